@@ -1,0 +1,31 @@
+#pragma once
+
+#include <memory>
+
+namespace kalmero {
+
+class Eingang;
+class Forms;
+
+// The whole program: every window registered by name and every button of the
+// main window wired to the dialog it opens. This is the one place that knows
+// all windows; the windows themselves know each other only by name.
+class Program
+{
+public:
+    Program();
+    ~Program();
+
+    Forms &forms() { return *m_forms; }
+    Eingang &eingang() { return *m_eingang; }
+
+private:
+    std::unique_ptr<Forms> m_forms;
+    Eingang *m_eingang = nullptr;
+};
+
+// Sets the look shared by every window, then shows the main window maximized.
+// main() and the tests both start the program through it.
+std::unique_ptr<Program> start();
+
+} // namespace kalmero

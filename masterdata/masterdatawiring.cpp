@@ -1,0 +1,9 @@
+#include "masterdatawiring.h"
+
+namespace kalmero {
+
+void registerMasterData(Forms &, Eingang &)
+{
+}
+
+} // namespace kalmero

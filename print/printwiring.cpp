@@ -1,0 +1,9 @@
+#include "printwiring.h"
+
+namespace kalmero {
+
+void registerPrint(Forms &, Eingang &)
+{
+}
+
+} // namespace kalmero

@@ -1,0 +1,396 @@
+#include "programfixture.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+// The main window, its guards and notice, the infeed dialog, "NEU" and "Ende",
+// driven through the real windows.
+class TestEingang : public QObject
+{
+    Q_OBJECT
+
+    ProgramFixture f;
+
+    QString notice() { return f.window("hinweis") ? f.text("hinweis", "hinweis") : QString(); }
+
+    // The infeed job as the operator runs it: "berechnen", the radius, "OK".
+    void runInfeed(const QString &radius)
+    {
+        f.click("Eingang", "zustellung");
+        QLineEdit *field = f.field("frmradius", "radius");
+        QVERIFY(field);
+        field->selectAll();
+        QTest::keyClicks(field, radius);
+        f.click("frmradius", "Command1");
+    }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void startState()
+    {
+        kalmero::Eingang &w = f.eingang();
+        QCOMPARE(w.windowTitle(), QString("Kalmero"));
+        QVERIFY(w.isVisible());
+        QVERIFY(w.windowState() & Qt::WindowMaximized);
+        QCOMPARE(w.palette().color(QPalette::Window), QColor(0, 0, 255));
+        for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz",
+                                 "txts", "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
+            QVERIFY2(f.main(name) && f.main(name)->text().isEmpty(), name);
+        for (const char *name : {"lbmat", "lbmas", "lbrolle", "lbbruecke", "lbabzug", "lbradius", "lbdz", "lbs",
+                                 "LBAR", "LBMW", "lbzuko", "lbkwg", "lbkwl", "lbrl"})
+            QVERIFY2(f.mainLabel(name) && f.mainLabel(name)->isHidden(), name);
+        for (const char *name : {"txtar", "txtmw", "KWG", "kwl", "rl"})
+            QVERIFY2(f.main(name)->isHidden(), name);
+        QVERIFY(f.main("txtmat")->isReadOnly());
+        QVERIFY(!f.main("txtabzug")->isReadOnly());
+        QVERIFY(!f.main("txtdz")->isReadOnly());
+        QCOMPARE(f.mainLabel("Label1")->text(), QString("STAMMDATEN"));
+        QCOMPARE(f.mainLabel("Label2")->text(), QString("ERGEBNISSE"));
+        QCOMPARE(f.button("Eingang", "zustellung")->text(), QString("berechnen"));
+        QCOMPARE(f.button("Eingang", "ende")->text(), QString("Ende"));
+        QCOMPARE(f.button("Eingang", "Command1")->text(), QString("NEU"));
+        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window("frmradius"));
+    }
+
+    void guards_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("material");
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("roll");
+        QTest::addColumn<QString>("message");
+        const QString noMaterial = "Bitte geben Sie zunächst die Materialdaten ein!";
+        const QString noMachine = "Bitte wählen Sie zunächst die Maschine aus!";
+        const QString noRoll = "Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!";
+        for (const char *button : {"zustellung", "wendel"}) {
+            const QString b = QString::fromLatin1(button);
+            QTest::addRow("%s: all empty", button) << b << "" << "" << "" << noMaterial;
+            QTest::addRow("%s: material zero", button) << b << "0" << "300" << "50" << noMaterial;
+            QTest::addRow("%s: material negative", button) << b << "-5" << "300" << "50" << noMaterial;
+            QTest::addRow("%s: material text", button) << b << "abc" << "300" << "50" << noMaterial;
+            QTest::addRow("%s: machine missing", button) << b << "30" << "" << "50" << noMachine;
+            QTest::addRow("%s: machine and roll missing", button) << b << "30" << "" << "" << noMachine;
+            QTest::addRow("%s: roll missing", button) << b << "30" << "300" << "" << noRoll;
+            QTest::addRow("%s: roll zero", button) << b << "30" << "300" << "0,0" << noRoll;
+        }
+    }
+    void guards()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, material);
+        QFETCH(QString, machine);
+        QFETCH(QString, roll);
+        QFETCH(QString, message);
+        f.fillMasterData(material, machine, roll);
+        f.click("Eingang", button);
+        QCOMPARE(notice(), message);
+        QWidget *hinweis = f.window("hinweis");
+        QCOMPARE(hinweis->windowTitle(), QString("HINWEIS"));
+        QCOMPARE(hinweis->palette().color(QPalette::Window), QColor(255, 128, 128));
+        QVERIFY(!f.window("frmradius"));
+        QVERIFY(!f.window("FRMWENDEL"));
+    }
+
+    void secondNoticeReplacesTheFirst()
+    {
+        f.click("Eingang", "zustellung");
+        QWidget *first = f.window("hinweis");
+        QVERIFY(first);
+        f.fillMasterData("30", "", "");
+        f.click("Eingang", "wendel");
+        QCOMPARE(f.window("hinweis"), first);
+        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst die Maschine aus!"));
+        int notices = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            notices += w->objectName() == "hinweis" && w->isVisible();
+        QCOMPARE(notices, 1);
+        f.click("hinweis", "Command1");
+        QVERIFY(!f.window("hinweis"));
+    }
+
+    void noticeIgnoresEnterEscapeAndClose()
+    {
+        f.click("Eingang", "zustellung");
+        QWidget *hinweis = f.window("hinweis");
+        f.activate(hinweis);
+        QTest::keyClick(hinweis, Qt::Key_Return);
+        QTest::keyClick(hinweis, Qt::Key_Escape);
+        hinweis->close();
+        QVERIFY(hinweis->isVisible());
+        QCOMPARE(f.window("hinweis"), hinweis);
+    }
+
+    void fullInfeedJob()
+    {
+        f.fillMasterData("40", "400", "80");
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", "0");
+        f.click("Eingang", "zustellung");
+        QWidget *dialog = f.window("frmradius");
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QString("Biegeradius"));
+        QCOMPARE(f.text("frmradius", "radius"), QString()); // the empty radius of the main window
+        QVERIFY(f.field("frmradius", "radius")->hasFocus());
+        QVERIFY(f.control("frmradius", "wr")->isHidden());
+        QVERIFY(f.control("frmradius", "labelw")->isHidden());
+        QTest::keyClicks(f.field("frmradius", "radius"), "1000");
+        f.click("frmradius", "Command1");
+
+        QVERIFY(!f.window("frmradius"));
+        QCOMPARE(f.main("txtradius")->text(), QString("1000"));
+        QCOMPARE(f.main("txts")->text(), QString("18,7"));
+        QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
+        QCOMPARE(f.main("txtmw")->text(), QString("11,79"));
+        QCOMPARE(f.main("txtar")->text(), QString("1000"));
+        for (const char *name : {"lbradius", "lbdz", "lbs", "LBMW", "LBAR"})
+            QVERIFY2(f.mainLabel(name)->isVisible(), name);
+        QVERIFY(f.main("txtmw")->isVisible());
+        QVERIFY(f.main("txtar")->isVisible());
+        QVERIFY(!f.window("hinweis"));
+
+        // The next opening shows the radius last written.
+        f.click("Eingang", "zustellung");
+        QCOMPARE(f.text("frmradius", "radius"), QString("1000"));
+        QCOMPARE(f.field("frmradius", "radius")->selectedText(), QString("1000"));
+    }
+
+    void infeedTable_data()
+    {
+        QTest::addColumn<QString>("roll");
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("stepwise");
+        QTest::addColumn<QString>("direct");
+        QTest::newRow("500") << "50" << "300" << "500" << "20,8" << "15,6";
+        QTest::newRow("1000") << "80" << "400" << "1000" << "18,7" << "13,4";
+        QTest::newRow("250") << "40" << "250" << "250" << "28,3" << "21,4";
+        QTest::newRow("whole result") << "30" << "350" << "800" << "18,7" << "16";
+        QTest::newRow("decimal radius") << "50" << "300" << "500,5" << "20,8" << "15,6";
+        QTest::newRow("boundary 4c2 = a2") << "50" << "300" << "100" << "150" << "112,5";
+    }
+    void infeedTable()
+    {
+        QFETCH(QString, roll);
+        QFETCH(QString, machine);
+        QFETCH(QString, radius);
+        QFETCH(QString, stepwise);
+        QFETCH(QString, direct);
+        f.fillMasterData("30", machine, roll);
+        runInfeed(radius);
+        QCOMPARE(f.main("txtradius")->text(), radius);
+        QCOMPARE(f.main("txts")->text(), stepwise);
+        QCOMPARE(f.main("txtdz")->text(), direct);
+        QVERIFY(!f.window("hinweis"));
+    }
+
+    void infeedRefused_data()
+    {
+        QTest::addColumn<QString>("roll");
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty radius") << "50" << "300" << "" << "Bitte geben Sie den gewünschten Biegeradius ein!";
+        QTest::newRow("radius text") << "50" << "300" << "abc" << "Bitte geben Sie den gewünschten Biegeradius ein!";
+        QTest::newRow("radius zero") << "50" << "300" << "0" << "Bitte geben Sie den gewünschten Biegeradius ein!";
+        QTest::newRow("radius negative") << "50" << "300" << "-500"
+                                         << "Bitte geben Sie den gewünschten Biegeradius ein!";
+        QTest::newRow("radius too small") << "25" << "200" << "60"
+                                          << "Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht "
+                                             "erreichbar!";
+    }
+    void infeedRefused()
+    {
+        QFETCH(QString, roll);
+        QFETCH(QString, machine);
+        QFETCH(QString, radius);
+        QFETCH(QString, message);
+        f.fillMasterData("30", machine, roll);
+        runInfeed("500");
+        QVERIFY(!f.main("txtdz")->text().isEmpty());
+        f.click("Eingang", "zustellung");
+        QLineEdit *field = f.field("frmradius", "radius");
+        field->selectAll();
+        if (radius.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, radius);
+        f.click("frmradius", "Command1");
+        QVERIFY(!f.window("frmradius"));
+        QCOMPARE(f.main("txtradius")->text(), radius);
+        QCOMPARE(f.main("txts")->text(), QString());
+        QCOMPARE(f.main("txtdz")->text(), QString());
+        QVERIFY(f.mainLabel("lbdz")->isVisible());
+        QVERIFY(f.mainLabel("lbs")->isVisible());
+        QCOMPARE(notice(), message);
+    }
+
+    void neuWhileInfeedDialogIsOpen()
+    {
+        f.fillMasterData("40", "400", "80");
+        f.click("Eingang", "zustellung");
+        QTest::keyClicks(f.field("frmradius", "radius"), "1000");
+        f.click("Eingang", "Command1");
+        QVERIFY(f.window("frmradius"));
+        QCOMPARE(f.text("frmradius", "radius"), QString("1000"));
+        f.click("frmradius", "Command1");
+        QCOMPARE(f.main("txtradius")->text(), QString("1000"));
+        QCOMPARE(f.main("txtdz")->text(), QString());
+        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst die Maschine aus!"));
+
+        // With the master data back, the same dialog computes again.
+        f.fillMasterData("40", "400", "");
+        f.click("hinweis", "Command1");
+        f.set("txtrolle", "80");
+        runInfeed("1000");
+        QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
+    }
+
+    void neuAfterFullJob()
+    {
+        f.fillMasterData("40", "400", "80");
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", "0");
+        for (const char *name : {"lbmat", "lbmas", "lbrolle", "lbbruecke", "lbabzug"})
+            f.mainLabel(name)->show();
+        runInfeed("1000");
+        f.set("txtzuko", "1,4");
+        f.mainLabel("lbzuko")->show();
+        f.set("KWG", "10");
+        f.set("kwl", "350,8");
+        f.set("rl", "4495,2");
+        for (const char *name : {"lbkwg", "lbkwl", "lbrl"})
+            f.mainLabel(name)->show();
+        f.main("KWG")->show();
+        f.main("kwl")->show();
+        f.main("rl")->show();
+
+        f.click("Eingang", "Command1");
+        for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz",
+                                 "txts", "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
+            QVERIFY2(f.main(name)->text().isEmpty(), name);
+        for (const char *name : {"lbmat", "lbmas", "lbrolle", "lbbruecke", "lbabzug", "lbradius", "lbdz", "lbs",
+                                 "LBAR", "LBMW", "lbzuko", "lbkwg", "lbkwl", "lbrl"})
+            QVERIFY2(f.mainLabel(name)->isHidden(), name);
+        for (const char *name : {"txtar", "txtmw", "KWG", "kwl"})
+            QVERIFY2(f.main(name)->isHidden(), name);
+
+        f.click("Eingang", "zustellung");
+        QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
+    }
+
+    void editingTheDirectInfeedShowsTheReadingAgain()
+    {
+        f.fillMasterData("40", "400", "80");
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", "0");
+        runInfeed("1000");
+        f.set("txtar", "1116,68");
+        f.set("txtmw", "10,5");
+        f.set("txtzuko", "1,4");
+        QLineEdit *dz = f.main("txtdz");
+        dz->setFocus();
+        dz->end(false);
+        QTest::keyClick(dz, Qt::Key_5);
+        QCOMPARE(dz->text(), QString("13,45"));
+        QCOMPARE(f.main("txtar")->text(), QString("1000"));
+        QCOMPARE(f.main("txtmw")->text(), QString("11,79"));
+        QCOMPARE(f.main("txtzuko")->text(), QString("1,4"));
+    }
+
+    void selectAllOnFocus()
+    {
+        f.set("txtar", "1000");
+        f.set("txtmw", "11,79");
+        f.main("txtar")->show();
+        f.main("txtmw")->show();
+        QTest::mouseClick(f.main("txtar"), Qt::LeftButton);
+        QCOMPARE(f.main("txtar")->selectedText(), QString("1000"));
+        QTest::keyClick(f.main("txtar"), Qt::Key_Tab);
+        QVERIFY(f.main("txtmw")->hasFocus());
+        QCOMPARE(f.main("txtmw")->selectedText(), QString("11,79"));
+    }
+
+    void endeClosesEveryWindow()
+    {
+        f.click("Eingang", "zustellung"); // the notice
+        f.fillMasterData("40", "400", "80");
+        f.click("Eingang", "zustellung"); // the infeed dialog
+        QPointer<QWidget> hinweis = f.window("hinweis");
+        QPointer<QWidget> radius = f.window("frmradius");
+        QPointer<QWidget> main = &f.eingang();
+        QVERIFY(hinweis && radius);
+        QSignalSpy unloaded(&f.forms(), &kalmero::Forms::unloaded);
+        f.click("Eingang", "ende");
+        QCOMPARE(unloaded.count(), 3);
+        QCOMPARE(unloaded.last().first().toString(), QString("Eingang"));
+        QVERIFY(!f.window("hinweis") && !f.window("frmradius") && !f.window("Eingang"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(hinweis.isNull() && radius.isNull() && main.isNull());
+    }
+
+    void closeRequestOnTheMainWindowEnds()
+    {
+        f.click("Eingang", "zustellung");
+        QVERIFY(f.window("hinweis"));
+        f.eingang().close();
+        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window("Eingang"));
+    }
+
+    void dialogsIgnoreCloseRequests()
+    {
+        f.fillMasterData("40", "400", "80");
+        f.click("Eingang", "zustellung");
+        QWidget *dialog = f.window("frmradius");
+        dialog->close();
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(f.window("frmradius"), dialog);
+    }
+
+    void showBringsAnOpenDialogForwardUnchanged()
+    {
+        f.fillMasterData("40", "400", "80");
+        f.click("Eingang", "zustellung");
+        QWidget *dialog = f.window("frmradius");
+        QTest::keyClicks(f.field("frmradius", "radius"), "750");
+        f.set("txtradius", "900");
+        f.click("Eingang", "zustellung");
+        QCOMPARE(f.window("frmradius"), dialog);
+        QCOMPARE(f.text("frmradius", "radius"), QString("900"));
+    }
+
+    void neverThrowsOnOddInput_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("huge exponent") << "1E308";
+        QTest::newRow("beyond range") << "1E309";
+        QTest::newRow("separators only") << ",.,";
+        QTest::newRow("minus zero") << "-0";
+        QTest::newRow("long") << QString(10000, '9');
+        QTest::newRow("control characters") << QString("12\t\x01");
+        QTest::newRow("right-to-left mark") << QString::fromUtf8("\u200f500");
+    }
+    void neverThrowsOnOddInput()
+    {
+        QFETCH(QString, value);
+        f.fillMasterData("40", value, value);
+        f.set("txtbruecke", value);
+        f.set("txtabzug", value);
+        f.click("Eingang", "zustellung");
+        f.fillMasterData("40", "400", "80");
+        f.click("Eingang", "zustellung");
+        f.fillMasterData(value, value, value);
+        QLineEdit *field = f.field("frmradius", "radius");
+        QVERIFY(field);
+        field->setText(value);
+        f.click("frmradius", "Command1");
+        QVERIFY(!f.window("frmradius"));
+        QCOMPARE(f.main("txtradius")->text(), value);
+    }
+};
+
+KALMERO_TEST_MAIN(TestEingang)
+#include "tst_eingang.moc"

@@ -1,0 +1,306 @@
+#include "eingang.h"
+
+#include "calc/checked.h"
+#include "calc/measurement.h"
+#include "fieldtext.h"
+#include "forms.h"
+#include "hinweis.h"
+#include "picturebutton.h"
+#include "textbox.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+
+namespace kalmero {
+
+namespace {
+
+const QColor kBlue(0, 0, 255);
+const QColor kPanel(192, 192, 255);
+
+QFont boldFont(const QWidget *w, qreal points, bool underline = false)
+{
+    QFont f = w->font();
+    f.setPointSizeF(points);
+    f.setBold(true);
+    f.setUnderline(underline);
+    return f;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &place, bool hidden = true)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    l->setGeometry(place);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    l->setHidden(hidden);
+    return l;
+}
+
+TextBox *field(QWidget *parent, const char *name, const QRect &place)
+{
+    auto *t = new TextBox(name, parent);
+    t->setGeometry(place);
+    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return t;
+}
+
+} // namespace
+
+Eingang::Eingang(Forms &forms)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_forms(forms)
+{
+    setObjectName("Eingang");
+    setWindowTitle("Kalmero");
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kBlue);
+    setPalette(p);
+    resize(px(11880), px(8130));
+
+    buildButtons();
+    buildMasterDataPanel();
+    buildResultsPanel();
+
+    connect(ui.Command1, &QPushButton::clicked, this, &Eingang::neu);
+    connect(ui.ende, &QPushButton::clicked, this, &Eingang::ende);
+    // Runs inside the write that changes the text, as the infeed dialog and
+    // "NEU" expect.
+    connect(ui.txtdz, &QLineEdit::textChanged, this, &Eingang::txtdzChanged);
+}
+
+void Eingang::buildButtons()
+{
+    const auto button = [this](const char *name, const QString &caption, const QString &picture, int left,
+                               int top, const QColor &color) {
+        auto *b = new PictureButton(name, caption, picture, this);
+        b->setGeometry(twipsRect(left, top, 1575, 1335));
+        setButtonColor(b, color);
+        return b;
+    };
+    const QColor white(255, 255, 255);
+    ui.material = button("material", "Materialdaten", ":/pictures/material.svg", 120, 120, white);
+    ui.maschine = button("maschine", "Maschine", ":/pictures/machine.svg", 1800, 120, white);
+    ui.rolle = button("rolle", "Biegewerkzeug / -Rolle", ":/pictures/roll.svg", 3480, 120, white);
+    ui.werkzeug = button("werkzeug", "Werkzeug verwalten / auswählen", ":/pictures/tools.svg", 5160, 120, white);
+    ui.zustellung = button("zustellung", "berechnen", ":/pictures/infeed.svg", 8400, 120, white);
+    ui.zustellung->setToolTip("um in die Eingabe für die Berechnung der notwendigen Zustellung für das Erreichen "
+                              "eines bestimmten Biegeradius zu gelangen");
+    ui.wendel = button("wendel", "berechnen", ":/pictures/staircase.svg", 10080, 120, white);
+    ui.radius = button("radius", "Radius ausgeben / Zustellung korrig.", ":/pictures/gauge.svg", 8400, 1560,
+                       QColor(255, 192, 192));
+    ui.Command2 = button("Command2", "drucken", ":/pictures/printer.svg", 10080, 1560, white);
+    ui.messwert = button("messwert", "Messwert ausgeben", ":/pictures/gauge.svg", 8400, 3000,
+                         QColor(255, 255, 192));
+    ui.messwert->setToolTip("geben sie den gewünschten Radius unter \"aktueller Radius bei Messwert\" ein und "
+                            "klicken Sie hier um den Messwert angezeigt zu bekommen.");
+    ui.ende = button("ende", "Ende", ":/pictures/door.svg", 10080, 3000, white);
+
+    ui.Command1 = new QPushButton("NEU", this);
+    ui.Command1->setObjectName("Command1");
+    ui.Command1->setGeometry(twipsRect(10680, 4440, 975, 855));
+    ui.Command1->setFont(boldFont(this, 13.5));
+    setButtonColor(ui.Command1, QColor(0, 255, 0));
+}
+
+void Eingang::buildMasterDataPanel()
+{
+    ui.Frame1 = new QFrame(this);
+    ui.Frame1->setObjectName("Frame1");
+    ui.Frame1->setGeometry(twipsRect(120, 1680, 2895, 2775));
+    ui.Frame1->setAutoFillBackground(true);
+    QPalette p = ui.Frame1->palette();
+    p.setColor(QPalette::Window, kPanel);
+    ui.Frame1->setPalette(p);
+
+    ui.Label1 = label(ui.Frame1, "Label1", "STAMMDATEN", QRect(8, 6, 170, 18), false);
+    ui.Label1->setFont(boldFont(ui.Label1, ui.Label1->font().pointSizeF(), true));
+
+    struct Row
+    {
+        const char *label, *caption, *field;
+        QLabel **labelOut;
+        TextBox **fieldOut;
+    };
+    const Row rows[] = {
+        {"lbmat", "Material mm.:", "txtmat", &ui.lbmat, &ui.txtmat},
+        {"lbmas", "Abstand Wellen mm.:", "txtmas", &ui.lbmas, &ui.txtmas},
+        {"lbrolle", "Radius Walzen mm.:", "txtrolle", &ui.lbrolle, &ui.txtrolle},
+        {"lbbruecke", "Breite Messbruecke:", "txtbruecke", &ui.lbbruecke, &ui.txtbruecke},
+        {"lbabzug", "Abzug Bruecke:", "txtabzug", &ui.lbabzug, &ui.txtabzug},
+    };
+    int top = 34;
+    for (const Row &row : rows) {
+        *row.labelOut = label(ui.Frame1, row.label, row.caption, QRect(6, top, 112, 22));
+        TextBox *t = field(ui.Frame1, row.field, QRect(118, top, 68, 22));
+        t->setBorderless();
+        t->setLocked(true);
+        *row.fieldOut = t;
+        top += 30;
+    }
+    // The deduction may be corrected by hand on the main window.
+    ui.txtabzug->setLocked(false);
+}
+
+void Eingang::buildResultsPanel()
+{
+    ui.Frame2 = new QFrame(this);
+    ui.Frame2->setObjectName("Frame2");
+    ui.Frame2->setGeometry(twipsRect(3360, 1680, 4455, 4695));
+    ui.Frame2->setAutoFillBackground(true);
+    QPalette p = ui.Frame2->palette();
+    p.setColor(QPalette::Window, kPanel);
+    ui.Frame2->setPalette(p);
+    QWidget *f = ui.Frame2;
+
+    ui.Label2 = label(f, "Label2", "ERGEBNISSE", QRect(8, 4, 200, 24), false);
+    ui.Label2->setFont(boldFont(ui.Label2, 12, true));
+
+    const int labelLeft = 6, labelWidth = 150, fieldLeft = 158, fieldWidth = 130;
+    const auto row = [&](const char *labelName, const QString &caption, const char *fieldName, int top,
+                         int height, QLabel *&l, TextBox *&t) {
+        l = label(f, labelName, caption, QRect(labelLeft, top, labelWidth, height));
+        t = field(f, fieldName, QRect(fieldLeft, top, fieldWidth, height));
+    };
+
+    row("lbradius", "Biegeradius (aussen) mm.:", "txtradius", 34, 26, ui.lbradius, ui.txtradius);
+    ui.txtradius->setFont(boldFont(ui.txtradius, 12));
+    ui.txtradius->setBorderless();
+    ui.txtradius->setLocked(true);
+
+    row("lbdz", "Direkte Zustellung mm.:", "txtdz", 64, 36, ui.lbdz, ui.txtdz);
+    ui.txtdz->setFont(boldFont(ui.txtdz, 18, true));
+    ui.txtdz->setBorderless();
+
+    row("lbs", "Schrittweise Zustellung mm.:", "txts", 104, 26, ui.lbs, ui.txts);
+    ui.txts->setFont(boldFont(ui.txts, 12, true));
+    ui.txts->setBorderless();
+
+    row("LBAR", "aktueller Radius bei Messwert:", "txtar", 136, 30, ui.LBAR, ui.txtar);
+    ui.txtar->setFont(boldFont(ui.txtar, 13.5));
+    ui.txtar->setSelectAllOnFocus(true);
+    ui.txtar->hide();
+
+    row("LBMW", "Messwert mm.:", "txtmw", 172, 30, ui.LBMW, ui.txtmw);
+    ui.LBMW->setToolTip("geben Sie hier den aktuellen Messwert ein und bestäigen Sie \"Radius "
+                        "ausgeben/Zustellung korrigieren\"");
+    ui.txtmw->setFont(boldFont(ui.txtmw, 13.5));
+    ui.txtmw->setSelectAllOnFocus(true);
+    ui.txtmw->hide();
+
+    row("lbzuko", "Zustellung korrigieren um mm.:", "txtzuko", 208, 30, ui.lbzuko, ui.txtzuko);
+    ui.lbzuko->setToolTip("Verändern Sie die aktuelle Position der Mittelwalze um diesen Wert");
+    ui.txtzuko->setFont(boldFont(ui.txtzuko, 13.5));
+    ui.txtzuko->setBorderless();
+    ui.txtzuko->setLocked(true);
+
+    // Twist angle and the length it is reached on share one row.
+    ui.lbkwg = label(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 66, 26));
+    ui.KWG = field(f, "KWG", QRect(72, 246, 64, 26));
+    ui.lbkwl = label(f, "lbkwl", "auf Länge mm.:", QRect(140, 246, 76, 26));
+    ui.kwl = field(f, "kwl", QRect(216, 246, 76, 26));
+    for (TextBox *t : {ui.KWG, ui.kwl}) {
+        t->setFont(boldFont(t, 12));
+        t->setAlignment(Qt::AlignCenter);
+        t->setBorderless();
+        t->setLocked(true);
+        t->hide();
+    }
+
+    row("lbrl", "Rohrlänge innerhalb Biegung mm.:", "rl", 280, 24, ui.lbrl, ui.rl);
+    ui.lbrl->setGeometry(labelLeft, 280, 170, 24);
+    ui.rl->setGeometry(178, 280, 110, 24);
+    ui.rl->setFont(boldFont(ui.rl, 9.75));
+    ui.rl->setBorderless();
+    ui.rl->setLocked(true);
+    ui.rl->hide();
+}
+
+bool Eingang::guard(const TextBox *field, const QString &message)
+{
+    if (calc::atMostZero(calc::ParseReal(text(field), separators()))) {
+        notice(message);
+        return false;
+    }
+    return true;
+}
+
+bool Eingang::masterDataGuards()
+{
+    return guard(ui.txtmat, "Bitte geben Sie zunächst die Materialdaten ein!")
+        && guard(ui.txtmas, "Bitte wählen Sie zunächst die Maschine aus!")
+        && guard(ui.txtrolle, "Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!");
+}
+
+void Eingang::notice(const QString &message)
+{
+    Hinweis::show(m_forms, message);
+}
+
+void Eingang::txtdzChanged()
+{
+    write(ui.txtmw, calc::MeasuredValueForRadius(text(ui.txtradius), text(ui.txtmat), text(ui.txtbruecke),
+                                                 text(ui.txtabzug), separators()));
+    ui.txtar->setText(ui.txtradius->text());
+    ui.LBMW->show();
+    ui.txtmw->show();
+    ui.LBAR->show();
+    ui.txtar->show();
+}
+
+void Eingang::neu()
+{
+    ui.lbmat->hide();
+    ui.txtmat->clear();
+    ui.lbmas->hide();
+    ui.txtmas->clear();
+    ui.lbrolle->hide();
+    ui.txtrolle->clear();
+    ui.lbradius->hide();
+    ui.txtradius->clear();
+    ui.lbbruecke->hide();
+    ui.txtbruecke->clear();
+    ui.lbabzug->hide();
+    ui.txtabzug->clear();
+    ui.lbdz->hide();
+    ui.lbs->hide();
+    ui.txtdz->clear(); // raises the change of the direct infeed, undone below
+    ui.txts->clear();
+    ui.LBAR->hide();
+    ui.LBMW->hide();
+    ui.txtar->hide();
+    ui.txtar->clear();
+    ui.txtmw->hide();
+    ui.txtmw->clear();
+    ui.lbkwg->hide();
+    ui.lbkwl->hide();
+    ui.KWG->hide();
+    ui.KWG->clear();
+    ui.kwl->hide();
+    ui.kwl->clear();
+    ui.lbrl->hide();
+    ui.rl->clear();
+    ui.lbzuko->hide();
+    ui.txtzuko->clear();
+    m_forms.unload("FRMWENDEL");
+}
+
+void Eingang::ende()
+{
+    for (const char *name : {"frmm", "frmmas", "frmrol", "frmwkz", "frmradius", "FRMWENDEL", "hinweis", "frmdruck"})
+        m_forms.unload(name);
+    m_forms.unload("Eingang");
+}
+
+void Eingang::closeEvent(QCloseEvent *event)
+{
+    // A close request from the window manager ends the program as "Ende" does,
+    // so that no dialog stays behind without its main window.
+    event->ignore();
+    ende();
+}
+
+} // namespace kalmero

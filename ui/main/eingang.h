@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace kalmero {
+
+class Forms;
+class TextBox;
+
+// The main window: its fields hold the whole state of a job as text, and the
+// dialogs read and write them by name.
+class Eingang : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Eingang(Forms &forms);
+
+    struct Ui
+    {
+        QPushButton *material, *maschine, *rolle, *werkzeug, *zustellung, *wendel;
+        QPushButton *radius, *Command2, *messwert, *ende, *Command1;
+        QFrame *Frame1, *Frame2;
+        QLabel *Label1, *Label2;
+        QLabel *lbmat, *lbmas, *lbrolle, *lbbruecke, *lbabzug;
+        TextBox *txtmat, *txtmas, *txtrolle, *txtbruecke, *txtabzug;
+        QLabel *lbradius, *lbdz, *lbs, *LBAR, *LBMW, *lbzuko, *lbkwg, *lbkwl, *lbrl;
+        TextBox *txtradius, *txtdz, *txts, *txtar, *txtmw, *txtzuko, *KWG, *kwl, *rl;
+    } ui;
+
+    // The three guards of both "berechnen" buttons, in their order; false
+    // when one of them has shown its notice.
+    bool masterDataGuards();
+    // Requires a positive number in the field; otherwise shows the message.
+    bool guard(const TextBox *field, const QString &message);
+    // Shows the notice dialog with the message.
+    void notice(const QString &message);
+
+    // "NEU": empties the job.
+    void neu();
+    // "Ende": unloads every window, this one last.
+    void ende();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildButtons();
+    void buildMasterDataPanel();
+    void buildResultsPanel();
+    // The expected reading for the desired radius, whenever the direct infeed changes.
+    void txtdzChanged();
+
+    Forms &m_forms;
+};
+
+} // namespace kalmero

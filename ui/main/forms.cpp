@@ -1,0 +1,73 @@
+#include "forms.h"
+
+#include <QApplication>
+
+namespace kalmero {
+
+Forms::Forms(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Forms::~Forms()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_open))
+        delete w.data();
+}
+
+void Forms::registerForm(const QString &name, Factory factory)
+{
+    m_factories.insert(name, std::move(factory));
+}
+
+void Forms::bringToFront(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+    // Without a window manager nothing else makes the window active, and the
+    // focus events of its controls only run in the active window.
+    if (QApplication::activeWindow() != window)
+        QApplication::setActiveWindow(window);
+}
+
+QWidget *Forms::show(const QString &name)
+{
+    if (QWidget *open = find(name)) {
+        bringToFront(open);
+        return open;
+    }
+    const auto factory = m_factories.constFind(name);
+    if (factory == m_factories.constEnd())
+        return nullptr;
+    QWidget *window = (*factory)();
+    window->setObjectName(name);
+    m_open.insert(name, window);
+    bringToFront(window);
+
+    QWidget *first = window->nextInFocusChain();
+    while (first != window && !(first->isEnabled() && first->isVisibleTo(window)
+                                && (first->focusPolicy() & Qt::TabFocus)))
+        first = first->nextInFocusChain();
+    if (first != window)
+        first->setFocus(Qt::TabFocusReason);
+    return window;
+}
+
+QWidget *Forms::find(const QString &name) const
+{
+    return m_open.value(name).data();
+}
+
+void Forms::unload(const QString &name)
+{
+    QPointer<QWidget> window = m_open.take(name);
+    if (!window)
+        return;
+    window->hide();
+    // The window may be unloading itself from one of its own handlers.
+    window->deleteLater();
+    emit unloaded(name);
+}
+
+} // namespace kalmero

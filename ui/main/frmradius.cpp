@@ -1,0 +1,131 @@
+#include "frmradius.h"
+
+#include "calc/infeed.h"
+#include "eingang.h"
+#include "fieldtext.h"
+#include "forms.h"
+#include "picturebutton.h"
+#include "textbox.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kalmero {
+
+namespace {
+
+QString refusalMessage(calc::InfeedRefusal refusal)
+{
+    switch (refusal) {
+    case calc::InfeedRefusal::NoMachine:
+        return "Bitte wählen Sie zunächst die Maschine aus!";
+    case calc::InfeedRefusal::NoRoll:
+        return "Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!";
+    case calc::InfeedRefusal::NoRadius:
+        return "Bitte geben Sie den gewünschten Biegeradius ein!";
+    case calc::InfeedRefusal::RadiusTooSmall:
+        return "Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar!";
+    }
+    return {};
+}
+
+} // namespace
+
+FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_eingang(eingang)
+    , m_forms(forms)
+{
+    setObjectName("frmradius");
+    setWindowTitle("Biegeradius");
+    setFixedSize(px(4752), px(1932));
+    move(px(7068), px(840));
+
+    ui.Label1 = new QLabel("gewünschter Biegeradius (aussen) in mm.:", this);
+    ui.Label1->setObjectName("Label1");
+    ui.Label1->setGeometry(8, 10, 212, 20);
+
+    ui.radius = new TextBox("radius", this);
+    ui.radius->setGeometry(222, 8, 86, 24);
+    ui.radius->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.radius->setText("0");
+    ui.radius->setSelectAllOnFocus(true);
+
+    ui.Command1 = new QPushButton("OK", this);
+    ui.Command1->setObjectName("Command1");
+    ui.Command1->setAutoDefault(false);
+    setButtonColor(ui.Command1, QColor(0, 255, 0));
+    ui.Command1->setGeometry(236, 98, 72, 24);
+
+    ui.wr = new TextBox("wr", this);
+    ui.wr->setGeometry(222, 36, 86, 20);
+    ui.wr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.wr->setBorderless();
+    ui.wr->setLocked(true);
+    ui.wr->setFocusPolicy(Qt::NoFocus);
+    ui.wr->hide();
+
+    ui.Label2 = new QLabel("notwendig zum Erreichen des Wendelradius", this);
+    ui.Label2->setObjectName("Label2");
+    ui.Label2->setGeometry(8, 36, 212, 20);
+    ui.Label2->hide();
+
+    ui.labelw = new QLabel("Bitte bestätigen Sie durch klicken auf \"OK\" um die Zustellung der Mittelwalze zu "
+                           "berechnen",
+                           this);
+    ui.labelw->setObjectName("labelw");
+    ui.labelw->setWordWrap(true);
+    ui.labelw->setGeometry(8, 60, 300, 34);
+    ui.labelw->hide();
+
+    connect(ui.Command1, &QPushButton::clicked, this, &FrmRadius::ok);
+}
+
+void FrmRadius::open(Forms &forms, Eingang &eingang)
+{
+    if (!eingang.masterDataGuards())
+        return;
+    auto *dialog = forms.show<FrmRadius>("frmradius");
+    if (!dialog)
+        return;
+    dialog->ui.radius->setText(eingang.ui.txtradius->text());
+    if (dialog->ui.radius->hasFocus())
+        dialog->ui.radius->selectAll();
+}
+
+void FrmRadius::ok()
+{
+    Eingang::Ui &main = m_eingang.ui;
+    const calc::Separators seps = separators();
+
+    main.lbradius->show();
+    main.txtradius->setText(ui.radius->text());
+
+    // An infeed worked from nothing real would be set on the machine: the
+    // dialog then empties both infeeds and names what is missing instead.
+    const std::optional<calc::InfeedRefusal> refusal
+        = calc::CheckInfeedInputs(text(main.txtrolle), text(ui.radius), text(main.txtmas), seps);
+    if (refusal) {
+        main.txts->clear();
+        main.txtdz->clear();
+    } else {
+        const calc::Infeed infeed = calc::ComputeInfeed(text(main.txtrolle), text(ui.radius), text(main.txtmas), seps);
+        main.txts->setText(qtext(infeed.stepwise));
+        main.txtdz->setText(qtext(infeed.direct)); // shows the expected reading, inside the write
+    }
+    main.lbdz->show();
+    main.lbs->show();
+    m_forms.unload("frmradius");
+    if (refusal)
+        m_eingang.notice(refusalMessage(*refusal));
+}
+
+void FrmRadius::closeEvent(QCloseEvent *event)
+{
+    // No close box: OK is the only way out.
+    event->ignore();
+}
+
+} // namespace kalmero

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace kalmero {
+
+class Eingang;
+class Forms;
+class TextBox;
+
+// The infeed dialog "Biegeradius": asks for the desired outer bending radius
+// and works out the stepwise and the direct infeed of the middle roll.
+class FrmRadius : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FrmRadius(Eingang &eingang, Forms &forms);
+
+    struct Ui
+    {
+        QLabel *Label1;
+        TextBox *radius;
+        QPushButton *Command1;
+        TextBox *wr;
+        QLabel *Label2;
+        QLabel *labelw;
+    } ui;
+
+    // The click of the main window's "berechnen": the guards, then the dialog
+    // with the radius last written on the main window.
+    static void open(Forms &forms, Eingang &eingang);
+
+    // The infeed computation behind "OK".
+    void ok();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Eingang &m_eingang;
+    Forms &m_forms;
+};
+
+} // namespace kalmero

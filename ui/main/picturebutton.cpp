@@ -1,0 +1,56 @@
+#include "picturebutton.h"
+
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+namespace kalmero {
+
+PictureButton::PictureButton(const QString &name, const QString &caption, const QString &picture,
+                             QWidget *parent)
+    : QPushButton(caption, parent)
+{
+    setObjectName(name);
+    if (!picture.isEmpty())
+        setIcon(QIcon(picture));
+    setIconSize(QSize(56, 44));
+}
+
+void PictureButton::paintEvent(QPaintEvent *)
+{
+    QStylePainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    option.text.clear();
+    option.icon = QIcon();
+    painter.drawControl(QStyle::CE_PushButtonBevel, option);
+
+    const QRect inner = rect().adjusted(4, 4, -4, -4);
+    int textTop = inner.top();
+    if (!icon().isNull()) {
+        const QSize size = iconSize();
+        const QRect iconRect(inner.left() + (inner.width() - size.width()) / 2, inner.top() + 2, size.width(),
+                             size.height());
+        icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
+        textTop = iconRect.bottom() + 3;
+    }
+    const QRect textRect(inner.left(), textTop, inner.width(), inner.bottom() - textTop);
+    painter.setPen(palette().color(QPalette::ButtonText));
+    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    if (hasFocus()) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = inner;
+        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+    }
+}
+
+void setButtonColor(QPushButton *button, const QColor &color)
+{
+    QPalette p = button->palette();
+    p.setColor(QPalette::Button, color);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    button->setPalette(p);
+}
+
+} // namespace kalmero
