@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QFont>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyleFactory>
 
 namespace kalmero {
@@ -25,6 +26,9 @@ Program::Program()
     forms.registerForm("frmradius", [this, &forms] { return new FrmRadius(*m_eingang, forms); });
 
     m_eingang = static_cast<Eingang *>(forms.show("Eingang"));
+    // Maximized; without a window manager that alone would not fill the screen.
+    if (QScreen *screen = m_eingang->screen())
+        m_eingang->setGeometry(screen->availableGeometry());
     m_eingang->setWindowState(Qt::WindowMaximized);
     QObject::connect(m_eingang->ui.zustellung, &QPushButton::clicked, m_eingang,
                      [this] { FrmRadius::open(*m_forms, *m_eingang); });

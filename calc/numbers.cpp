@@ -227,10 +227,11 @@ std::string FormatReal(double value, const Separators &seps)
     if (value == 0.0)
         return "0";
 
-    // 15 significant digits, correctly rounded by the C library.
+    // 15 significant digits, correctly rounded by the standard library.
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    std::string_view text(buffer);
+    const auto converted = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific, 14);
+    *converted.ptr = '\0';
+    std::string_view text(buffer, converted.ptr - buffer);
 
     std::string result;
     if (text.front() == '-') {

@@ -13,7 +13,7 @@ PictureButton::PictureButton(const QString &name, const QString &caption, const 
     setObjectName(name);
     if (!picture.isEmpty())
         setIcon(QIcon(picture));
-    setIconSize(QSize(56, 44));
+    setIconSize(QSize(48, 36));
 }
 
 void PictureButton::paintEvent(QPaintEvent *)
@@ -29,10 +29,10 @@ void PictureButton::paintEvent(QPaintEvent *)
     int textTop = inner.top();
     if (!icon().isNull()) {
         const QSize size = iconSize();
-        const QRect iconRect(inner.left() + (inner.width() - size.width()) / 2, inner.top() + 2, size.width(),
+        const QRect iconRect(inner.left() + (inner.width() - size.width()) / 2, inner.top(), size.width(),
                              size.height());
         icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        textTop = iconRect.bottom() + 3;
+        textTop = iconRect.bottom() + 2;
     }
     const QRect textRect(inner.left(), textTop, inner.width(), inner.bottom() - textTop);
     painter.setPen(palette().color(QPalette::ButtonText));
