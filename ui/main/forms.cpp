@@ -23,7 +23,9 @@ void Forms::registerForm(const QString &name, Factory factory)
 void Forms::bringToFront(QWidget *window)
 {
     window->show();
-    window->raise();
+    // The offscreen platform has no stacking order and warns on each raise.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        window->raise();
     window->activateWindow();
     // Without a window manager nothing else makes the window active, and the
     // focus events of its controls only run in the active window.
@@ -65,7 +67,9 @@ void Forms::unload(const QString &name)
     if (!window)
         return;
     window->hide();
-    // The window may be unloading itself from one of its own handlers.
+    // A discarded window no longer answers to its name, even before it is
+    // deleted; it may be unloading itself from one of its own handlers.
+    window->setObjectName(QString());
     window->deleteLater();
     emit unloaded(name);
 }
