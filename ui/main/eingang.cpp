@@ -70,6 +70,9 @@ Eingang::Eingang(Forms &forms)
     // Runs inside the write that changes the text, as the infeed dialog and
     // "NEU" expect.
     connect(ui.txtdz, &QLineEdit::textChanged, this, &Eingang::txtdzChanged);
+    connect(ui.radius, &QPushButton::clicked, this, &Eingang::radiusClick);
+    connect(ui.messwert, &QPushButton::clicked, this, &Eingang::messwertClick);
+    connect(ui.txtmw, &QLineEdit::textChanged, this, [this] { m_takenReading.reset(); });
 }
 
 void Eingang::buildButtons()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -40,6 +43,12 @@ public:
     // Shows the notice dialog with the message.
     void notice(const QString &message);
 
+    // "Radius ausgeben / Zustellung korrig.": the radius reached and the
+    // correction of the direct infeed from the reading in the measured-value field.
+    void radiusClick();
+    // "Messwert ausgeben": the reading the bridge gives for the radius typed.
+    void messwertClick();
+
     // "NEU": empties the job.
     void neu();
     // "Ende": unloads every window, this one last.
@@ -56,6 +65,15 @@ private:
     void txtdzChanged();
 
     Forms &m_forms;
+
+    // The reading the last evaluation took and the net reading it wrote back,
+    // so that the deduction is subtracted once per reading; forgotten as soon
+    // as anything changes the measured-value field.
+    struct TakenReading
+    {
+        QString reading, net;
+    };
+    std::optional<TakenReading> m_takenReading;
 };
 
 } // namespace kalmero

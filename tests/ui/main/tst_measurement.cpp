@@ -1,0 +1,401 @@
+#include "programfixture.h"
+
+#include <QPushButton>
+
+// Evaluating a gauge reading ("Radius ausgeben / Zustellung korrig.") and the
+// reading expected for a radius ("Messwert ausgeben"), through the main window.
+class TestMeasurement : public QObject
+{
+    Q_OBJECT
+
+    ProgramFixture f;
+    const QColor red = QColor(255, 0, 0);
+
+    QString notice() { return f.window("hinweis") ? f.text("hinweis", "hinweis") : QString(); }
+    QString mainText(const char *name) { return f.main(name)->text(); }
+    QColor correctionColour() { return f.main("txtzuko")->palette().color(QPalette::Text); }
+
+    // The infeed job as the operator runs it: "berechnen", the radius, "OK".
+    void runInfeed(const QString &radius)
+    {
+        f.click("Eingang", "zustellung");
+        QLineEdit *field = f.field("frmradius", "radius");
+        QVERIFY(field);
+        field->selectAll();
+        QTest::keyClicks(field, radius);
+        f.click("frmradius", "Command1");
+        QVERIFY(!f.window("frmradius"));
+    }
+
+    // The job of the examples: tube 40 on a machine with shafts 400 apart and
+    // rolls of radius 80, bridge 300, bent for the radius 1000 (direct infeed
+    // 13,4), with a measuring tool chosen.
+    void prepareJob(const QString &deduction)
+    {
+        f.fillMasterData("40", "400", "80");
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", deduction);
+        f.mainLabel("lbbruecke")->show();
+        f.mainLabel("lbabzug")->show();
+        runInfeed("1000");
+        QCOMPARE(mainText("txtdz"), QString("13,4"));
+    }
+
+    // Types over the whole text of a main-window field, as the operator does.
+    void type(const char *name, const QString &value)
+    {
+        QLineEdit *field = f.main(name);
+        f.activate(&f.eingang());
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        if (value.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, value);
+        QCOMPARE(field->text(), value);
+    }
+
+    void evaluate() { f.click("Eingang", "radius"); }
+
+private slots:
+    void init() { f.start(); }
+    void cleanup() { f.stop(); }
+
+    void evaluation_data()
+    {
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("deduction");
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("correction");
+        QTest::addColumn<bool>("turnsRed");
+        QTest::newRow("10,5 without deduction") << "10,5" << "0" << "10,5" << "1116,68" << "1,4" << true;
+        QTest::newRow("11 less 0,5") << "11" << "0,5" << "10,5" << "1116,68" << "1,4" << true;
+        QTest::newRow("13 gives a negative correction") << "13" << "0" << "13" << "911,88" << "-1,2" << true;
+        QTest::newRow("predicted reading comes back off") << "11,79" << "0" << "11,79" << "1000,09" << "0,1" << true;
+        QTest::newRow("11,8 needs no correction") << "11,8" << "0" << "11,8" << "999,29" << "0" << false;
+        QTest::newRow("no deduction: reading taken as is") << "12" << "" << "12" << "983,5" << "-0,2" << true;
+        QTest::newRow("zero reading keeps the radius") << "0" << "0" << "0" << "1000" << "0,1" << true;
+    }
+    void evaluation()
+    {
+        QFETCH(QString, reading);
+        QFETCH(QString, deduction);
+        QFETCH(QString, net);
+        QFETCH(QString, radius);
+        QFETCH(QString, correction);
+        QFETCH(bool, turnsRed);
+        prepareJob(deduction);
+        const QColor before = correctionColour();
+        QVERIFY(before != red);
+        type("txtmw", reading);
+        evaluate();
+        QCOMPARE(mainText("txtmw"), net);
+        QCOMPARE(mainText("txtar"), radius);
+        QCOMPARE(mainText("txtzuko"), correction);
+        QCOMPARE(correctionColour(), turnsRed ? red : before);
+        QVERIFY(f.mainLabel("LBAR")->isVisible());
+        QVERIFY(f.main("txtar")->isVisible());
+        QVERIFY(f.mainLabel("lbzuko")->isVisible());
+        QCOMPARE(notice(), QString());
+        // Neither infeed nor desired radius is touched.
+        QCOMPARE(mainText("txtdz"), QString("13,4"));
+        QCOMPARE(mainText("txts"), QString("18,7"));
+        QCOMPARE(mainText("txtradius"), QString("1000"));
+    }
+
+    // The deduction is subtracted once per reading; what is typed afterwards,
+    // into the reading or the deduction, is taken as typed.
+    void evaluatingAgain_data()
+    {
+        QTest::addColumn<QString>("newDeduction"); // null: left alone
+        QTest::addColumn<QString>("newReading");   // null: left alone
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("correction");
+        QTest::newRow("second click without a new reading") << QString() << QString() << "10,5" << "1116,68" << "1,4";
+        QTest::newRow("changed deduction applies to the typed reading")
+            << "1" << QString() << "10" << "1170" << "1,9";
+        QTest::newRow("new reading typed") << QString() << "13,5" << "13" << "911,88" << "-1,2";
+        QTest::newRow("net text typed again as a new reading") << QString() << "10,5" << "10" << "1170" << "1,9";
+        QTest::newRow("new reading and deduction") << "0" << "13" << "13" << "911,88" << "-1,2";
+    }
+    void evaluatingAgain()
+    {
+        QFETCH(QString, newDeduction);
+        QFETCH(QString, newReading);
+        QFETCH(QString, net);
+        QFETCH(QString, radius);
+        QFETCH(QString, correction);
+        prepareJob("0,5");
+        type("txtmw", "11");
+        evaluate();
+        QCOMPARE(mainText("txtmw"), QString("10,5"));
+        if (!newDeduction.isNull())
+            type("txtabzug", newDeduction);
+        if (!newReading.isNull())
+            type("txtmw", newReading);
+        evaluate();
+        QCOMPARE(mainText("txtmw"), net);
+        QCOMPARE(mainText("txtar"), radius);
+        QCOMPARE(mainText("txtzuko"), correction);
+        // And once more: nothing new, the same result.
+        evaluate();
+        QCOMPARE(mainText("txtmw"), net);
+        QCOMPARE(mainText("txtar"), radius);
+        QCOMPARE(mainText("txtzuko"), correction);
+    }
+
+    void neuForgetsTheReading()
+    {
+        prepareJob("0,5");
+        type("txtmw", "11");
+        evaluate();
+        f.click("Eingang", "Command1");
+        prepareJob("0,5");
+        f.set("txtmw", "10,5");
+        evaluate();
+        QCOMPARE(mainText("txtmw"), QString("10"));
+        QCOMPARE(mainText("txtar"), QString("1170"));
+        QCOMPARE(mainText("txtzuko"), QString("1,9"));
+    }
+
+    void theReadingForARadiusIsANewReading()
+    {
+        // The gross reading that "Messwert ausgeben" writes is evaluated with
+        // its deduction, even where its text equals the last net reading.
+        prepareJob("0,5");
+        type("txtmw", "11");
+        evaluate();
+        type("txtar", "1170");
+        f.click("Eingang", "messwert");
+        QCOMPARE(mainText("txtmw"), QString("10,5"));
+        evaluate();
+        QCOMPARE(mainText("txtmw"), QString("10"));
+        QCOMPARE(mainText("txtar"), QString("1170"));
+    }
+
+    void correctionStaysRed()
+    {
+        prepareJob("0");
+        type("txtmw", "10,5");
+        evaluate();
+        QCOMPARE(correctionColour(), red);
+        type("txtmw", "11,8");
+        evaluate();
+        QCOMPARE(mainText("txtzuko"), QString("0"));
+        QCOMPARE(correctionColour(), red);
+        f.click("Eingang", "Command1");
+        QCOMPARE(correctionColour(), red);
+    }
+
+    void correctionForATypedRadius()
+    {
+        prepareJob("0");
+        type("txtmw", "");
+        type("txtar", "1116,68");
+        evaluate();
+        QCOMPARE(mainText("txtmw"), QString());
+        QCOMPARE(mainText("txtar"), QString("1116,68"));
+        QCOMPARE(mainText("txtzuko"), QString("1,4"));
+        QCOMPARE(notice(), QString());
+    }
+
+    // A correction worked from zeros is not shown, nor one left over from the
+    // click before.
+    void correctionRefused_data()
+    {
+        QTest::addColumn<QString>("field"); // written after a first evaluation
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("typedRadius"); // null: the reading is evaluated
+        QTest::newRow("direct infeed empty") << "txtdz" << "" << QString();
+        QTest::newRow("direct infeed no number") << "txtdz" << "abc" << QString();
+        QTest::newRow("roll radius empty") << "txtrolle" << "" << QString();
+        QTest::newRow("shaft distance empty") << "txtmas" << "" << QString();
+        QTest::newRow("shaft distance no number") << "txtmas" << "x" << QString();
+        QTest::newRow("radius too small for the machine") << "txtmw" << "" << "100";
+        QTest::newRow("radius reached no number") << "txtmw" << "" << "abc";
+        QTest::newRow("radius reached empty") << "txtmw" << "" << "";
+    }
+    void correctionRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, typedRadius);
+        prepareJob("0");
+        type("txtmw", "10,5");
+        evaluate();
+        QCOMPARE(mainText("txtzuko"), QString("1,4"));
+        f.set(field, value);
+        if (!typedRadius.isNull()) {
+            f.set("txtmw", "");
+            type("txtar", typedRadius);
+        }
+        evaluate();
+        QCOMPARE(mainText("txtzuko"), QString());
+        QVERIFY(f.mainLabel("lbzuko")->isVisible());
+        QCOMPARE(correctionColour(), red);
+        QCOMPARE(notice(), QString("Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!"));
+    }
+
+    void emptyDirectInfeedOnAFreshField()
+    {
+        f.fillMasterData("40", "400", "80");
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", "0");
+        f.mainLabel("lbbruecke")->show();
+        f.set("txtmw", "10,5");
+        const QColor before = correctionColour();
+        QVERIFY(before != red);
+        evaluate();
+        QCOMPARE(mainText("txtar"), QString("1116,68"));
+        QCOMPARE(mainText("txtzuko"), QString());
+        QCOMPARE(correctionColour(), red);
+        QVERIFY(f.mainLabel("lbzuko")->isVisible());
+        QCOMPARE(notice(), QString("Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!"));
+    }
+
+    void readingForRadius_data()
+    {
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("deduction");
+        QTest::addColumn<QString>("reading");
+        QTest::newRow("1000") << "1000" << "0" << "11,79";
+        QTest::newRow("1000 with deduction") << "1000" << "0,5" << "12,29";
+        QTest::newRow("1116,68") << "1116,68" << "0" << "10,5";
+        QTest::newRow("1116,68 with deduction") << "1116,68" << "0,5" << "11";
+        QTest::newRow("911,88") << "911,88" << "0" << "13";
+        QTest::newRow("2000") << "2000" << "0" << "5,75";
+        QTest::newRow("500") << "500" << "0" << "25,14";
+        QTest::newRow("no radius keeps the field") << "" << "0" << "7";
+    }
+    void readingForRadius()
+    {
+        QFETCH(QString, radius);
+        QFETCH(QString, deduction);
+        QFETCH(QString, reading);
+        f.set("txtmat", "40");
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", deduction);
+        f.mainLabel("lbbruecke")->show();
+        f.set("txtar", radius);
+        f.set("txtmw", "7");
+        f.set("txtzuko", "1,4");
+        f.click("Eingang", "messwert");
+        QCOMPARE(mainText("txtmw"), reading);
+        QVERIFY(f.mainLabel("LBMW")->isVisible());
+        QVERIFY(f.main("txtmw")->isVisible());
+        QVERIFY(f.mainLabel("LBAR")->isHidden());
+        QVERIFY(f.main("txtar")->isHidden());
+        QCOMPARE(mainText("txtar"), radius);
+        QCOMPARE(mainText("txtzuko"), QString("1,4"));
+        QCOMPARE(notice(), QString());
+    }
+
+    void roundTrip_data()
+    {
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("deduction");
+        QTest::addColumn<QString>("radius");
+        QTest::newRow("10,5") << "10,5" << "0" << "1116,68";
+        QTest::newRow("11 less 0,5") << "11" << "0,5" << "1116,68";
+        QTest::newRow("13") << "13" << "0" << "911,88";
+        QTest::newRow("11,79") << "11,79" << "0" << "1000,09";
+    }
+    void roundTrip()
+    {
+        QFETCH(QString, reading);
+        QFETCH(QString, deduction);
+        QFETCH(QString, radius);
+        prepareJob(deduction);
+        type("txtmw", reading);
+        evaluate();
+        QCOMPARE(mainText("txtar"), radius);
+        f.click("Eingang", "messwert");
+        QCOMPARE(mainText("txtmw"), reading);
+        evaluate();
+        QCOMPARE(mainText("txtar"), radius);
+    }
+
+    void radiusComesBackClose()
+    {
+        prepareJob("0");
+        type("txtar", "1000");
+        f.click("Eingang", "messwert");
+        QCOMPARE(mainText("txtmw"), QString("11,79"));
+        evaluate();
+        QCOMPARE(mainText("txtar"), QString("1000,09"));
+    }
+
+    void guardLeavesEverythingAlone_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("radius") << "radius";
+        QTest::newRow("messwert") << "messwert";
+    }
+    void guardLeavesEverythingAlone()
+    {
+        QFETCH(QString, button);
+        f.fillMasterData("40", "400", "80");
+        const QStringList fields = {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius",
+                                    "txtdz", "txts", "txtar", "txtmw", "txtzuko"};
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", "0,5");
+        f.set("txtradius", "1000");
+        f.set("txtdz", "13,4");
+        f.set("txts", "18,7");
+        f.set("txtar", "1116,68");
+        f.set("txtmw", "11");
+        f.set("txtzuko", "1,4");
+        f.mainLabel("lbbruecke")->hide();
+        QStringList before;
+        for (const QString &name : fields)
+            before << f.main(name)->text();
+        const QColor colour = correctionColour();
+        // Hidden as at start: nothing may show them.
+        for (const char *name : {"LBAR", "LBMW", "lbzuko"})
+            f.mainLabel(name)->hide();
+        f.main("txtar")->hide();
+        f.main("txtmw")->hide();
+
+        f.click("Eingang", button);
+        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst ein Messwerkzeug!"));
+        QStringList after;
+        for (const QString &name : fields)
+            after << f.main(name)->text();
+        QCOMPARE(after, before);
+        QCOMPARE(correctionColour(), colour);
+        for (const char *name : {"LBAR", "LBMW", "lbzuko"})
+            QVERIFY2(f.mainLabel(name)->isHidden(), name);
+        QVERIFY(f.main("txtar")->isHidden());
+        QVERIFY(f.main("txtmw")->isHidden());
+    }
+
+    void guardAsksForTheToolAgainAfterNeu()
+    {
+        prepareJob("0");
+        f.click("Eingang", "Command1");
+        f.click("Eingang", "radius");
+        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst ein Messwerkzeug!"));
+    }
+
+    void guardReadsTheLabelNotTheWindow()
+    {
+        // The tool counts as chosen once its label was shown, whether or not
+        // the main window is on screen at that moment.
+        f.fillMasterData("40", "400", "80");
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", "0");
+        f.set("txtdz", "13,4");
+        f.set("txtmw", "10,5");
+        f.eingang().hide();
+        f.mainLabel("lbbruecke")->show();
+        f.eingang().radiusClick();
+        QCOMPARE(notice(), QString());
+        QCOMPARE(mainText("txtar"), QString("1116,68"));
+        QCOMPARE(mainText("txtzuko"), QString("1,4"));
+    }
+};
+
+KALMERO_TEST_MAIN(TestMeasurement)
+#include "tst_measurement.moc"

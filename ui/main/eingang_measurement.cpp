@@ -1,0 +1,84 @@
+// The two buttons of the main window that work with the measuring bridge:
+// evaluating a gauge reading, and the reading expected for a radius.
+
+#include "eingang.h"
+
+#include "calc/checked.h"
+#include "calc/measurement.h"
+#include "fieldtext.h"
+#include "textbox.h"
+
+#include <QLabel>
+
+namespace kalmero {
+
+namespace {
+
+const QString kNoMeasuringTool = "Bitte wählen Sie zunächst ein Messwerkzeug!";
+const QString kNoCorrection = "Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!";
+
+} // namespace
+
+void Eingang::radiusClick()
+{
+    // The bridge width's label shows once a measuring tool has been chosen.
+    if (!ui.lbbruecke->isVisibleTo(this)) {
+        notice(kNoMeasuringTool);
+        return;
+    }
+    const calc::Separators seps = separators();
+
+    // The deduction is subtracted once per reading: while the field still
+    // holds the net reading this button wrote, the reading it came from is
+    // taken again, with the deduction that stands in its field now.
+    const QString reading = m_takenReading && ui.txtmw->text() == m_takenReading->net ? m_takenReading->reading
+                                                                                      : ui.txtmw->text();
+    if (const std::optional<std::string> net = calc::NetReading(reading.toStdString(), text(ui.txtabzug), seps)) {
+        ui.txtmw->setText(qtext(*net));
+        m_takenReading = TakenReading{reading, ui.txtmw->text()};
+    }
+
+    write(ui.txtar, calc::RadiusFromReading(text(ui.txtmw), text(ui.txtbruecke), text(ui.txtmat), seps));
+    ui.LBAR->show();
+    ui.txtar->show();
+
+    // A correction worked from zeros would be a number the operator might set
+    // on the machine; the field is emptied instead, so that no earlier
+    // correction stays behind either.
+    std::optional<std::string> correction;
+    if (calc::CorrectionIsComputable(text(ui.txtar), text(ui.txtrolle), text(ui.txtmas), text(ui.txtdz), seps))
+        correction = calc::InfeedCorrectionForRadius(text(ui.txtar), text(ui.txtrolle), text(ui.txtmas),
+                                                     text(ui.txtdz), seps);
+    if (correction)
+        ui.txtzuko->setText(qtext(*correction));
+    else
+        ui.txtzuko->clear();
+    ui.lbzuko->show();
+    // Once red, the field stays red for every later correction, 0 included.
+    if (calc::notZero(calc::ParseReal(text(ui.txtzuko), seps))) {
+        QPalette p = ui.txtzuko->palette();
+        p.setColor(QPalette::Text, QColor(255, 0, 0));
+        ui.txtzuko->setPalette(p);
+    }
+    if (!correction)
+        notice(kNoCorrection);
+}
+
+void Eingang::messwertClick()
+{
+    if (!ui.lbbruecke->isVisibleTo(this)) {
+        notice(kNoMeasuringTool);
+        return;
+    }
+    const std::optional<std::string> reading = calc::MeasuredValueForRadius(
+        text(ui.txtar), text(ui.txtmat), text(ui.txtbruecke), text(ui.txtabzug), separators());
+    write(ui.txtmw, reading);
+    // A gross reading written here is a new reading, even where its text
+    // happens to equal the net reading the other button left.
+    if (reading)
+        m_takenReading.reset();
+    ui.LBMW->show();
+    ui.txtmw->show();
+}
+
+} // namespace kalmero
