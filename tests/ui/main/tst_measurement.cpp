@@ -27,9 +27,9 @@ class TestMeasurement : public QObject
         QVERIFY(!f.window("frmradius"));
     }
 
-    // The job of the examples: tube 40 on a machine with shafts 400 apart and
-    // rolls of radius 80, bridge 300, bent for the radius 1000 (direct infeed
-    // 13,4), with a measuring tool chosen.
+    // The job every reading here is taken on: tube 40 on a machine with shafts
+    // 400 apart and rolls of radius 80, bridge 300, bent for the radius 1000
+    // (direct infeed 13,4), with a measuring tool chosen.
     void prepareJob(const QString &deduction)
     {
         f.fillMasterData("40", "400", "80");
