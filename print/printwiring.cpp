@@ -1,9 +1,19 @@
 #include "printwiring.h"
 
+#include "eingang.h"
+#include "forms.h"
+#include "frmdruck.h"
+
+#include <QPushButton>
+
 namespace kalmero {
 
-void registerPrint(Forms &, Eingang &)
+void registerPrint(Forms &forms, Eingang &eingang)
 {
+    forms.registerForm("frmdruck", [&forms, &eingang] { return new FrmDruck(eingang, forms); });
+    // The sheet can be opened at any time; a fresh one fills itself as
+    // `auftrag` takes the focus.
+    QObject::connect(eingang.ui.Command2, &QPushButton::clicked, &eingang, [&forms] { forms.show("frmdruck"); });
 }
 
 } // namespace kalmero

@@ -1,0 +1,263 @@
+#include "frmdruck.h"
+
+#include "eingang.h"
+#include "forms.h"
+#include "picturebutton.h"
+#include "textbox.h"
+#include "twips.h"
+
+#include <QCloseEvent>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace kalmero {
+
+namespace {
+
+const QColor kSheet(192, 192, 255);
+const QColor kPaper(255, 255, 255);
+
+// Places on the sheet, in logical pixels.
+constexpr int kLabelLeft = 24, kLabelWidth = 176;
+constexpr int kFieldLeft = 204, kFieldWidth = 150, kFieldHeight = 24;
+constexpr int kFirstRowTop = 24, kRowStep = 36;
+
+constexpr int rowTop(int row) { return kFirstRowTop + (row - 1) * kRowStep; }
+
+void setBackground(QWidget *w, const QColor &color)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Base, color);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+QLabel *rowLabel(QWidget *parent, const char *name, const QString &caption, int row)
+{
+    auto *l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    l->setGeometry(kLabelLeft, rowTop(row), kLabelWidth, kFieldHeight);
+    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return l;
+}
+
+// A value copied from the job: it reads as printed text, in a light-blue box
+// of its own that stays light blue when the sheet turns white for the page.
+TextBox *copiedField(QWidget *parent, const char *name, int row, int left = kFieldLeft, int width = kFieldWidth)
+{
+    auto *t = new TextBox(name, parent);
+    t->setGeometry(left, rowTop(row), width, kFieldHeight);
+    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    t->setFrame(false);
+    setBackground(t, kSheet);
+    t->setLocked(true);
+    t->setFocusPolicy(Qt::NoFocus);
+    return t;
+}
+
+// A copied value that the operator may still correct before printing.
+TextBox *editableCopiedField(QWidget *parent, const char *name, int row)
+{
+    TextBox *t = copiedField(parent, name, row);
+    t->setLocked(false);
+    t->setFocusPolicy(Qt::StrongFocus);
+    return t;
+}
+
+} // namespace
+
+FrmDruck::FrmDruck(Eingang &eingang, Forms &forms)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_eingang(eingang)
+    , m_forms(forms)
+{
+    setObjectName("frmdruck");
+    setWindowTitle("Drucken");
+    setFixedSize(px(8400), px(8700));
+    move(px(1200), px(600));
+    setAutoFillBackground(true);
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kSheet);
+    setPalette(p);
+
+    ui.Label1 = rowLabel(this, "Label1", "Auftrag:", 1);
+    ui.auftrag = new TextBox("auftrag", this);
+    ui.auftrag->setGeometry(kFieldLeft, rowTop(1), kFieldWidth, kFieldHeight);
+    ui.auftrag->setMaxLength(20);
+    QPalette white = ui.auftrag->palette();
+    white.setColor(QPalette::Base, kPaper);
+    ui.auftrag->setPalette(white);
+
+    ui.Label2 = rowLabel(this, "Label2", "Materialdurchmesser:", 2);
+    ui.material = copiedField(this, "material", 2);
+    ui.Label3 = rowLabel(this, "Label3", "Biegemaschine:", 3);
+    ui.maschine = copiedField(this, "maschine", 3);
+    ui.Label4 = rowLabel(this, "Label4", "Biegewerkzeug:", 4);
+    ui.werkzeug = copiedField(this, "werkzeug", 4);
+
+    // Bridge width "X" deduction share one row.
+    ui.Label5 = rowLabel(this, "Label5", "Messwerkzeug:", 5);
+    ui.messwkz = copiedField(this, "messwkz", 5, kFieldLeft, 110);
+    ui.Label13 = new QLabel("X", this);
+    ui.Label13->setObjectName("Label13");
+    ui.Label13->setGeometry(318, rowTop(5), 24, kFieldHeight);
+    ui.Label13->setAlignment(Qt::AlignCenter);
+    QFont sign = ui.Label13->font();
+    sign.setPointSizeF(13.5);
+    sign.setBold(true);
+    ui.Label13->setFont(sign);
+    ui.abzug = copiedField(this, "abzug", 5, 346, 110);
+
+    ui.Label6 = rowLabel(this, "Label6", "Biegeradius:", 6);
+    ui.radius = copiedField(this, "radius", 6);
+
+    ui.Label7 = rowLabel(this, "Label7", "um Wendelradius von", 7);
+    ui.spiralrd = editableCopiedField(this, "spiralrd", 7);
+    ui.Label14 = new QLabel("zu erreichen", this);
+    ui.Label14->setObjectName("Label14");
+    ui.Label14->setGeometry(kFieldLeft + kFieldWidth + 6, rowTop(7), 120, kFieldHeight);
+    ui.Label14->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    ui.Label8 = rowLabel(this, "Label8", "Zustellung:", 8);
+    ui.zustellung = copiedField(this, "zustellung", 8);
+
+    // The one label with a background of its own: it stays light blue on the page.
+    ui.Label9 = rowLabel(this, "Label9", "schrittweise Zustellung", 9);
+    setBackground(ui.Label9, kSheet);
+    ui.swzust = editableCopiedField(this, "swzust", 9);
+    ui.swzust->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+    ui.Label10 = rowLabel(this, "Label10", "Messwert:", 10);
+    ui.messwert = copiedField(this, "messwert", 10);
+    ui.Label11 = rowLabel(this, "Label11", "Rohrverdrehung Grad:", 11);
+    ui.verdrehung = copiedField(this, "verdrehung", 11);
+    ui.Label12 = rowLabel(this, "Label12", "Rohrverdrehung mm.:", 12);
+    ui.verdrlaenge = copiedField(this, "verdrlaenge", 12);
+
+    ui.Command1 = new QPushButton("abbrechen", this);
+    ui.Command1->setObjectName("Command1");
+    ui.Command1->setAutoDefault(false);
+    setButtonColor(ui.Command1, QColor(255, 0, 0));
+    ui.Command1->setGeometry(width() - 24 - 116, height() - 30 - 34 - 12 - 34, 116, 34);
+
+    ui.Command2 = new QPushButton("DRUCKEN", this);
+    ui.Command2->setObjectName("Command2");
+    ui.Command2->setAutoDefault(false);
+    setButtonColor(ui.Command2, QColor(0, 255, 0));
+    ui.Command2->setGeometry(width() - 24 - 116, height() - 30 - 34, 116, 34);
+
+    setTabOrder(ui.auftrag, ui.spiralrd);
+    setTabOrder(ui.spiralrd, ui.swzust);
+    setTabOrder(ui.swzust, ui.Command1);
+    setTabOrder(ui.Command1, ui.Command2);
+
+    connect(ui.auftrag, &TextBox::gotFocus, this, &FrmDruck::fill);
+    connect(ui.Command1, &QPushButton::clicked, this, &FrmDruck::abbrechen);
+    connect(ui.Command2, &QPushButton::clicked, this, &FrmDruck::drucken);
+}
+
+void FrmDruck::fill()
+{
+    const Eingang::Ui &job = m_eingang.ui;
+    ui.material->setText(job.txtmat->text());
+    ui.maschine->setText(job.txtmas->text());
+    ui.radius->setText(job.txtradius->text());
+    ui.zustellung->setText(job.txtdz->text());
+    ui.swzust->setText(job.txts->text());
+    ui.messwkz->setText(job.txtbruecke->text());
+    ui.messwert->setText(job.txtmw->text());
+    ui.werkzeug->setText(job.txtrolle->text());
+    ui.verdrehung->setText(job.KWG->text());
+    ui.verdrlaenge->setText(job.kwl->text());
+    ui.abzug->setText(job.txtabzug->text());
+    ui.spiralrd->setText(helixRadius());
+}
+
+QString FrmDruck::helixRadius() const
+{
+    // Only an open helix window has a radius; looking must not open one.
+    const QWidget *helix = m_forms.find("FRMWENDEL");
+    const QLineEdit *r = helix ? helix->findChild<QLineEdit *>("R") : nullptr;
+    return r ? r->text() : QString();
+}
+
+void FrmDruck::abbrechen()
+{
+    Forms::bringToFront(&m_eingang);
+    m_forms.unload("frmdruck");
+}
+
+void FrmDruck::drucken()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    bool chosen = false;
+    {
+        QPrintDialog dialog(&printer, this);
+        dialog.setWindowTitle("Drucken");
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        chosen = dialog.exec() == QDialog::Accepted;
+    }
+    if (chosen) {
+        printAndUnload(printer);
+        return;
+    }
+    // A cancel closes the sheet without a word.
+    m_forms.unload("frmdruck");
+}
+
+void FrmDruck::printAndUnload(QPrinter &printer)
+{
+    const bool printed = printOn(printer);
+    m_forms.unload("frmdruck");
+    // The operator would otherwise wait at the printer for a sheet that never comes.
+    if (!printed)
+        m_eingang.notice("Der Auftragszettel konnte nicht gedruckt werden!");
+}
+
+bool FrmDruck::printOn(QPrinter &printer)
+{
+    // Without the focus no field draws its text cursor on the page, and hiding
+    // a focused "DRUCKEN" does not pass the focus on to `auftrag`, whose
+    // filling would undo the rows the operator corrected.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    QPalette p = palette();
+    p.setColor(QPalette::Window, kPaper);
+    setPalette(p);
+    ui.Command1->hide();
+    ui.Command2->hide();
+
+    // Painting the widgets straight onto a high-resolution printer takes
+    // seconds and hundreds of megabytes; an image at twice the window's size
+    // is sharp enough on paper and quick to make.
+    constexpr qreal ratio = 2;
+    QImage image(size() * ratio, QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(kPaper);
+    render(&image);
+
+    QPainter painter;
+    if (!printer.isValid() || !painter.begin(&printer))
+        return false;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The whole window on the printable area, its shape kept, at the top and
+    // centred across.
+    const QRect area = painter.viewport();
+    QRect target(QPoint(), size().scaled(area.size(), Qt::KeepAspectRatio));
+    target.moveTopLeft(QPoint(area.left() + (area.width() - target.width()) / 2, area.top()));
+    painter.drawImage(target, image);
+    return painter.end() && printer.printerState() != QPrinter::Error;
+}
+
+void FrmDruck::closeEvent(QCloseEvent *event)
+{
+    // No close box: "abbrechen" and "DRUCKEN" are the ways out.
+    event->ignore();
+}
+
+} // namespace kalmero

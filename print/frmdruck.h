@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPrinter;
+class QPushButton;
+
+namespace kalmero {
+
+class Eingang;
+class Forms;
+class TextBox;
+
+// The job sheet "Drucken": laid out as the printed page, it copies the values
+// of the current job from the main window (and the helix radius from the
+// helix window), takes an order number, and prints the image of itself.
+class FrmDruck : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FrmDruck(Eingang &eingang, Forms &forms);
+
+    struct Ui
+    {
+        QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10,
+            *Label11, *Label12;
+        // The sign between bridge width and deduction, and the words after the helix radius.
+        QLabel *Label13, *Label14;
+        TextBox *auftrag, *material, *maschine, *werkzeug, *messwkz, *abzug, *radius, *spiralrd, *zustellung,
+            *swzust, *messwert, *verdrehung, *verdrlaenge;
+        QPushButton *Command1, *Command2;
+    } ui;
+
+    // Copies the job into the sheet; runs on every gain of the focus by `auftrag`.
+    void fill();
+
+    // "abbrechen": back to the main window, nothing printed.
+    void abbrechen();
+    // "DRUCKEN": the printer dialog, then the page on the printer chosen there.
+    void drucken();
+    // What "DRUCKEN" does once a printer is chosen: prints the sheet on it,
+    // closes the sheet, and says so when nothing could be printed.
+    void printAndUnload(QPrinter &printer);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // Turns the sheet into the page and prints it; false when the page did
+    // not reach the printer.
+    bool printOn(QPrinter &printer);
+    QString helixRadius() const;
+
+    Eingang &m_eingang;
+    Forms &m_forms;
+};
+
+} // namespace kalmero
