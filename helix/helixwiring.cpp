@@ -1,16 +1,20 @@
 #include "helixwiring.h"
 
 #include "eingang.h"
+#include "forms.h"
+#include "frmwendel.h"
 
 #include <QPushButton>
 
 namespace kalmero {
 
-void registerHelix(Forms &, Eingang &eingang)
+void registerHelix(Forms &forms, Eingang &eingang)
 {
-    QObject::connect(eingang.ui.wendel, &QPushButton::clicked, &eingang, [&eingang] {
+    forms.registerForm("FRMWENDEL", [&forms, &eingang] { return new FrmWendel(eingang, forms); });
+    QObject::connect(eingang.ui.wendel, &QPushButton::clicked, &eingang, [&forms, &eingang] {
         if (!eingang.masterDataGuards())
             return;
+        forms.show("FRMWENDEL");
     });
 }
 
