@@ -139,17 +139,21 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms)
     ui.Label12 = rowLabel(this, "Label12", "Rohrverdrehung mm.:", 12);
     ui.verdrlaenge = copiedField(this, "verdrlaenge", 12);
 
+    // The buttons at the lower right, "abbrechen" above "DRUCKEN".
+    constexpr int buttonWidth = 116, buttonHeight = 34, margin = 24, gap = 12;
+    const int buttonLeft = width() - margin - buttonWidth;
+    const int lowerTop = height() - margin - buttonHeight;
     ui.Command1 = new QPushButton("abbrechen", this);
     ui.Command1->setObjectName("Command1");
     ui.Command1->setAutoDefault(false);
     setButtonColor(ui.Command1, QColor(255, 0, 0));
-    ui.Command1->setGeometry(width() - 24 - 116, height() - 30 - 34 - 12 - 34, 116, 34);
+    ui.Command1->setGeometry(buttonLeft, lowerTop - gap - buttonHeight, buttonWidth, buttonHeight);
 
     ui.Command2 = new QPushButton("DRUCKEN", this);
     ui.Command2->setObjectName("Command2");
     ui.Command2->setAutoDefault(false);
     setButtonColor(ui.Command2, QColor(0, 255, 0));
-    ui.Command2->setGeometry(width() - 24 - 116, height() - 30 - 34, 116, 34);
+    ui.Command2->setGeometry(buttonLeft, lowerTop, buttonWidth, buttonHeight);
 
     setTabOrder(ui.auftrag, ui.spiralrd);
     setTabOrder(ui.spiralrd, ui.swzust);

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -168,6 +169,9 @@ private slots:
         QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(w->windowFlags() & Qt::WindowSystemMenuHint));
         QVERIFY(f.field("frmdruck", "auftrag")->hasFocus());
+        w->close();
+        QVERIFY(w->isVisible());
+        QCOMPARE(sheet(), w);
 
         // Bridge width "X" deduction on one row; the helix radius "zu erreichen".
         QLabel *sign = w->findChild<QLabel *>("Label13");
