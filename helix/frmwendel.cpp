@@ -119,6 +119,15 @@ FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
     connect(ui.Command1, &QPushButton::clicked, this, &FrmWendel::ok);
 }
 
+FrmWendel::~FrmWendel()
+{
+    // The field that has the focus loses it while the window is taken apart;
+    // no completion may run on a window that is half gone.
+    for (TextBox *field : {ui.abr, ui.sh, ui.ast})
+        disconnect(field, nullptr, this, nullptr);
+    ui.Command1->removeEventFilter(this);
+}
+
 void FrmWendel::buildFields()
 {
     const auto input = [this](const char *name, int left, int top) {

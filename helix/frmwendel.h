@@ -27,6 +27,7 @@ class FrmWendel : public QWidget
 
 public:
     FrmWendel(Eingang &eingang, Forms &forms);
+    ~FrmWendel() override;
 
     struct Ui
     {
