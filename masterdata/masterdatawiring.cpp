@@ -1,9 +1,27 @@
 #include "masterdatawiring.h"
 
+#include "eingang.h"
+#include "forms.h"
+#include "frmm.h"
+#include "frmmas.h"
+#include "frmrol.h"
+#include "frmwkz.h"
+
+#include <QPushButton>
+
 namespace kalmero {
 
-void registerMasterData(Forms &, Eingang &)
+void registerMasterData(Forms &forms, Eingang &eingang)
 {
+    forms.registerForm("frmm", [&] { return new FrmM(eingang, forms); });
+    forms.registerForm("frmmas", [&] { return new FrmMas(eingang, forms); });
+    forms.registerForm("frmrol", [&] { return new FrmRol(eingang, forms); });
+    forms.registerForm("frmwkz", [&] { return new FrmWkz(eingang, forms); });
+
+    QObject::connect(eingang.ui.material, &QPushButton::clicked, &eingang, [&forms] { FrmM::open(forms); });
+    QObject::connect(eingang.ui.maschine, &QPushButton::clicked, &eingang, [&forms] { FrmMas::open(forms); });
+    QObject::connect(eingang.ui.rolle, &QPushButton::clicked, &eingang, [&forms] { FrmRol::open(forms); });
+    QObject::connect(eingang.ui.werkzeug, &QPushButton::clicked, &eingang, [&forms] { FrmWkz::open(forms); });
 }
 
 } // namespace kalmero

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+class QLabel;
+class QPushButton;
+class QTableView;
+class QWidget;
+
+namespace kalmero {
+
+class TextBox;
+
+// The look the four master-data dialogs share: a small window on blue
+// (RGB 128, 128, 255) at a fixed place in front of the main window, without
+// close box, so that its green "OK" is the way out.
+void setDialogLook(QWidget *dialog, const QString &caption, int width, int height);
+
+QLabel *addLabel(QWidget *dialog, const char *name, const QString &text, const QRect &place);
+// Right-aligned, with the initial text "0"; selects its whole text whenever
+// it receives the focus, so that typing replaces the value.
+TextBox *addInputField(QWidget *dialog, const char *name, const QRect &place);
+// "OK" (Command1) is no default button, so Enter in a field confirms nothing;
+// Enter pressed while it has the focus clicks it, as Space does.
+QPushButton *addOkButton(QWidget *dialog, const QRect &place);
+QPushButton *addButton(QWidget *dialog, const char *name, const QString &caption, const QRect &place);
+// The black-and-white sketch of the quantity asked for, from an SVG resource.
+QLabel *addSketch(QWidget *dialog, const QString &resource, const QRect &place);
+QTableView *addGrid(QWidget *dialog, const QRect &place);
+// The line that says when the table file cannot be used; hidden otherwise.
+QLabel *addNoticeLine(QWidget *dialog, const QRect &place);
+
+} // namespace kalmero

@@ -1,0 +1,52 @@
+#include "frmm.h"
+
+#include "dialoglook.h"
+#include "eingang.h"
+#include "forms.h"
+#include "textbox.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kalmero {
+
+FrmM::FrmM(Eingang &eingang, Forms &forms)
+    : QWidget(nullptr)
+    , m_eingang(eingang)
+    , m_forms(forms)
+{
+    setObjectName("frmm");
+    setDialogLook(this, "Material", 360, 92);
+    // Made in tab order: the field takes the focus when the dialog opens.
+    ui.Label1 = addLabel(this, "Label1", "Rohrdurchmesser / Materialhöhe in mm.:", QRect(8, 10, 240, 24));
+    ui.material = addInputField(this, "material", QRect(256, 10, 96, 24));
+    ui.Command1 = addOkButton(this, QRect(280, 54, 72, 26));
+    connect(ui.Command1, &QPushButton::clicked, this, &FrmM::ok);
+}
+
+void FrmM::open(Forms &forms)
+{
+    auto *dialog = forms.show<FrmM>("frmm");
+    if (!dialog)
+        return;
+    dialog->ui.material->setFocus();
+    dialog->ui.material->selectAll();
+}
+
+void FrmM::ok()
+{
+    Eingang::Ui &main = m_eingang.ui;
+    main.txtmat->setText(ui.material->text());
+    main.lbmat->show();
+    Forms::bringToFront(&m_eingang);
+    m_forms.unload("frmm");
+}
+
+void FrmM::closeEvent(QCloseEvent *event)
+{
+    // No close box: OK is the way out.
+    event->ignore();
+}
+
+} // namespace kalmero

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace kalmero {
+
+class Eingang;
+class Forms;
+class TextBox;
+
+// The material dialog "Material": takes the tube diameter or material height
+// as typed and hands it to the main window.
+class FrmM : public QWidget
+{
+    Q_OBJECT
+
+public:
+    FrmM(Eingang &eingang, Forms &forms);
+
+    struct Ui
+    {
+        QLabel *Label1;
+        TextBox *material;
+        QPushButton *Command1;
+    } ui;
+
+    // The click of the main window's "Materialdaten".
+    static void open(Forms &forms);
+    // "OK": the text as typed into the main window, then closes.
+    void ok();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    Eingang &m_eingang;
+    Forms &m_forms;
+};
+
+} // namespace kalmero

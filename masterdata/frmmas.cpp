@@ -1,0 +1,71 @@
+#include "frmmas.h"
+
+#include "dialoglook.h"
+#include "eingang.h"
+#include "forms.h"
+#include "recordeditor.h"
+#include "textbox.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace kalmero {
+
+FrmMas::FrmMas(Eingang &eingang, Forms &forms)
+    : QWidget(nullptr)
+    , m_eingang(eingang)
+    , m_forms(forms)
+{
+    setObjectName("frmmas");
+    setDialogLook(this, "Maschine", 480, 330);
+    // Made in tab order: OK takes the focus when the dialog opens.
+    ui.Command1 = addOkButton(this, QRect(284, 46, 72, 26));
+    ui.Label1 = addLabel(this, "Label1", "Bitte Abstand der unteren Wellen Mitte-Mitte in mm. eingeben:",
+                         QRect(8, 8, 260, 34));
+    ui.maschine = addInputField(this, "maschine", QRect(276, 12, 80, 24));
+    ui.Image1 = addSketch(this, ":/sketches/machine.svg", QRect(368, 8, 104, 80));
+    ui.lbmeldung = addNoticeLine(this, QRect(8, 94, 464, 30));
+    ui.DataGrid1 = addGrid(this, QRect(8, 128, 352, 194));
+    ui.neu = addButton(this, "neu", "neu", QRect(368, 128, 104, 28));
+    ui.loeschen = addButton(this, "loeschen", "löschen", QRect(368, 162, 104, 28));
+
+    m_editor = new RecordEditor(machineTable(), ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung, this);
+    m_editor->bind(ui.maschine, "Abstand");
+    connect(ui.Command1, &QPushButton::clicked, this, &FrmMas::ok);
+    // The table is closed when the dialog is unloaded, not only when the
+    // window is deleted later.
+    connect(&forms, &Forms::unloaded, this, [this](const QString &name) {
+        if (name == objectName())
+            m_editor->closeTable();
+    });
+}
+
+FrmMas::~FrmMas()
+{
+    m_editor->closeTable();
+}
+
+void FrmMas::open(Forms &forms)
+{
+    if (auto *dialog = forms.show<FrmMas>("frmmas"))
+        dialog->ui.Command1->setFocus();
+}
+
+void FrmMas::ok()
+{
+    Eingang::Ui &main = m_eingang.ui;
+    main.txtmas->setText(ui.maschine->text());
+    main.lbmas->show();
+    Forms::bringToFront(&m_eingang);
+    m_forms.unload("frmmas");
+}
+
+void FrmMas::closeEvent(QCloseEvent *event)
+{
+    // No close box: OK is the way out.
+    event->ignore();
+}
+
+} // namespace kalmero

@@ -1,0 +1,77 @@
+#include "frmwkz.h"
+
+#include "dialoglook.h"
+#include "eingang.h"
+#include "forms.h"
+#include "recordeditor.h"
+#include "textbox.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+
+namespace kalmero {
+
+FrmWkz::FrmWkz(Eingang &eingang, Forms &forms)
+    : QWidget(nullptr)
+    , m_eingang(eingang)
+    , m_forms(forms)
+{
+    setObjectName("frmwkz");
+    setDialogLook(this, "Werkzeug", 480, 404);
+    // Made in tab order: OK takes the focus when the dialog opens.
+    ui.Command1 = addOkButton(this, QRect(284, 92, 72, 26));
+    ui.Label1 = addLabel(this, "Label1", "Breite der Messbrücke in mm.:", QRect(8, 8, 260, 24));
+    ui.bruecke = addInputField(this, "bruecke", QRect(276, 8, 80, 24));
+    ui.Label2 = addLabel(this, "Label2", "evtl. Abzug für Stärke Messbrücke in mm.:", QRect(8, 38, 260, 24));
+    ui.abzug = addInputField(this, "abzug", QRect(276, 38, 80, 24));
+    ui.Label3 = addLabel(this, "Label3", "(nur erforderlich wenn Messung oberhalb von 0 beginnt !)",
+                         QRect(8, 64, 350, 22));
+    ui.Image1 = addSketch(this, ":/sketches/tool.svg", QRect(364, 8, 108, 110));
+    ui.lbmeldung = addNoticeLine(this, QRect(8, 124, 464, 30));
+    ui.DataGrid1 = addGrid(this, QRect(8, 158, 464, 200));
+    ui.neu = addButton(this, "neu", "neu", QRect(8, 366, 104, 28));
+    ui.loeschen = addButton(this, "loeschen", "löschen", QRect(368, 366, 104, 28));
+
+    m_editor = new RecordEditor(toolTable(), ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung, this);
+    m_editor->bind(ui.bruecke, "Messbrücke");
+    m_editor->bind(ui.abzug, "Abzug");
+    connect(ui.Command1, &QPushButton::clicked, this, &FrmWkz::ok);
+    // The table is closed when the dialog is unloaded, not only when the
+    // window is deleted later.
+    connect(&forms, &Forms::unloaded, this, [this](const QString &name) {
+        if (name == objectName())
+            m_editor->closeTable();
+    });
+}
+
+FrmWkz::~FrmWkz()
+{
+    m_editor->closeTable();
+}
+
+void FrmWkz::open(Forms &forms)
+{
+    if (auto *dialog = forms.show<FrmWkz>("frmwkz"))
+        dialog->ui.Command1->setFocus();
+}
+
+void FrmWkz::ok()
+{
+    Eingang::Ui &main = m_eingang.ui;
+    main.txtbruecke->setText(ui.bruecke->text());
+    main.lbbruecke->show();
+    main.txtabzug->setText(ui.abzug->text());
+    main.lbabzug->show();
+    Forms::bringToFront(&m_eingang);
+    m_forms.unload("frmwkz");
+}
+
+void FrmWkz::closeEvent(QCloseEvent *event)
+{
+    // No close box: OK is the way out.
+    event->ignore();
+}
+
+} // namespace kalmero

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "tablefile.h"
+
+#include <QAbstractTableModel>
+#include <QList>
+#include <QMap>
+#include <QSet>
+#include <QSqlError>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+class QItemSelectionModel;
+
+namespace kalmero {
+
+// The records of one master-data table as the dialog works on them: the
+// records in the file when it was opened, in the file's order, plus the ones
+// added here. Every field is a column headed by its name; values travel as
+// text in the user's locale. A record's edits stay pending until the record
+// is saved (by update(), or when another record becomes current); a saved
+// record is in the file at once.
+//
+// Not a QSqlTableModel: that model reads the table through one open SQLite
+// statement and resets it on every write, so rows fetched after an edit
+// start again from the first record, and while the statement is open a
+// write is not committed and other programs cannot write. Here every chunk
+// of rows is a query of its own, read to its end, and every save is a short
+// transaction of its own.
+class RecordSet : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    explicit RecordSet(const TableSpec &spec, QObject *parent = nullptr);
+    ~RecordSet() override;
+
+    bool isOpen() const;
+    bool isReadOnly() const;
+    // One line for the operator: why the table cannot be used, or why the
+    // last save failed; empty when all is well.
+    QString problem() const { return m_problem; }
+    const QString &fileName() const { return m_file->spec().fileName; }
+    int fieldIndex(const QString &field) const;
+
+    // The current row is the current record; the grid shares this model.
+    QItemSelectionModel *selectionModel() const { return m_selection; }
+    int currentRow() const;
+    // -1 leaves no record current.
+    void setCurrentRow(int row);
+
+    // The pending edits of the current record go to the file; with nothing
+    // pending nothing changes. Fails without a current record and when the
+    // table refuses a value, which is then dropped.
+    bool update();
+    // Appends an empty record and makes it current.
+    bool addNew();
+    // Removes the current record from the file and the list; afterwards no
+    // record is current.
+    bool deleteCurrent();
+    // Saves what is pending and releases the file. A new record nothing was
+    // typed into is not saved.
+    void close();
+
+    // The value as the file holds it.
+    QVariant storedValue(int row, int column) const;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+
+signals:
+    // The current record is about to be saved: fields bound to it hand over
+    // what was typed into them.
+    void aboutToSave();
+    void problemChanged(const QString &problem);
+
+private:
+    struct Record
+    {
+        // The row id in the file; none until the record is saved.
+        std::optional<qint64> key;
+        QVariantList values;
+        // The text typed per column and not saved yet.
+        QMap<int, QString> edits;
+    };
+
+    bool save(int row);
+    QString saveStatement(const Record &record) const;
+    QVariantList saveArguments(const Record &record) const;
+    // Takes the record out of the list, leaving no record current if it was.
+    void drop(int row);
+    void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
+    QString text(const Record &record, int column) const;
+    QVariant value(const QString &text, int column) const;
+    QString refusedText(const Record &record) const;
+    struct Written
+    {
+        bool ok = false;
+        // The record is no longer in the file as it was read: another
+        // program changed or deleted it.
+        bool changedElsewhere = false;
+        QSqlError error;
+        // The values of a RETURNING clause.
+        QVariantList returned;
+    };
+    // Runs one statement in a transaction of its own, so that it is in the
+    // file once this returns true. A statement with a RETURNING clause must
+    // return a row, any other must touch exactly one.
+    Written write(const QString &statement, const QVariantList &arguments, bool returning);
+    QString why(const Written &written) const;
+    void setProblem(const QString &problem);
+    const QList<Column> &columns() const { return m_file->columns(); }
+    QString table() const { return quoted(m_file->spec().tableName); }
+    QString allColumns() const;
+
+    std::unique_ptr<TableFile> m_file;
+    QList<Record> m_records;
+    QSet<qint64> m_addedKeys;
+    // The rows the file held when it was opened are fetched in chunks, by row
+    // id up to the largest one then; records added later lie above it.
+    std::optional<qint64> m_lastFetched;
+    qint64 m_lastKey = 0;
+    bool m_atEnd = true;
+    QItemSelectionModel *m_selection = nullptr;
+    bool m_dropping = false;
+    QString m_problem;
+};
+
+} // namespace kalmero

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+class QSqlError;
+
+namespace kalmero {
+
+// One of the three master-data files and the table it holds. The file name
+// is bare, so it is found in the working directory.
+struct TableSpec
+{
+    QString fileName;
+    QString tableName;
+    // The fields the dialogs bind, numbers in millimetres.
+    QStringList fields;
+};
+
+TableSpec machineTable();
+TableSpec rollTable();
+TableSpec toolTable();
+
+// A column of the table as the file declares it.
+struct Column
+{
+    QString name;
+    // Typed text is read as a number in the user's locale: the bound fields,
+    // and every further column declared INTEGER, REAL or NUMERIC.
+    bool numeric = false;
+    // Declared INTEGER: a whole number is stored as such.
+    bool integer = false;
+};
+
+// Identifiers are double-quoted, with a double quote inside a name doubled;
+// values never enter a statement as text.
+QString quoted(const QString &identifier);
+
+// The connection to one table file, named uniquely for its owner and removed
+// with it. A missing file is created with its table (the bound fields as
+// numeric columns that refuse text), so a fresh installation works from the
+// first minute. A file that exists but cannot be used as the table is never
+// written to: it is checked through a read-only connection before the
+// program opens it for writing, and problem() names the file and the reason.
+class TableFile
+{
+public:
+    explicit TableFile(TableSpec spec);
+    ~TableFile();
+    TableFile(const TableFile &) = delete;
+    TableFile &operator=(const TableFile &) = delete;
+
+    const TableSpec &spec() const { return m_spec; }
+    bool isOpen() const { return m_open; }
+    bool isReadOnly() const { return m_readOnly; }
+    // One line for the operator when the table cannot be used (or only read),
+    // empty otherwise.
+    QString problem() const { return m_problem; }
+
+    QSqlDatabase database() const;
+    const QList<Column> &columns() const { return m_columns; }
+    // The name under which the file's row id is reached; no column of the
+    // table hides it.
+    const QString &key() const { return m_key; }
+
+    // Releases the file.
+    void close();
+
+    // The reason of a failed statement in the operator's words.
+    static QString reason(const QSqlError &error);
+
+private:
+    bool create();
+    bool openConnection(bool readOnly);
+    bool readStructure();
+    void fail(const QString &problem);
+
+    TableSpec m_spec;
+    QString m_connection;
+    QList<Column> m_columns;
+    QString m_key;
+    QString m_problem;
+    bool m_open = false;
+    bool m_readOnly = false;
+};
+
+} // namespace kalmero
