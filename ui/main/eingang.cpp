@@ -137,8 +137,8 @@ void Eingang::buildMasterDataPanel()
     };
     int top = 34;
     for (const Row &row : rows) {
-        *row.labelOut = label(ui.Frame1, row.label, row.caption, QRect(6, top, 112, 22));
-        TextBox *t = field(ui.Frame1, row.field, QRect(118, top, 68, 22));
+        *row.labelOut = label(ui.Frame1, row.label, row.caption, QRect(6, top, 120, 22));
+        TextBox *t = field(ui.Frame1, row.field, QRect(126, top, 62, 22));
         t->setBorderless();
         t->setLocked(true);
         *row.fieldOut = t;
@@ -162,7 +162,7 @@ void Eingang::buildResultsPanel()
     ui.Label2 = label(f, "Label2", "ERGEBNISSE", QRect(8, 4, 200, 24), false);
     ui.Label2->setFont(boldFont(ui.Label2, 12, true));
 
-    const int labelLeft = 6, labelWidth = 150, fieldLeft = 158, fieldWidth = 130;
+    const int labelLeft = 6, labelWidth = 174, fieldLeft = 182, fieldWidth = 108;
     const auto row = [&](const char *labelName, const QString &caption, const char *fieldName, int top,
                          int height, QLabel *&l, TextBox *&t) {
         l = label(f, labelName, caption, QRect(labelLeft, top, labelWidth, height));
@@ -201,10 +201,10 @@ void Eingang::buildResultsPanel()
     ui.txtzuko->setLocked(true);
 
     // Twist angle and the length it is reached on share one row.
-    ui.lbkwg = label(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 66, 26));
-    ui.KWG = field(f, "KWG", QRect(72, 246, 64, 26));
-    ui.lbkwl = label(f, "lbkwl", "auf Länge mm.:", QRect(140, 246, 76, 26));
-    ui.kwl = field(f, "kwl", QRect(216, 246, 76, 26));
+    ui.lbkwg = label(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 72, 26));
+    ui.KWG = field(f, "KWG", QRect(78, 246, 54, 26));
+    ui.lbkwl = label(f, "lbkwl", "auf Länge mm.:", QRect(136, 246, 82, 26));
+    ui.kwl = field(f, "kwl", QRect(218, 246, 74, 26));
     for (TextBox *t : {ui.KWG, ui.kwl}) {
         t->setFont(boldFont(t, 12));
         t->setAlignment(Qt::AlignCenter);
@@ -213,9 +213,8 @@ void Eingang::buildResultsPanel()
         t->hide();
     }
 
-    row("lbrl", "Rohrlänge innerhalb Biegung mm.:", "rl", 280, 24, ui.lbrl, ui.rl);
-    ui.lbrl->setGeometry(labelLeft, 280, 170, 24);
-    ui.rl->setGeometry(178, 280, 110, 24);
+    ui.lbrl = label(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 190, 24));
+    ui.rl = field(f, "rl", QRect(198, 280, 92, 24));
     ui.rl->setFont(boldFont(ui.rl, 9.75));
     ui.rl->setBorderless();
     ui.rl->setLocked(true);
