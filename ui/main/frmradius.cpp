@@ -45,10 +45,11 @@ FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
 
     ui.Label1 = new QLabel("gewünschter Biegeradius (aussen) in mm.:", this);
     ui.Label1->setObjectName("Label1");
-    ui.Label1->setGeometry(8, 10, 212, 20);
+    ui.Label1->setGeometry(8, 4, 200, 34);
+    ui.Label1->setWordWrap(true);
 
     ui.radius = new TextBox("radius", this);
-    ui.radius->setGeometry(222, 8, 86, 24);
+    ui.radius->setGeometry(214, 9, 94, 24);
     ui.radius->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.radius->setText("0");
     ui.radius->setSelectAllOnFocus(true);
@@ -60,7 +61,7 @@ FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
     ui.Command1->setGeometry(236, 98, 72, 24);
 
     ui.wr = new TextBox("wr", this);
-    ui.wr->setGeometry(222, 36, 86, 20);
+    ui.wr->setGeometry(214, 42, 94, 20);
     ui.wr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ui.wr->setBorderless();
     ui.wr->setLocked(true);
@@ -69,7 +70,8 @@ FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
 
     ui.Label2 = new QLabel("notwendig zum Erreichen des Wendelradius", this);
     ui.Label2->setObjectName("Label2");
-    ui.Label2->setGeometry(8, 36, 212, 20);
+    ui.Label2->setGeometry(8, 38, 200, 28);
+    ui.Label2->setWordWrap(true);
     ui.Label2->hide();
 
     ui.labelw = new QLabel("Bitte bestätigen Sie durch klicken auf \"OK\" um die Zustellung der Mittelwalze zu "
@@ -77,7 +79,7 @@ FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
                            this);
     ui.labelw->setObjectName("labelw");
     ui.labelw->setWordWrap(true);
-    ui.labelw->setGeometry(8, 60, 300, 34);
+    ui.labelw->setGeometry(8, 72, 220, 48);
     ui.labelw->hide();
 
     connect(ui.Command1, &QPushButton::clicked, this, &FrmRadius::ok);
