@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -37,19 +38,26 @@ int128 divideHalfEven(int128 value, int128 divisor)
 
 bool startsWith(std::string_view text, std::size_t pos, std::string_view prefix)
 {
-    return !prefix.empty() && text.substr(pos, prefix.size()) == prefix;
+    return !prefix.empty() && pos < text.size() && text[pos] == prefix[0] && prefix.size() <= text.size() - pos
+        && std::memcmp(text.data() + pos, prefix.data(), prefix.size()) == 0;
 }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A number read from a field text: digits × 10^exponent, with the digits
-// free of leading zeros (empty for zero).
+// A number read from a field text: digits × 10^exponent. The first 19
+// significant digits are held as an integer; only a longer number keeps all
+// its digits as text.
 struct Decimal
 {
     bool negative = false;
-    std::string digits;
-    std::int64_t exponent = 0;
+    std::uint64_t mantissa = 0;  // the first (up to 19) significant digits
+    std::size_t significant = 0; // how many significant digits there are
+    std::string longDigits;      // all significant digits, when more than 19
+    std::int64_t exponent = 0;   // of the last significant digit
+
+    bool isZero() const { return significant == 0; }
+    std::string digits() const { return significant > 19 ? longDigits : std::to_string(mantissa); }
 };
 
 // Reads the text form shared by ParseReal and ParseFixed4: blanks, sign,
@@ -67,11 +75,23 @@ std::optional<Decimal> scanDecimal(std::string_view text, const Separators &seps
         ++pos;
     }
 
-    std::string digits;
+    const auto takeDigit = [&d](char c) {
+        if (d.significant == 0 && c == '0')
+            return; // a leading zero
+        if (d.significant < 19) {
+            d.mantissa = d.mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+        } else {
+            if (d.longDigits.empty())
+                d.longDigits = std::to_string(d.mantissa);
+            d.longDigits.push_back(c);
+        }
+        ++d.significant;
+    };
+
     std::size_t wholeCount = 0;
     for (;;) {
         if (pos < end && isDigit(text[pos])) {
-            digits.push_back(text[pos++]);
+            takeDigit(text[pos++]);
             ++wholeCount;
         } else if (wholeCount > 0 && !startsWith(text, pos, seps.decimal)
                    && startsWith(text, pos, seps.grouping)) {
@@ -81,11 +101,11 @@ std::optional<Decimal> scanDecimal(std::string_view text, const Separators &seps
         }
     }
 
-    std::size_t fractionCount = 0;
+    std::int64_t fractionCount = 0;
     if (startsWith(text, pos, seps.decimal)) {
         pos += seps.decimal.size();
         while (pos < end && isDigit(text[pos])) {
-            digits.push_back(text[pos++]);
+            takeDigit(text[pos++]);
             ++fractionCount;
         }
     }
@@ -117,10 +137,24 @@ std::optional<Decimal> scanDecimal(std::string_view text, const Separators &seps
     if (pos != end)
         return std::nullopt;
 
-    std::size_t firstNonZero = digits.find_first_not_of('0');
-    d.digits = firstNonZero == std::string::npos ? std::string() : digits.substr(firstNonZero);
-    d.exponent = exponent - static_cast<std::int64_t>(fractionCount);
+    d.exponent = exponent - fractionCount;
     return d;
+}
+
+// The first 15 significant digits of x > 0, rounded half to even by the
+// standard library ("d.dddddddddddddde±xx"), and the decimal exponent of the first.
+void fifteenDigits(double x, char (&digits)[15], int &exponent)
+{
+    char buffer[40];
+    const char *end = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific, 14).ptr;
+    const char *e = std::find(static_cast<const char *>(buffer), end, 'e');
+    exponent = 0;
+    for (const char *p = e + 2; p < end; ++p)
+        exponent = exponent * 10 + (*p - '0');
+    if (e[1] == '-')
+        exponent = -exponent;
+    digits[0] = buffer[0];
+    std::memcpy(digits + 1, buffer + 2, 14);
 }
 
 } // namespace
@@ -156,18 +190,29 @@ std::optional<double> ParseReal(std::string_view text, const Separators &seps)
     const std::optional<Decimal> d = scanDecimal(text, seps);
     if (!d)
         return std::nullopt;
-    if (d->digits.empty())
+    if (d->isZero())
         return d->negative ? -0.0 : 0.0;
 
+    // Up to 15 digits are exact in a double, and so is 10^e up to e = 22:
+    // one multiplication or division then rounds correctly (Clinger's fast path).
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    if (d->significant <= 15 && d->exponent >= -22 && d->exponent <= 22) {
+        double value = static_cast<double>(d->mantissa);
+        value = d->exponent < 0 ? value / kPowersOfTen[-d->exponent] : value * kPowersOfTen[d->exponent];
+        return d->negative ? -value : value;
+    }
+
     // Beyond 10^400 every value overflows, below 10^-400 every value is zero.
-    const std::int64_t magnitude = d->exponent + static_cast<std::int64_t>(d->digits.size());
+    const std::int64_t magnitude = d->exponent + static_cast<std::int64_t>(d->significant);
     if (magnitude > 400)
         return std::nullopt;
     if (magnitude < -400)
         return d->negative ? -0.0 : 0.0;
 
-    // The standard library's conversion is correctly rounded.
-    std::string normal = d->digits;
+    // Otherwise the standard library's conversion, also correctly rounded.
+    std::string normal = d->digits();
     normal += 'e';
     normal += std::to_string(d->exponent);
     double value = 0.0;
@@ -187,34 +232,42 @@ std::optional<Fixed4> ParseFixed4(std::string_view text, const Separators &seps)
     const std::optional<Decimal> d = scanDecimal(text, seps);
     if (!d)
         return std::nullopt;
-    if (d->digits.empty())
+    if (d->isZero())
         return Fixed4();
 
     // count = digits × 10^shift, rounded to an integer with ties to even.
     const std::int64_t shift = d->exponent + 4;
-    const std::int64_t kept = static_cast<std::int64_t>(d->digits.size()) + std::min<std::int64_t>(shift, 0);
-    if (kept > 19 || (shift > 0 && kept + shift > 19))
-        return std::nullopt;
+    const std::int64_t digitCount = static_cast<std::int64_t>(d->significant);
+    if (digitCount + shift > 19)
+        return std::nullopt; // at least 10^19 ten-thousandths
+    if (digitCount + shift < 0)
+        return Fixed4(); // below 0.00001: rounds to zero
 
-    int128 count = 0;
-    for (std::int64_t i = 0; i < kept; ++i)
-        count = count * 10 + (d->digits[i] - '0');
-    for (std::int64_t i = 0; i < shift; ++i)
-        count *= 10;
-
-    if (shift < 0) {
-        // With kept < 0 the dropped part starts with zeros, so it is below
-        // one half and nothing rounds up.
-        int firstDigit = 0;
-        bool restNonZero = false;
-        if (kept >= 0) {
-            const std::size_t first = static_cast<std::size_t>(kept);
-            firstDigit = d->digits[first] - '0';
-            restNonZero = d->digits.find_first_not_of('0', first + 1) != std::string::npos;
+    if (d->significant <= 19) {
+        int128 count = d->mantissa;
+        if (shift >= 0) {
+            for (std::int64_t i = 0; i < shift; ++i)
+                count *= 10;
+        } else {
+            int128 divisor = 1;
+            for (std::int64_t i = 0; i < -shift; ++i)
+                divisor *= 10;
+            count = divideHalfEven(count, divisor);
         }
-        if (firstDigit > 5 || (firstDigit == 5 && (restNonZero || count % 2 != 0)))
-            ++count;
+        return fromWide(d->negative ? -count : count);
     }
+
+    // More than 19 digits: keep the first digitCount + shift of them and
+    // round on the rest.
+    const std::string digits = d->longDigits;
+    const std::size_t kept = static_cast<std::size_t>(digitCount + shift);
+    int128 count = 0;
+    for (std::size_t i = 0; i < kept; ++i)
+        count = count * 10 + (digits[i] - '0');
+    const int firstDropped = digits[kept] - '0';
+    const bool restNonZero = digits.find_first_not_of('0', kept + 1) != std::string::npos;
+    if (firstDropped > 5 || (firstDropped == 5 && (restNonZero || count % 2 != 0)))
+        ++count;
     return fromWide(d->negative ? -count : count);
 }
 
@@ -227,52 +280,49 @@ std::string FormatReal(double value, const Separators &seps)
     if (value == 0.0)
         return "0";
 
-    // 15 significant digits, correctly rounded by the standard library.
-    char buffer[40];
-    const auto converted = std::to_chars(buffer, buffer + sizeof buffer - 1, value, std::chars_format::scientific, 14);
-    *converted.ptr = '\0';
-    std::string_view text(buffer, converted.ptr - buffer);
+    char digits[15];
+    int exponent = 0;
+    fifteenDigits(std::abs(value), digits, exponent);
+    int count = 15;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
 
     std::string result;
-    if (text.front() == '-') {
+    result.reserve(32);
+    if (value < 0)
         result.push_back('-');
-        text.remove_prefix(1);
-    }
-    std::string digits;
-    digits.push_back(text[0]);
-    digits.append(text.substr(2, 14));
-    const int exponent = std::atoi(std::strchr(buffer, 'e') + 1);
-    digits.erase(digits.find_last_not_of('0') + 1);
-
     if (exponent >= -4 && exponent <= 14) {
         if (exponent >= 0) {
-            const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= whole) {
-                result += digits;
-                result.append(whole - digits.size(), '0');
+            const int whole = exponent + 1;
+            if (count <= whole) {
+                result.append(digits, static_cast<std::size_t>(count));
+                result.append(static_cast<std::size_t>(whole - count), '0');
             } else {
-                result += digits.substr(0, whole);
+                result.append(digits, static_cast<std::size_t>(whole));
                 result += seps.decimal;
-                result += digits.substr(whole);
+                result.append(digits + whole, static_cast<std::size_t>(count - whole));
             }
         } else {
-            result += '0';
+            result.push_back('0');
             result += seps.decimal;
             result.append(static_cast<std::size_t>(-exponent - 1), '0');
-            result += digits;
+            result.append(digits, static_cast<std::size_t>(count));
         }
         return result;
     }
 
-    result += digits[0];
-    if (digits.size() > 1) {
+    result.push_back(digits[0]);
+    if (count > 1) {
         result += seps.decimal;
-        result += digits.substr(1);
+        result.append(digits + 1, static_cast<std::size_t>(count - 1));
     }
-    char exponentText[16];
-    std::snprintf(exponentText, sizeof exponentText, "E%c%02d", exponent < 0 ? '-' : '+',
-                  exponent < 0 ? -exponent : exponent);
-    result += exponentText;
+    result.push_back('E');
+    result.push_back(exponent < 0 ? '-' : '+');
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude >= 100)
+        result.push_back(static_cast<char>('0' + magnitude / 100));
+    result.push_back(static_cast<char>('0' + magnitude / 10 % 10));
+    result.push_back(static_cast<char>('0' + magnitude % 10));
     return result;
 }
 
@@ -341,7 +391,8 @@ double RoundHalfEven(double v, int n)
 {
     if (n < 0)
         n = 0;
-    const double factor = std::pow(10.0, n);
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const double factor = n < 9 ? kPowersOfTen[n] : std::pow(10.0, n);
     const double scaled = v * factor;
     if (!std::isfinite(scaled))
         return v;

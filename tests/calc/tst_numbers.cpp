@@ -4,6 +4,8 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <limits>
 
 using namespace calc;
@@ -147,6 +149,32 @@ private slots:
         QFETCH(double, value);
         QFETCH(QString, text);
         QCOMPARE(QString::fromStdString(FormatReal(value, de)), text);
+    }
+
+    // FormatReal agrees with the C library's correctly rounded %.14e on
+    // values from every range of magnitudes.
+    void formatRealAgreesWithTheCLibrary()
+    {
+        std::mt19937_64 random(20261213);
+        std::uniform_real_distribution<double> mantissa(1.0, 10.0);
+        std::uniform_int_distribution<int> exponent(-30, 30);
+        std::uniform_int_distribution<std::uint64_t> bits;
+        for (int i = 0; i < 200000; ++i) {
+            double v = i % 2 ? mantissa(random) * std::pow(10.0, exponent(random)) : 0.0;
+            if (i % 2 == 0) {
+                const std::uint64_t b = bits(random);
+                std::memcpy(&v, &b, sizeof v);
+                if (!std::isfinite(v) || v == 0.0)
+                    continue;
+            }
+            char expected[40];
+            std::snprintf(expected, sizeof expected, "%.14e", v);
+            const double back = *ParseReal(FormatReal(v, Separators::english()), Separators::english());
+            char actual[40];
+            std::snprintf(actual, sizeof actual, "%.14e", back);
+            if (std::strcmp(expected, actual) != 0)
+                QFAIL(qPrintable(QString("%1 written as %2").arg(v, 0, 'g', 17).arg(actual)));
+        }
     }
 
     void formatWithOtherSeparators()
