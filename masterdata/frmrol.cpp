@@ -25,8 +25,8 @@ FrmRol::FrmRol(Eingang &eingang, Forms &forms)
     ui.Label1 = addLabel(this, "Label1", "Inneren Radius der Biegerollen in mm.:",
                          QRect(8, 8, 260, 34));
     ui.rolle = addInputField(this, "rolle", QRect(276, 12, 80, 24));
-    ui.Image1 = addSketch(this, ":/sketches/roll.svg", QRect(368, 8, 104, 80));
-    ui.lbmeldung = addNoticeLine(this, QRect(8, 94, 464, 30));
+    ui.Image1 = addSketch(this, ":/sketches/roll.svg", QRect(364, 8, 108, 112));
+    ui.lbmeldung = addNoticeLine(this, QRect(8, 82, 348, 40));
     ui.DataGrid1 = addGrid(this, QRect(8, 128, 352, 194));
     ui.neu = addButton(this, "neu", "neu", QRect(368, 128, 104, 28));
     ui.loeschen = addButton(this, "loeschen", "löschen", QRect(368, 162, 104, 28));
@@ -37,7 +37,7 @@ FrmRol::FrmRol(Eingang &eingang, Forms &forms)
     // The table is closed when the dialog is unloaded, not only when the
     // window is deleted later.
     connect(&forms, &Forms::unloaded, this, [this](const QString &name) {
-        if (name == objectName())
+        if (name == QLatin1String("frmrol"))
             m_editor->closeTable();
     });
 }

@@ -41,7 +41,7 @@ FrmWkz::FrmWkz(Eingang &eingang, Forms &forms)
     // The table is closed when the dialog is unloaded, not only when the
     // window is deleted later.
     connect(&forms, &Forms::unloaded, this, [this](const QString &name) {
-        if (name == objectName())
+        if (name == QLatin1String("frmwkz"))
             m_editor->closeTable();
     });
 }

@@ -15,7 +15,7 @@ namespace {
 
 // Rows read per query: enough to fill any grid, small enough that a table of
 // any size opens at once.
-constexpr int kChunk = 256;
+constexpr int kChunk = 128;
 
 QString join(const QStringList &parts) { return parts.join(QStringLiteral(", ")); }
 
