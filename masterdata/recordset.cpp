@@ -164,13 +164,6 @@ void RecordSet::close()
     m_file->close();
 }
 
-QVariant RecordSet::storedValue(int row, int column) const
-{
-    if (row < 0 || row >= m_records.size() || column < 0 || column >= columns().size())
-        return {};
-    return m_records.at(row).values.at(column);
-}
-
 int RecordSet::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_records.size());
@@ -332,8 +325,10 @@ bool RecordSet::save(int row)
     }
 
     // What was not saved is not kept: the record shows what the file holds.
-    const QString reason = refused.isEmpty() ? why(written) : QStringLiteral("„") + refused + QStringLiteral("“ ist keine Zahl");
-    setProblem(fileName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (") + reason + QStringLiteral(")."));
+    const QString reason
+        = refused.isEmpty() ? why(written) : QStringLiteral("„") + refused + QStringLiteral("“ ist keine Zahl");
+    setProblem(fileName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (") + reason
+               + QStringLiteral(")."));
     if (!r.key) {
         drop(row);
     } else {
@@ -362,8 +357,8 @@ QString RecordSet::saveStatement(const Record &r) const
         for (const QString &name : names)
             sets << name + QStringLiteral(" = ?");
         // Optimistic locking: the record is changed only as it was read.
-        statement = QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ") + join(sets) + QStringLiteral(" WHERE ")
-            + m_file->key() + QStringLiteral(" = ?");
+        statement = QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ") + join(sets)
+            + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?");
         for (const Column &c : columns())
             statement += QStringLiteral(" AND ") + quoted(c.name) + QStringLiteral(" IS ?");
     }
@@ -483,6 +478,7 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
         written.ok = false;
         written.error = control.lastError();
     }
+    // Best effort: a transaction that failed has left nothing in the file.
     if (!written.ok)
         control.exec(QStringLiteral("ROLLBACK"));
     return written;

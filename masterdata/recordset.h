@@ -64,9 +64,6 @@ public:
     // typed into is not saved.
     void close();
 
-    // The value as the file holds it.
-    QVariant storedValue(int row, int column) const;
-
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;

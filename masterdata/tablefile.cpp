@@ -72,7 +72,7 @@ QString TableFile::reason(const QSqlError &error)
     const int code = error.nativeErrorCode().toInt(&ok);
     if (ok) {
         if (code == ConstraintDatatype)
-            return QStringLiteral("ein Wert ist keine Zahl");
+            return QStringLiteral("ein Wert passt nicht zur Art seines Feldes");
         switch (code & 0xff) {
         case Busy:
         case Locked:
@@ -111,8 +111,8 @@ TableFile::TableFile(TableSpec spec)
         fail(unchanged(name + QStringLiteral(" ist ein Ordner, keine Tabellendatei")));
         return;
     }
-    // SQLite would take an empty or foreign file for a new database and
-    // write its own header into it; only a file that already is one goes on.
+    // SQLite takes an empty file for a new database and would write into it;
+    // a file that is no SQLite database is not handed to SQLite at all.
     QFile file(name);
     if (!file.open(QIODevice::ReadOnly)) {
         fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + file.errorString()
@@ -185,8 +185,8 @@ bool TableFile::create()
     QStringList columns;
     for (const QString &field : m_spec.fields)
         columns << quoted(field) + QStringLiteral(" REAL");
-    const QString statement
-        = QStringLiteral("CREATE TABLE %1 (%2) STRICT").arg(quoted(m_spec.tableName), columns.join(QStringLiteral(", ")));
+    const QString statement = QStringLiteral("CREATE TABLE ") + quoted(m_spec.tableName) + QStringLiteral(" (")
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT");
 
     const QString connection = m_connection + QStringLiteral("-new");
     QString why;

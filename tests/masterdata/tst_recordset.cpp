@@ -70,7 +70,8 @@ private slots:
         }
         QCOMPARE(entries(), QStringList{spec.fileName});
         // The numeric columns refuse text.
-        const QString insert = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(spec.tableName, spec.fields.first());
+        const QString insert
+            = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(spec.tableName, spec.fields.first());
         QVERIFY(!run(spec.fileName, {insert}, {{QStringLiteral("abc")}}));
         QVERIFY(run(spec.fileName, {insert}, {{12.5}}));
     }
@@ -331,6 +332,33 @@ private slots:
         }
         QCOMPARE(digest("maschine.mdb"), before);
         QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner);
+    }
+
+    void unreadableFileAndReadOnlyFolder()
+    {
+        if (geteuid() == 0)
+            QSKIP("file permissions do not bind the superuser");
+        writeMachines({300.0});
+        QVERIFY(QFile::setPermissions("maschine.mdb", {}));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(!rs.isOpen());
+            QVERIFY2(rs.problem().startsWith("maschine.mdb kann nicht gelesen werden"), qPrintable(rs.problem()));
+        }
+        QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner));
+        QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
+
+        // A missing file that cannot be created.
+        const QFile::Permissions folder = QFile::permissions(".");
+        QVERIFY(QFile::setPermissions(".", QFile::ReadOwner | QFile::ExeOwner));
+        {
+            RecordSet rs(kalmero::rollTable());
+            QVERIFY(!rs.isOpen());
+            QVERIFY2(rs.problem().startsWith("walzen.mdb kann nicht angelegt werden"), qPrintable(rs.problem()));
+            QVERIFY(!rs.addNew());
+        }
+        QVERIFY(QFile::setPermissions(".", folder));
+        QVERIFY(!QFile::exists("walzen.mdb"));
     }
 
     // Only the first rows are read when the table opens; edits in between
