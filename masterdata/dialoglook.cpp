@@ -16,19 +16,39 @@ namespace kalmero {
 
 namespace {
 
+bool isEnter(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat();
+}
+
 class OkButton : public QPushButton
 {
 public:
-    using QPushButton::QPushButton;
+    explicit OkButton(QWidget *dialog)
+        : QPushButton("OK", dialog)
+    {
+        // Enter that reaches the dialog itself while OK has the focus.
+        dialog->installEventFilter(this);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        if (isEnter(event)) {
             click();
             return;
         }
         QPushButton::keyPressEvent(event);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == parent() && event->type() == QEvent::KeyPress && hasFocus()
+            && isEnter(static_cast<QKeyEvent *>(event))) {
+            click();
+            return true;
+        }
+        return QPushButton::eventFilter(watched, event);
     }
 };
 
@@ -68,7 +88,7 @@ TextBox *addInputField(QWidget *dialog, const char *name, const QRect &place)
 
 QPushButton *addOkButton(QWidget *dialog, const QRect &place)
 {
-    auto *ok = new OkButton("OK", dialog);
+    auto *ok = new OkButton(dialog);
     ok->setObjectName("Command1");
     ok->setAutoDefault(false);
     ok->setDefault(false);

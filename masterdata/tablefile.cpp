@@ -275,10 +275,11 @@ bool TableFile::readStructure()
         // The column affinity rules of SQLite, by the declared type.
         const QString type = q.value(1).toString().toUpper();
         c.integer = type.contains(QLatin1String("INT"));
-        const bool text = type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
-            || type.contains(QLatin1String("TEXT"));
+        c.text = !c.integer
+            && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+                || type.contains(QLatin1String("TEXT")));
         const bool blob = type.isEmpty() || type.contains(QLatin1String("BLOB"));
-        c.numeric = c.integer || (!text && !blob);
+        c.numeric = !c.text && !blob;
         m_columns << c;
     }
     if (q.lastError().isValid())
@@ -298,7 +299,8 @@ bool TableFile::readStructure()
                            + QStringLiteral("“ das Feld „") + field + QStringLiteral("“")));
             return false;
         }
-        c->numeric = true;
+        // A bound field is a number unless its table declares it as text.
+        c->numeric = !c->text;
     }
 
     // A column may be named like the row id; SQLite then still answers to one

@@ -27,11 +27,14 @@ TableSpec toolTable();
 struct Column
 {
     QString name;
-    // Typed text is read as a number in the user's locale: the bound fields,
-    // and every further column declared INTEGER, REAL or NUMERIC.
+    // Typed text is read as a number in the user's locale: in a column
+    // declared INTEGER, REAL or NUMERIC, and in a bound field not declared
+    // as text.
     bool numeric = false;
     // Declared INTEGER: a whole number is stored as such.
     bool integer = false;
+    // Declared as text: what is typed is stored as typed.
+    bool text = false;
 };
 
 // Identifiers are double-quoted, with a double quote inside a name doubled;

@@ -398,13 +398,23 @@ private slots:
         QCOMPARE(entries(), names);
     }
 
+    void enterOnOkPassesTheFirstRecord_data()
+    {
+        QTest::addColumn<bool>("toTheWindow");
+        QTest::addColumn<int>("key");
+        QTest::newRow("Return on OK") << false << int(Qt::Key_Return);
+        QTest::newRow("Enter on OK") << false << int(Qt::Key_Enter);
+        QTest::newRow("Return to the window while OK has the focus") << true << int(Qt::Key_Return);
+    }
     void enterOnOkPassesTheFirstRecord()
     {
+        QFETCH(bool, toTheWindow);
+        QFETCH(int, key);
         writeMachines({300.0, 400.0});
         f.click("Eingang", "maschine");
         QWidget *ok = f.button("frmmas", "Command1");
         QVERIFY(ok->hasFocus());
-        QTest::keyClick(ok, Qt::Key_Return);
+        QTest::keyClick(toTheWindow ? ok->window() : ok, Qt::Key(key));
         QVERIFY(!f.window("frmmas"));
         QCOMPARE(f.main("txtmas")->text(), QString("300"));
     }

@@ -410,6 +410,18 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{7, 300.0, QString("12,5 neu")}}));
     }
 
+    void boundFieldDeclaredAsText()
+    {
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand TEXT)", "INSERT INTO maschine VALUES ('300')"}));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QCOMPARE(text(rs, 0, "Abstand"), QString("300"));
+            QVERIFY(type(rs, 0, "Abstand", "12,5"));
+            QVERIFY(rs.update());
+        }
+        QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{QString("12,5")}});
+    }
+
     // A second copy of the program on the same file.
     void secondCopy()
     {
