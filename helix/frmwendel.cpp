@@ -9,7 +9,6 @@
 #include "twips.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPainter>
@@ -98,15 +97,10 @@ QFrame *line(QWidget *parent, const char *name, const QColor &color, const QRect
 } // namespace
 
 FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : DialogWindow("FRMWENDEL", "WENDEL", twipsRect(6360, 840, 5352, 7860), kBackground)
     , m_eingang(eingang)
     , m_forms(forms)
 {
-    setObjectName("FRMWENDEL");
-    setWindowTitle("WENDEL");
-    setBackground(this, kBackground);
-    setFixedSize(px(5352), px(7860));
-    move(px(6360), px(840));
 
     // The decoration first, so that it lies beneath the fields and captions.
     buildDecoration();
@@ -321,11 +315,6 @@ void FrmWendel::transferHelixResult()
     dialog->ui.radius->setLocked(true);
 }
 
-void FrmWendel::closeEvent(QCloseEvent *event)
-{
-    // No close box: the window stays until "NEU" or "Ende" on the main window.
-    event->ignore();
-}
 
 bool FrmWendel::eventFilter(QObject *watched, QEvent *event)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogwindow.h"
+
 #include "helixsheet.h"
 
 #include <QWidget>
@@ -21,7 +23,7 @@ class TextBox;
 // stringer, the inputs complete each other as fields are left, and "OK"
 // works out the helix, hands the outer bending radius, twist and tube length
 // to the main window and opens the infeed dialog with that radius.
-class FrmWendel : public QWidget
+class FrmWendel : public DialogWindow
 {
     Q_OBJECT
 
@@ -59,7 +61,6 @@ public:
     void ok();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -54,16 +54,14 @@ protected:
 
 } // namespace
 
-void setDialogLook(QWidget *dialog, const QString &caption, int width, int height)
+QColor dialogBlue()
 {
-    dialog->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    dialog->setWindowTitle(caption);
-    dialog->setFixedSize(width, height);
-    dialog->move(px(3360), px(1680));
-    dialog->setAutoFillBackground(true);
-    QPalette p = dialog->palette();
-    p.setColor(QPalette::Window, QColor(128, 128, 255));
-    dialog->setPalette(p);
+    return QColor(128, 128, 255);
+}
+
+QRect dialogPlace(int width, int height)
+{
+    return QRect(px(3360), px(1680), width, height);
 }
 
 QLabel *addLabel(QWidget *dialog, const char *name, const QString &text, const QRect &place)

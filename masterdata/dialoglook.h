@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QRect>
 #include <QString>
 
@@ -12,10 +13,11 @@ namespace kalmero {
 
 class TextBox;
 
-// The look the four master-data dialogs share: a small window on blue
-// (RGB 128, 128, 255) at a fixed place in front of the main window, without
-// close box, so that its green "OK" is the way out.
-void setDialogLook(QWidget *dialog, const QString &caption, int width, int height);
+// The four master-data dialogs share their look: a small window on blue at a
+// fixed place in front of the main window, whose green "OK" is the way out.
+QColor dialogBlue();
+// The place of a master-data dialog of the given size, in pixels.
+QRect dialogPlace(int width, int height);
 
 QLabel *addLabel(QWidget *dialog, const char *name, const QString &text, const QRect &place);
 // Right-aligned, with the initial text "0"; selects its whole text whenever

@@ -5,19 +5,16 @@
 #include "forms.h"
 #include "textbox.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 
 namespace kalmero {
 
 FrmM::FrmM(Eingang &eingang, Forms &forms)
-    : QWidget(nullptr)
+    : DialogWindow("frmm", "Material", dialogPlace(360, 92), dialogBlue())
     , m_eingang(eingang)
     , m_forms(forms)
 {
-    setObjectName("frmm");
-    setDialogLook(this, "Material", 360, 92);
     // Made in tab order: the field takes the focus when the dialog opens.
     ui.Label1 = addLabel(this, "Label1", "Rohrdurchmesser / Materialhöhe in mm.:", QRect(8, 10, 240, 24));
     ui.material = addInputField(this, "material", QRect(256, 10, 96, 24));
@@ -43,10 +40,5 @@ void FrmM::ok()
     m_forms.unload("frmm");
 }
 
-void FrmM::closeEvent(QCloseEvent *event)
-{
-    // No close box: OK is the way out.
-    event->ignore();
-}
 
 } // namespace kalmero

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogwindow.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -13,7 +15,7 @@ class TextBox;
 
 // The material dialog "Material": takes the tube diameter or material height
 // as typed and hands it to the main window.
-class FrmM : public QWidget
+class FrmM : public DialogWindow
 {
     Q_OBJECT
 
@@ -32,8 +34,6 @@ public:
     // "OK": the text as typed into the main window, then closes.
     void ok();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     Eingang &m_eingang;

@@ -6,7 +6,6 @@
 #include "recordeditor.h"
 #include "textbox.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -14,12 +13,10 @@
 namespace kalmero {
 
 FrmRol::FrmRol(Eingang &eingang, Forms &forms)
-    : QWidget(nullptr)
+    : DialogWindow("frmrol", "Walzen", dialogPlace(480, 330), dialogBlue())
     , m_eingang(eingang)
     , m_forms(forms)
 {
-    setObjectName("frmrol");
-    setDialogLook(this, "Walzen", 480, 330);
     // Made in tab order: OK takes the focus when the dialog opens.
     ui.Command1 = addOkButton(this, QRect(284, 46, 72, 26));
     ui.Label1 = addLabel(this, "Label1", "Inneren Radius der Biegerollen in mm.:",
@@ -62,10 +59,5 @@ void FrmRol::ok()
     m_forms.unload("frmrol");
 }
 
-void FrmRol::closeEvent(QCloseEvent *event)
-{
-    // No close box: OK is the way out.
-    event->ignore();
-}
 
 } // namespace kalmero

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogwindow.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -15,7 +17,7 @@ class TextBox;
 
 // The roll dialog "Walzen": lists the bending rolls of walzen.mdb; the inner
 // radius of the chosen one (or as typed) goes to the main window.
-class FrmRol : public QWidget
+class FrmRol : public DialogWindow
 {
     Q_OBJECT
 
@@ -40,8 +42,6 @@ public:
     // "OK": the roll radius as shown into the main window, then closes.
     void ok();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     Eingang &m_eingang;

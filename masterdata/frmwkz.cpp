@@ -6,7 +6,6 @@
 #include "recordeditor.h"
 #include "textbox.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -14,12 +13,10 @@
 namespace kalmero {
 
 FrmWkz::FrmWkz(Eingang &eingang, Forms &forms)
-    : QWidget(nullptr)
+    : DialogWindow("frmwkz", "Werkzeug", dialogPlace(480, 404), dialogBlue())
     , m_eingang(eingang)
     , m_forms(forms)
 {
-    setObjectName("frmwkz");
-    setDialogLook(this, "Werkzeug", 480, 404);
     // Made in tab order: OK takes the focus when the dialog opens.
     ui.Command1 = addOkButton(this, QRect(284, 92, 72, 26));
     ui.Label1 = addLabel(this, "Label1", "Breite der Messbrücke in mm.:", QRect(8, 8, 260, 24));
@@ -68,10 +65,5 @@ void FrmWkz::ok()
     m_forms.unload("frmwkz");
 }
 
-void FrmWkz::closeEvent(QCloseEvent *event)
-{
-    // No close box: OK is the way out.
-    event->ignore();
-}
 
 } // namespace kalmero

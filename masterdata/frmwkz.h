@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogwindow.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -16,7 +18,7 @@ class TextBox;
 // The measuring-tool dialog "Werkzeug": lists the measuring bridges of
 // test.mdb; the width and deduction of the chosen one (or as typed) go to
 // the main window.
-class FrmWkz : public QWidget
+class FrmWkz : public DialogWindow
 {
     Q_OBJECT
 
@@ -44,8 +46,6 @@ public:
     // "OK": width, then deduction as shown into the main window, then closes.
     void ok();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     Eingang &m_eingang;

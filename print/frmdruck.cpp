@@ -6,7 +6,6 @@
 #include "textbox.h"
 #include "twips.h"
 
-#include <QCloseEvent>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -72,18 +71,10 @@ TextBox *editableCopiedField(QWidget *parent, const char *name, int row)
 } // namespace
 
 FrmDruck::FrmDruck(Eingang &eingang, Forms &forms)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : DialogWindow("frmdruck", "Drucken", twipsRect(1200, 600, 8400, 8700), kSheet)
     , m_eingang(eingang)
     , m_forms(forms)
 {
-    setObjectName("frmdruck");
-    setWindowTitle("Drucken");
-    setFixedSize(px(8400), px(8700));
-    move(px(1200), px(600));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, kSheet);
-    setPalette(p);
 
     ui.Label1 = rowLabel(this, "Label1", "Auftrag:", 1);
     ui.auftrag = new TextBox("auftrag", this);
@@ -258,10 +249,5 @@ bool FrmDruck::printOn(QPrinter &printer)
     return painter.end() && printer.printerState() != QPrinter::Error;
 }
 
-void FrmDruck::closeEvent(QCloseEvent *event)
-{
-    // No close box: "abbrechen" and "DRUCKEN" are the ways out.
-    event->ignore();
-}
 
 } // namespace kalmero

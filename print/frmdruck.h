@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogwindow.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -15,7 +17,7 @@ class TextBox;
 // The job sheet "Drucken": laid out as the printed page, it copies the values
 // of the current job from the main window (and the helix radius from the
 // helix window), takes an order number, and prints the image of itself.
-class FrmDruck : public QWidget
+class FrmDruck : public DialogWindow
 {
     Q_OBJECT
 
@@ -44,8 +46,6 @@ public:
     // closes the sheet, and says so when nothing could be printed.
     void printAndUnload(QPrinter &printer);
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     // Turns the sheet into the page and prints it; false when the page did

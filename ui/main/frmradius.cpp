@@ -8,7 +8,6 @@
 #include "textbox.h"
 #include "twips.h"
 
-#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -34,14 +33,10 @@ QString refusalMessage(calc::InfeedRefusal refusal)
 } // namespace
 
 FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : DialogWindow("frmradius", "Biegeradius", twipsRect(7068, 840, 4752, 1932))
     , m_eingang(eingang)
     , m_forms(forms)
 {
-    setObjectName("frmradius");
-    setWindowTitle("Biegeradius");
-    setFixedSize(px(4752), px(1932));
-    move(px(7068), px(840));
 
     ui.Label1 = new QLabel("gewünschter Biegeradius (aussen) in mm.:", this);
     ui.Label1->setObjectName("Label1");
@@ -124,10 +119,5 @@ void FrmRadius::ok()
         m_eingang.notice(refusalMessage(*refusal));
 }
 
-void FrmRadius::closeEvent(QCloseEvent *event)
-{
-    // No close box: OK is the only way out.
-    event->ignore();
-}
 
 } // namespace kalmero

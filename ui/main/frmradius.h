@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogwindow.h"
+
 #include <QWidget>
 
 class QLabel;
@@ -13,7 +15,7 @@ class TextBox;
 
 // The infeed dialog "Biegeradius": asks for the desired outer bending radius
 // and works out the stepwise and the direct infeed of the middle roll.
-class FrmRadius : public QWidget
+class FrmRadius : public DialogWindow
 {
     Q_OBJECT
 
@@ -37,8 +39,6 @@ public:
     // The infeed computation behind "OK".
     void ok();
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     Eingang &m_eingang;

@@ -4,23 +4,14 @@
 #include "picturebutton.h"
 #include "twips.h"
 
-#include <QCloseEvent>
 #include <QPushButton>
 
 namespace kalmero {
 
 Hinweis::Hinweis(Forms &forms)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : DialogWindow("hinweis", "HINWEIS", twipsRect(7065, 840, 4755, 1935), QColor(255, 128, 128))
     , m_forms(forms)
 {
-    setObjectName("hinweis");
-    setWindowTitle("HINWEIS");
-    setFixedSize(px(4755), px(1935));
-    move(px(7065), px(840));
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, QColor(255, 128, 128));
-    setPalette(p);
 
     ui.hinweis = new MultiLineTextBox(this);
     ui.hinweis->setObjectName("hinweis");
@@ -46,10 +37,5 @@ void Hinweis::show(Forms &forms, const QString &message)
         notice->ui.hinweis->setText(message);
 }
 
-void Hinweis::closeEvent(QCloseEvent *event)
-{
-    // No close box: OK is the only way out.
-    event->ignore();
-}
 
 } // namespace kalmero

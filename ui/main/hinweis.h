@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dialogwindow.h"
+
 #include <QPlainTextEdit>
 #include <QWidget>
 
@@ -22,7 +24,7 @@ public:
 };
 
 // The notice through which every guard of the program speaks.
-class Hinweis : public QWidget
+class Hinweis : public DialogWindow
 {
     Q_OBJECT
 
@@ -38,8 +40,6 @@ public:
     // Shows the notice (an open one comes to the front) with the message.
     static void show(Forms &forms, const QString &message);
 
-protected:
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     Forms &m_forms;

@@ -1,0 +1,27 @@
+#include "dialogwindow.h"
+
+#include <QCloseEvent>
+
+namespace kalmero {
+
+DialogWindow::DialogWindow(const QString &name, const QString &caption, const QRect &place, const QColor &background)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    setFixedSize(place.size());
+    move(place.topLeft());
+    if (background.isValid()) {
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, background);
+        setPalette(p);
+    }
+}
+
+void DialogWindow::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+}
+
+} // namespace kalmero

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QWidget>
+
+namespace kalmero {
+
+// A dialog of the program: a title bar without close box, a fixed place and
+// size on the screen, and its own background colour. Each dialog has its own
+// way out (its OK, say), so a close request from the window manager is ignored.
+class DialogWindow : public QWidget
+{
+    Q_OBJECT
+
+protected:
+    // The place is in pixels, from the top left of the screen.
+    DialogWindow(const QString &name, const QString &caption, const QRect &place, const QColor &background = QColor());
+
+    void closeEvent(QCloseEvent *event) override;
+};
+
+} // namespace kalmero
