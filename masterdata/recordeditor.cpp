@@ -12,10 +12,10 @@
 
 namespace kalmero {
 
-RecordEditor::RecordEditor(const TableSpec &spec, QTableView *grid, QPushButton *neu, QPushButton *loeschen,
+RecordEditor::RecordEditor(const TableLayout &layout, QTableView *grid, QPushButton *neu, QPushButton *loeschen,
                            QLabel *notice, QObject *parent)
     : QObject(parent)
-    , m_records(new RecordSet(spec, this))
+    , m_records(new RecordSet(layout, this))
     , m_mapper(new QDataWidgetMapper(this))
     , m_grid(grid)
     , m_notice(notice)

@@ -25,7 +25,7 @@ class RecordEditor : public QObject
     Q_OBJECT
 
 public:
-    RecordEditor(const TableSpec &spec, QTableView *grid, QPushButton *neu, QPushButton *loeschen, QLabel *notice,
+    RecordEditor(const TableLayout &layout, QTableView *grid, QPushButton *neu, QPushButton *loeschen, QLabel *notice,
                  QObject *parent);
     ~RecordEditor() override;
 

@@ -21,9 +21,9 @@ QString join(const QStringList &parts) { return parts.join(QStringLiteral(", "))
 
 } // namespace
 
-RecordSet::RecordSet(const TableSpec &spec, QObject *parent)
+RecordSet::RecordSet(const TableLayout &layout, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_file(std::make_unique<TableFile>(spec))
+    , m_file(std::make_unique<TableFile>(layout))
     , m_selection(new QItemSelectionModel(this, this))
 {
     connect(m_selection, &QItemSelectionModel::currentRowChanged, this, &RecordSet::currentRowChanged);
@@ -85,7 +85,7 @@ void RecordSet::setCurrentRow(int row)
         m_selection->clearSelection();
         return;
     }
-    const int column = qMax(0, fieldIndex(m_file->spec().fields.value(0)));
+    const int column = qMax(0, fieldIndex(m_file->layout().fields.value(0)));
     m_selection->setCurrentIndex(index(row, column),
                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -34,7 +34,7 @@ class RecordSet : public QAbstractTableModel
     Q_OBJECT
 
 public:
-    explicit RecordSet(const TableSpec &spec, QObject *parent = nullptr);
+    explicit RecordSet(const TableLayout &layout, QObject *parent = nullptr);
     ~RecordSet() override;
 
     bool isOpen() const;
@@ -42,7 +42,7 @@ public:
     // One line for the operator: why the table cannot be used, or why the
     // last save failed; empty when all is well.
     QString problem() const { return m_problem; }
-    const QString &fileName() const { return m_file->spec().fileName; }
+    const QString &fileName() const { return m_file->layout().fileName; }
     int fieldIndex(const QString &field) const;
 
     // The current row is the current record; the grid shares this model.
@@ -115,7 +115,7 @@ private:
     QString why(const Written &written) const;
     void setProblem(const QString &problem);
     const QList<Column> &columns() const { return m_file->columns(); }
-    QString table() const { return quoted(m_file->spec().tableName); }
+    QString table() const { return quoted(m_file->layout().tableName); }
     QString allColumns() const;
 
     std::unique_ptr<TableFile> m_file;

@@ -43,17 +43,17 @@ QString unchanged(const QString &line)
 
 } // namespace
 
-TableSpec machineTable()
+TableLayout machineTable()
 {
     return {QStringLiteral("maschine.mdb"), QStringLiteral("maschine"), {QStringLiteral("Abstand")}};
 }
 
-TableSpec rollTable()
+TableLayout rollTable()
 {
     return {QStringLiteral("walzen.mdb"), QStringLiteral("walzen"), {QStringLiteral("Radius")}};
 }
 
-TableSpec toolTable()
+TableLayout toolTable()
 {
     return {QStringLiteral("test.mdb"), QStringLiteral("Tabelle1"),
             {QStringLiteral("Messbrücke"), QStringLiteral("Abzug")}};
@@ -97,11 +97,11 @@ QString TableFile::reason(const QSqlError &error)
     return text.isEmpty() ? QStringLiteral("unbekannter Fehler") : text;
 }
 
-TableFile::TableFile(TableSpec spec)
-    : m_spec(std::move(spec))
+TableFile::TableFile(TableLayout layout)
+    : m_layout(std::move(layout))
     , m_connection(QStringLiteral("kalmero-table-%1").arg(connectionNumber()))
 {
-    const QString &name = m_spec.fileName;
+    const QString &name = m_layout.fileName;
     const QFileInfo info(name);
     // A dangling link is left alone: creating the file would write wherever it points.
     if (!info.exists() && !info.isSymLink() && !create())
@@ -168,7 +168,7 @@ void TableFile::fail(const QString &problem)
 
 bool TableFile::create()
 {
-    const QString &name = m_spec.fileName;
+    const QString &name = m_layout.fileName;
     const auto notCreated = [&](const QString &why) {
         fail(name + QStringLiteral(" kann nicht angelegt werden (") + why + QStringLiteral(")."));
         return false;
@@ -183,9 +183,9 @@ bool TableFile::create()
     temp.close();
 
     QStringList columns;
-    for (const QString &field : m_spec.fields)
+    for (const QString &field : m_layout.fields)
         columns << quoted(field) + QStringLiteral(" REAL");
-    const QString statement = QStringLiteral("CREATE TABLE ") + quoted(m_spec.tableName) + QStringLiteral(" (")
+    const QString statement = QStringLiteral("CREATE TABLE ") + quoted(m_layout.tableName) + QStringLiteral(" (")
         + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT");
 
     const QString connection = m_connection + QStringLiteral("-new");
@@ -222,17 +222,17 @@ bool TableFile::openConnection(bool readOnly)
         ? database()
         : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     if (!db.isValid()) {
-        fail(m_spec.fileName + QStringLiteral(" kann nicht geöffnet werden (SQLite fehlt)."));
+        fail(m_layout.fileName + QStringLiteral(" kann nicht geöffnet werden (SQLite fehlt)."));
         return false;
     }
     db.close();
-    db.setDatabaseName(m_spec.fileName);
+    db.setDatabaseName(m_layout.fileName);
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
     if (!db.open()) {
-        fail(unchanged(m_spec.fileName + QStringLiteral(" kann nicht geöffnet werden (") + reason(db.lastError())
+        fail(unchanged(m_layout.fileName + QStringLiteral(" kann nicht geöffnet werden (") + reason(db.lastError())
                        + QLatin1Char(')')));
         return false;
     }
@@ -241,8 +241,8 @@ bool TableFile::openConnection(bool readOnly)
 
 bool TableFile::readStructure()
 {
-    const QString &name = m_spec.fileName;
-    const QString &table = m_spec.tableName;
+    const QString &name = m_layout.fileName;
+    const QString &table = m_layout.tableName;
     const auto unusable = [&](const QString &why) {
         fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + why + QLatin1Char(')')));
         return false;
@@ -292,7 +292,7 @@ bool TableFile::readStructure()
                 return &c;
         return static_cast<Column *>(nullptr);
     };
-    for (const QString &field : m_spec.fields) {
+    for (const QString &field : m_layout.fields) {
         Column *c = find(field);
         if (!c) {
             fail(unchanged(QStringLiteral("In ") + name + QStringLiteral(" fehlt der Tabelle „") + table

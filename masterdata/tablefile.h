@@ -11,7 +11,7 @@ namespace kalmero {
 
 // One of the three master-data files and the table it holds. The file name
 // is bare, so it is found in the working directory.
-struct TableSpec
+struct TableLayout
 {
     QString fileName;
     QString tableName;
@@ -19,9 +19,9 @@ struct TableSpec
     QStringList fields;
 };
 
-TableSpec machineTable();
-TableSpec rollTable();
-TableSpec toolTable();
+TableLayout machineTable();
+TableLayout rollTable();
+TableLayout toolTable();
 
 // A column of the table as the file declares it.
 struct Column
@@ -50,12 +50,12 @@ QString quoted(const QString &identifier);
 class TableFile
 {
 public:
-    explicit TableFile(TableSpec spec);
+    explicit TableFile(TableLayout layout);
     ~TableFile();
     TableFile(const TableFile &) = delete;
     TableFile &operator=(const TableFile &) = delete;
 
-    const TableSpec &spec() const { return m_spec; }
+    const TableLayout &layout() const { return m_layout; }
     bool isOpen() const { return m_open; }
     bool isReadOnly() const { return m_readOnly; }
     // One line for the operator when the table cannot be used (or only read),
@@ -80,7 +80,7 @@ private:
     bool readStructure();
     void fail(const QString &problem);
 
-    TableSpec m_spec;
+    TableLayout m_layout;
     QString m_connection;
     QList<Column> m_columns;
     QString m_key;

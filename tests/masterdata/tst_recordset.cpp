@@ -10,10 +10,10 @@
 #include <unistd.h>
 
 using kalmero::RecordSet;
-using kalmero::TableSpec;
+using kalmero::TableLayout;
 using namespace tablefiles;
 
-Q_DECLARE_METATYPE(kalmero::TableSpec)
+Q_DECLARE_METATYPE(kalmero::TableLayout)
 
 // The table store on its own: files, records, saving and fetching, each test
 // in a fresh working directory.
@@ -48,16 +48,16 @@ private slots:
 
     void missingFileIsCreated_data()
     {
-        QTest::addColumn<TableSpec>("spec");
+        QTest::addColumn<TableLayout>("layout");
         QTest::newRow("machines") << kalmero::machineTable();
         QTest::newRow("rolls") << kalmero::rollTable();
         QTest::newRow("measuring tools") << kalmero::toolTable();
     }
     void missingFileIsCreated()
     {
-        QFETCH(TableSpec, spec);
+        QFETCH(TableLayout, layout);
         {
-            RecordSet rs(spec);
+            RecordSet rs(layout);
             QVERIFY(rs.isOpen());
             QVERIFY(!rs.isReadOnly());
             QCOMPARE(rs.problem(), QString());
@@ -66,14 +66,14 @@ private slots:
             QStringList headers;
             for (int c = 0; c < rs.columnCount(); ++c)
                 headers << rs.headerData(c, Qt::Horizontal).toString();
-            QCOMPARE(headers, spec.fields);
+            QCOMPARE(headers, layout.fields);
         }
-        QCOMPARE(entries(), QStringList{spec.fileName});
+        QCOMPARE(entries(), QStringList{layout.fileName});
         // The numeric columns refuse text.
         const QString insert
-            = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(spec.tableName, spec.fields.first());
-        QVERIFY(!run(spec.fileName, {insert}, {{QStringLiteral("abc")}}));
-        QVERIFY(run(spec.fileName, {insert}, {{12.5}}));
+            = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(layout.tableName, layout.fields.first());
+        QVERIFY(!run(layout.fileName, {insert}, {{QStringLiteral("abc")}}));
+        QVERIFY(run(layout.fileName, {insert}, {{12.5}}));
     }
 
     void recordsAreAddedEditedAndDeleted()
