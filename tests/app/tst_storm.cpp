@@ -10,8 +10,7 @@
 
 // Random texts in every editable field and random clicks on every button of
 // every open window, many rounds: the program must neither crash, hang nor
-// throw, and must still compute right afterwards. The seed is printed; set
-// KALMERO_STORM_SEED to replay a run.
+// throw, and must still compute right afterwards. The seed is printed.
 class TestStorm : public QObject
 {
     Q_OBJECT
@@ -127,9 +126,12 @@ private slots:
 
     void storm()
     {
-        const quint32 seed = qEnvironmentVariableIsSet("KALMERO_STORM_SEED")
-            ? quint32(qEnvironmentVariableIntValue("KALMERO_STORM_SEED"))
-            : QRandomGenerator::global()->generate();
+        // A fixed seed by default, so that every run of the suite is the same;
+        // KALMERO_STORM_SEED=random explores, a number replays.
+        const QByteArray asked = qgetenv("KALMERO_STORM_SEED");
+        const quint32 seed = asked.isEmpty() ? 20261213u
+            : asked == "random"             ? QRandomGenerator::global()->generate()
+                                            : asked.toUInt();
         qInfo("storm seed %u (replay with KALMERO_STORM_SEED=%u)", seed, seed);
         m_random.seed(seed);
         const int actions = qEnvironmentVariableIsSet("KALMERO_STORM_ACTIONS")
