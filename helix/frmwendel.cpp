@@ -199,6 +199,10 @@ void FrmWendel::buildFields()
     ui.lbKWL = caption(this, "lbKWL", "auf Länge mm.:", twipsRect(1680, 7320, 1200, 285));
     ui.lbKWL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lbKWL->setWordWrap(false);
+    // The caption's place is narrow for the toolkit's default face.
+    QFont narrow = ui.lbKWL->font();
+    narrow.setPointSizeF(7.5);
+    ui.lbKWL->setFont(narrow);
     setBackground(ui.lbKWL, QApplication::palette().color(QPalette::Base));
 
     const auto &fields = helix::HelixSheet::fields();
