@@ -153,15 +153,29 @@ bool RecordSet::deleteCurrent()
     return true;
 }
 
-void RecordSet::close()
+bool RecordSet::savePending()
 {
     if (!isOpen())
-        return;
+        return true;
     emit aboutToSave();
+    bool saved = true;
     for (int row = m_records.size() - 1; row >= 0; --row)
         if (!m_records.at(row).edits.isEmpty())
-            save(row);
-    m_file->close();
+            saved = save(row) && saved;
+    return saved;
+}
+
+bool RecordSet::close()
+{
+    const bool saved = savePending();
+    discard();
+    return saved;
+}
+
+void RecordSet::discard()
+{
+    if (isOpen())
+        m_file->close();
 }
 
 int RecordSet::rowCount(const QModelIndex &parent) const

@@ -60,9 +60,15 @@ public:
     // Removes the current record from the file and the list; afterwards no
     // record is current.
     bool deleteCurrent();
-    // Saves what is pending and releases the file. A new record nothing was
-    // typed into is not saved.
-    void close();
+    // Saves every record with pending edits; false when one of them could
+    // not be saved, problem() then says which file and why. The file stays
+    // open either way. A new record nothing was typed into is not saved.
+    bool savePending();
+    // Saves what is pending and releases the file; false when a pending save
+    // failed (the file is released all the same).
+    bool close();
+    // Releases the file without saving what is pending.
+    void discard();
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
