@@ -12,22 +12,24 @@ CheckedFixed4 rootArgument(CheckedFixed4 c, CheckedFixed4 a)
     return 4 * (c * c) - a * a;
 }
 
-bool positive(const std::optional<Fixed4> &v) { return v && v->count() > 0; }
-
 } // namespace
 
 std::optional<InfeedRefusal> CheckInfeedInputs(std::string_view rollRadius, std::string_view radius,
                                                std::string_view shaftDistance, const Separators &seps)
 {
+    // A field counts as given as the main window's guards count it, by
+    // ParseReal: a shaft distance the guard let through is never named as
+    // missing here, even where four decimals round it to 0.
+    if (atMostZero(ParseReal(shaftDistance, seps)))
+        return InfeedRefusal::NoMachine;
+    if (atMostZero(ParseReal(rollRadius, seps)))
+        return InfeedRefusal::NoRoll;
+    if (atMostZero(ParseReal(radius, seps)))
+        return InfeedRefusal::NoRadius;
+    // The tube's reach is judged on the values the computation works with.
     const CheckedFixed4 a = ParseFixed4(shaftDistance, seps);
     const CheckedFixed4 r = ParseFixed4(rollRadius, seps);
     const CheckedFixed4 R = ParseFixed4(radius, seps);
-    if (!positive(a))
-        return InfeedRefusal::NoMachine;
-    if (!positive(r))
-        return InfeedRefusal::NoRoll;
-    if (!positive(R))
-        return InfeedRefusal::NoRadius;
     const CheckedFixed4 root = rootArgument(r + R, a);
     if (root && root->count() < 0)
         return InfeedRefusal::RadiusTooSmall;

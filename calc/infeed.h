@@ -18,7 +18,7 @@ struct Infeed
 // Why an infeed would be worked from nothing real: the program then shows a
 // notice instead of numbers an operator might set on the machine.
 enum class InfeedRefusal {
-    NoMachine,       // the shaft distance is not a positive number
+    NoMachine,       // the shaft distance is not a positive number (read as ParseReal reads it)
     NoRoll,          // the roll radius is not a positive number
     NoRadius,        // the desired radius is empty, no number, zero or negative
     RadiusTooSmall,  // the tube cannot touch both lower rolls: 4c² < a²

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     requireNumber(infeed.stepwise, seps);
     requireNumber(infeed.direct, seps);
     const auto refusal = calc::CheckInfeedInputs(t[0], t[1], t[2], seps);
-    if (!refusal && !calc::ParseFixed4(t[1], seps))
+    if (!refusal && !calc::ParseReal(t[1], seps))
         std::abort(); // a radius that is no number is always refused
 
     requireNumber(calc::MeasuredValueForRadius(t[0], t[1], t[2], t[3], seps), seps);

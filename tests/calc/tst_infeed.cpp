@@ -83,6 +83,19 @@ private slots:
         QTest::newRow("radius negative") << "50" << "300" << "-500" << int(InfeedRefusal::NoRadius);
         QTest::newRow("radius too small") << "25" << "200" << "60" << int(InfeedRefusal::RadiusTooSmall);
         QTest::newRow("just too small") << "50" << "300" << "99,9999" << int(InfeedRefusal::RadiusTooSmall);
+        // A value the main window's guards let through is a number here too,
+        // however small or large it is for four decimals.
+        QTest::newRow("shaft distance 0,00004") << "50" << "0,00004" << "500" << -1;
+        QTest::newRow("shaft distance 0,00005") << "50" << "0,00005" << "500" << -1;
+        QTest::newRow("shaft distance 1E-300") << "50" << "1E-300" << "500" << -1;
+        QTest::newRow("shaft distance 1E20") << "50" << "1E20" << "500" << -1;
+        QTest::newRow("roll radius 0,00004") << "0,00004" << "300" << "500" << -1;
+        QTest::newRow("roll radius 1E-300") << "1E-300" << "300" << "500" << -1;
+        QTest::newRow("radius 0,00004 with a wide roll") << "200" << "300" << "0,00004" << -1;
+        QTest::newRow("radius 0,00004 too small") << "50" << "300" << "0,00004" << int(InfeedRefusal::RadiusTooSmall);
+        QTest::newRow("shaft distance -0,00004") << "50" << "-0,00004" << "500" << int(InfeedRefusal::NoMachine);
+        QTest::newRow("roll radius -0,00004") << "-0,00004" << "300" << "500" << int(InfeedRefusal::NoRoll);
+        QTest::newRow("radius -0,00004") << "50" << "300" << "-0,00004" << int(InfeedRefusal::NoRadius);
     }
     void refusal()
     {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include <QFrame>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 
@@ -364,6 +365,56 @@ private slots:
         compareHelix(expected);
         QCOMPARE(helixText("s"), QString());
         QVERIFY(!f.window("frmradius"));
+    }
+
+    // A right-click opens the field's context menu over it while the cursor
+    // stays in the field: its completion runs only when the field is left.
+    void contextMenuIsNoLeaving_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<bool>("escape"); // or the menu is hidden
+        QTest::addColumn<QStringList>("expected");
+        const QStringList tread = {"stw=11,25", "ast=16", "abr=196,03", "sh=176,47"};
+        const QStringList step = {"ast=15", "sh=187,5", "stw=12", "abr=209,06"};
+        const QStringList count = {"sh=187,5", "stw=12", "abr=209,06"};
+        QTest::newRow("tread width, Escape") << "abr" << "200" << true << tread;
+        QTest::newRow("step height, Escape") << "sh" << "187,5" << true << step;
+        QTest::newRow("step count, Escape") << "ast" << "15" << true << count;
+        QTest::newRow("tread width, menu hidden") << "abr" << "200" << false << tread;
+        QTest::newRow("step height, menu hidden") << "sh" << "187,5" << false << step;
+        QTest::newRow("step count, menu hidden") << "ast" << "15" << false << count;
+    }
+    void contextMenuIsNoLeaving()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(bool, escape);
+        QFETCH(QStringList, expected);
+        openHelix();
+        typeAll({"R=1000", "uw=180", "gh=3000", field + "=" + value});
+        QLineEdit *box = f.field("FRMWENDEL", field);
+        box->setCursorPosition(1);
+        const QStringList before = helixTexts();
+
+        // The right-click goes through the window, as the platform delivers it.
+        QWindow *window = helixWindow()->windowHandle();
+        QVERIFY(window);
+        QTest::mouseClick(window, Qt::RightButton, {}, box->mapTo(helixWindow(), box->rect().center()));
+        QWidget *menu = QApplication::activePopupWidget();
+        QVERIFY(qobject_cast<QMenu *>(menu));
+        QCOMPARE(helixTexts(), before);
+        if (escape)
+            QTest::keyClick(menu, Qt::Key_Escape);
+        else
+            menu->hide();
+        QTRY_VERIFY(!QApplication::activePopupWidget());
+        QVERIFY(box->hasFocus());
+        QCOMPARE(helixTexts(), before);
+        QCOMPARE(box->selectedText(), QString());
+
+        QTest::keyClick(box, Qt::Key_Tab);
+        compareHelix(expected);
     }
 
     void leavingRadiusRotationOrHeightComputesNothing()

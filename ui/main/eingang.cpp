@@ -244,8 +244,8 @@ void Eingang::notice(const QString &message)
 
 void Eingang::txtdzChanged()
 {
-    write(ui.txtmw, calc::MeasuredValueForRadius(text(ui.txtradius), text(ui.txtmat), text(ui.txtbruecke),
-                                                 text(ui.txtabzug), separators()));
+    writeReading(calc::MeasuredValueForRadius(text(ui.txtradius), text(ui.txtmat), text(ui.txtbruecke),
+                                              text(ui.txtabzug), separators()));
     ui.txtar->setText(ui.txtradius->text());
     ui.LBMW->show();
     ui.txtmw->show();

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <string>
 
 class QFrame;
 class QLabel;
@@ -63,12 +64,16 @@ private:
     void buildResultsPanel();
     // The expected reading for the desired radius, whenever the direct infeed changes.
     void txtdzChanged();
+    // A step that writes a reading into the measured-value field: with a
+    // result, a new reading, whose deduction is still to be subtracted.
+    void writeReading(const std::optional<std::string> &reading);
 
     Forms &m_forms;
 
     // The reading the last evaluation took and the net reading it wrote back,
     // so that the deduction is subtracted once per reading; forgotten as soon
-    // as anything changes the measured-value field.
+    // as anything changes the measured-value field, and on every write of it
+    // by a handler, even one that leaves its text as it was.
     struct TakenReading
     {
         QString reading, net;

@@ -70,15 +70,21 @@ void Eingang::messwertClick()
         notice(kNoMeasuringTool);
         return;
     }
-    const std::optional<std::string> reading = calc::MeasuredValueForRadius(
-        text(ui.txtar), text(ui.txtmat), text(ui.txtbruecke), text(ui.txtabzug), separators());
-    write(ui.txtmw, reading);
-    // A gross reading written here is a new reading, even where its text
-    // happens to equal the net reading the other button left.
-    if (reading)
-        m_takenReading.reset();
+    writeReading(calc::MeasuredValueForRadius(text(ui.txtar), text(ui.txtmat), text(ui.txtbruecke),
+                                              text(ui.txtabzug), separators()));
     ui.LBMW->show();
     ui.txtmw->show();
+}
+
+void Eingang::writeReading(const std::optional<std::string> &reading)
+{
+    if (!reading)
+        return;
+    ui.txtmw->setText(qtext(*reading));
+    // A gross reading written here is a new reading, even where its text
+    // equals the net reading the last evaluation left: a write that keeps
+    // the text raises no change, so the field's change cannot tell.
+    m_takenReading.reset();
 }
 
 } // namespace kalmero

@@ -22,12 +22,25 @@ void TextBox::setBorderless()
 
 void TextBox::focusInEvent(QFocusEvent *event)
 {
+    // The focus coming back from a popup (the context menu) never left the
+    // field: nothing is selected and no handler runs.
+    if (event->reason() == Qt::PopupFocusReason) {
+        QLineEdit::focusInEvent(event);
+        return;
+    }
+    const int caret = cursorPosition();
+    const bool hadSelection = hasSelectedText();
     QLineEdit::focusInEvent(event);
     if (m_selectAllOnFocus) {
         selectAll();
         // The mouse press that brought the focus would move the cursor and
         // drop the selection again.
         m_keepSelectionOnClick = event->reason() == Qt::MouseFocusReason;
+    } else if (!hadSelection && hasSelectedText()) {
+        // The toolkit selects the whole text when Tab or a shortcut brings
+        // the focus; a field without select-all keeps its caret instead, so
+        // that a key typed does not replace what it holds.
+        setCursorPosition(caret);
     }
     emit gotFocus();
 }
@@ -36,6 +49,10 @@ void TextBox::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
     m_keepSelectionOnClick = false;
+    // A popup opened over the field (the context menu of a right-click)
+    // takes the focus while the cursor stays in the field: no leaving.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
     emit lostFocus();
 }
 

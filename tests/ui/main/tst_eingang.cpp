@@ -227,6 +227,40 @@ private slots:
         QCOMPARE(notice(), message);
     }
 
+    // A value that passes the guards of "berechnen" is a number for "OK" too:
+    // the infeed is worked from it, or refused only for what it really is.
+    void smallPositiveValues_data()
+    {
+        QTest::addColumn<QString>("roll");
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("stepwise");
+        QTest::addColumn<QString>("direct");
+        QTest::addColumn<QString>("message"); // empty: no notice
+        QTest::newRow("shaft distance 0,00004") << "50" << "0,00004" << "500" << "50" << "0" << "";
+        QTest::newRow("roll radius 0,00004") << "0,00004" << "300" << "500" << "23" << "23" << "";
+        QTest::newRow("radius 0,00004 with a wide roll") << "200" << "300" << "0,00004" << "67,7" << "29" << "";
+        QTest::newRow("radius 0,00004 too small")
+            << "50" << "300" << "0,00004" << "" << ""
+            << "Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar!";
+    }
+    void smallPositiveValues()
+    {
+        QFETCH(QString, roll);
+        QFETCH(QString, machine);
+        QFETCH(QString, radius);
+        QFETCH(QString, stepwise);
+        QFETCH(QString, direct);
+        QFETCH(QString, message);
+        f.fillMasterData("30", machine, roll);
+        runInfeed(radius);
+        QVERIFY(!f.window("frmradius"));
+        QCOMPARE(notice(), message);
+        QCOMPARE(f.main("txtradius")->text(), radius);
+        QCOMPARE(f.main("txts")->text(), stepwise);
+        QCOMPARE(f.main("txtdz")->text(), direct);
+    }
+
     void neuWhileInfeedDialogIsOpen()
     {
         f.fillMasterData("40", "400", "80");
@@ -311,6 +345,71 @@ private slots:
         QTest::keyClick(f.main("txtar"), Qt::Key_Tab);
         QVERIFY(f.main("txtmw")->hasFocus());
         QCOMPARE(f.main("txtmw")->selectedText(), QString("11,79"));
+    }
+
+    // Tab and Backtab bring the focus as a shortcut does: only the radius
+    // reached and the reading select their whole text, the other fields keep
+    // the caret where it was.
+    void tabIntoAField_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("selectsAll");
+        const int tab = Qt::Key_Tab, backtab = Qt::Key_Backtab;
+        QTest::newRow("Tab into the deduction") << "txtbruecke" << tab << "txtabzug" << false;
+        QTest::newRow("Backtab into the deduction") << "txtradius" << backtab << "txtabzug" << false;
+        QTest::newRow("Tab into the direct infeed") << "txtradius" << tab << "txtdz" << false;
+        QTest::newRow("Backtab into the direct infeed") << "txts" << backtab << "txtdz" << false;
+        QTest::newRow("Tab into the stepwise infeed") << "txtdz" << tab << "txts" << false;
+        QTest::newRow("Backtab into the stepwise infeed") << "txtar" << backtab << "txts" << false;
+        QTest::newRow("Tab into the radius reached") << "txts" << tab << "txtar" << true;
+        QTest::newRow("Tab into the reading") << "txtar" << tab << "txtmw" << true;
+        QTest::newRow("Backtab into the reading") << "txtzuko" << backtab << "txtmw" << true;
+    }
+    void tabIntoAField()
+    {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(QString, to);
+        QFETCH(bool, selectsAll);
+        f.fillMasterData("40", "400", "80");
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", "0,5");
+        runInfeed("1000");
+        f.set("txtzuko", "1,4");
+        QLineEdit *target = f.main(to);
+        QVERIFY(target->text().size() > 2);
+        target->setCursorPosition(1);
+        f.activate(&f.eingang());
+        f.main(from)->setFocus(Qt::OtherFocusReason);
+        QVERIFY(f.main(from)->hasFocus());
+        QTest::keyClick(f.main(from), Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), target);
+        if (selectsAll) {
+            QCOMPARE(target->selectedText(), target->text());
+        } else {
+            QCOMPARE(target->selectedText(), QString());
+            QCOMPARE(target->cursorPosition(), 1);
+        }
+    }
+
+    void tabIntoAPrintSheetField()
+    {
+        // The print sheet's fields have no select-all either.
+        f.set("txts", "18,7");
+        f.click("Eingang", "Command2");
+        QLineEdit *stepwise = f.field("frmdruck", "swzust");
+        QVERIFY(stepwise);
+        QCOMPARE(stepwise->text(), QString("18,7"));
+        stepwise->setCursorPosition(1);
+        QLineEdit *spiral = f.field("frmdruck", "spiralrd");
+        f.activate(spiral->window());
+        spiral->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(spiral, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), stepwise);
+        QCOMPARE(stepwise->selectedText(), QString());
+        QCOMPARE(stepwise->cursorPosition(), 1);
     }
 
     void endeClosesEveryWindow()

@@ -175,6 +175,32 @@ private slots:
         QCOMPARE(mainText("txtar"), QString("1170"));
     }
 
+    void predictedReadingEqualToTheNetIsANewReading()
+    {
+        // The reading expected for the desired radius, written whenever the
+        // direct infeed changes, is a new reading even where its text equals
+        // the net reading the last evaluation left.
+        prepareJob("0,5");
+        QCOMPARE(mainText("txtmw"), QString("12,29"));
+        type("txtmw", "12,79");
+        evaluate();
+        QCOMPARE(mainText("txtmw"), QString("12,29"));
+        // The operator touches the direct infeed and puts it back.
+        QLineEdit *dz = f.main("txtdz");
+        f.activate(&f.eingang());
+        dz->setFocus(Qt::OtherFocusReason);
+        dz->end(false);
+        QTest::keyClick(dz, Qt::Key_5);
+        QTest::keyClick(dz, Qt::Key_Backspace);
+        QCOMPARE(dz->text(), QString("13,4"));
+        QCOMPARE(mainText("txtmw"), QString("12,29"));
+        QCOMPARE(mainText("txtar"), QString("1000"));
+        evaluate();
+        QCOMPARE(mainText("txtmw"), QString("11,79"));
+        QCOMPARE(mainText("txtar"), QString("1000,09"));
+        QCOMPARE(mainText("txtzuko"), QString("0,1"));
+    }
+
     void correctionStaysRed()
     {
         prepareJob("0");
