@@ -112,6 +112,8 @@ RecordEditor::~RecordEditor()
 void RecordEditor::bind(QLineEdit *field, const QString &fieldName)
 {
     field->setMaxLength(kAnyLength);
+    // What was typed shows in the grid as soon as the operator leaves the field.
+    connect(field, &QLineEdit::editingFinished, this, &RecordEditor::submitEdits);
     const Binding binding{field, m_records->fieldIndex(fieldName)};
     m_bindings << binding;
     if (m_mapped && binding.column >= 0)

@@ -344,6 +344,9 @@ private slots:
         writeMachines({300.0, 400.0});
         f.click("Eingang", "maschine");
         typeInto("frmmas", "maschine", "350");
+        // Shown alike in the grid once the field is left.
+        QTest::keyClick(f.field("frmmas", "maschine"), Qt::Key_Tab);
+        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"350", "400"}));
         f.click("frmmas", "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString("350"));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{350.0}, {400.0}}));
@@ -453,6 +456,9 @@ private slots:
         f.click("frmmas", "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString("abc"));
         QCOMPARE(digest("maschine.mdb"), before);
+        QCOMPARE(f.text("hinweis", "hinweis"),
+                 QString("maschine.mdb: Der Datensatz wurde nicht gespeichert („abc“ ist keine Zahl)."));
+        f.click("hinweis", "Command1");
         f.click("Eingang", "maschine");
         QCOMPARE(f.text("frmmas", "maschine"), QString("300"));
 
