@@ -147,8 +147,10 @@ bool RecordEditor::eventFilter(QObject *watched, QEvent *event)
     // A click where no row is (below the last one) would take the highlight
     // from the current record; the grid only takes the focus, which the
     // application gave it before the click arrives here.
-    if (m_grid && watched == m_grid->viewport()
-        && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
+    // The type is asked first: the grid is not touched while it is being
+    // destroyed and its viewport still sends events.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && m_grid && watched == m_grid->viewport()
         && !m_grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isValid())
         return true;
     return QObject::eventFilter(watched, event);
