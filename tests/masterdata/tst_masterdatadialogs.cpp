@@ -882,21 +882,30 @@ private slots:
     // A click on the grid where no row is keeps the current record chosen.
     void clickBelowTheLastRow_data()
     {
-        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("typedInto");
         QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("click") << QString() << false;
-        QTest::newRow("double click") << QString() << true;
-        QTest::newRow("click with a value typed") << "455" << false;
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("click") << QString() << false << "400";
+        QTest::newRow("double click") << QString() << true << "400";
+        QTest::newRow("click with a value typed into the field") << "field" << false << "455";
+        QTest::newRow("click while a grid cell is edited") << "cell" << false << "455";
     }
     void clickBelowTheLastRow()
     {
-        QFETCH(QString, typed);
+        QFETCH(QString, typedInto);
         QFETCH(bool, doubleClick);
+        QFETCH(QString, shown);
         writeMachines({300.0, 400.0});
         f.click("Eingang", "maschine");
         chooseRow("frmmas", 1);
-        if (!typed.isEmpty())
-            typeInto("frmmas", "maschine", typed);
+        if (typedInto == "field") {
+            typeInto("frmmas", "maschine", "455");
+        } else if (typedInto == "cell") {
+            QWidget *editor = openCell("frmmas", 1, 0);
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, "455");
+        }
         QTableView *view = grid("frmmas");
         const QRect last = view->visualRect(view->model()->index(1, 0));
         const QPoint below(last.center().x(), last.bottom() + 30);
@@ -909,9 +918,11 @@ private slots:
         QCOMPARE(currentRow("frmmas"), 1);
         QVERIFY(view->selectionModel()->isRowSelected(1, {}));
         QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
-        QCOMPARE(f.text("frmmas", "maschine"), typed.isEmpty() ? QString("400") : typed);
+        QCOMPARE(f.text("frmmas", "maschine"), shown);
+        QCOMPARE(listed("frmmas", "Abstand").value(1), shown);
         f.click("frmmas", "Command1");
-        QCOMPARE(f.main("txtmas")->text(), typed.isEmpty() ? QString("400") : typed);
+        QCOMPARE(f.main("txtmas")->text(), shown);
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {shown.toDouble()}}));
     }
 
     // A job from empty fields to its infeed, through the dialogs alone.
