@@ -28,15 +28,9 @@ FrmMas::FrmMas(Eingang &eingang, Forms &forms)
     ui.neu = addButton(this, "neu", "neu", QRect(368, 128, 104, 28));
     ui.loeschen = addButton(this, "loeschen", "löschen", QRect(368, 162, 104, 28));
 
-    m_editor = new RecordEditor(machineTable(), ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung, this);
+    m_editor = new RecordEditor(machineTable(), forms, this, ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung);
     m_editor->bind(ui.maschine, "Abstand");
     connect(ui.Command1, &QPushButton::clicked, this, &FrmMas::ok);
-    // The table is closed when the dialog is unloaded, not only when the
-    // window is deleted later.
-    connect(&forms, &Forms::unloaded, this, [this](const QString &name) {
-        if (name == QLatin1String("frmmas"))
-            m_editor->closeTable();
-    });
 }
 
 FrmMas::~FrmMas()

@@ -28,15 +28,9 @@ FrmRol::FrmRol(Eingang &eingang, Forms &forms)
     ui.neu = addButton(this, "neu", "neu", QRect(368, 128, 104, 28));
     ui.loeschen = addButton(this, "loeschen", "löschen", QRect(368, 162, 104, 28));
 
-    m_editor = new RecordEditor(rollTable(), ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung, this);
+    m_editor = new RecordEditor(rollTable(), forms, this, ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung);
     m_editor->bind(ui.rolle, "Radius");
     connect(ui.Command1, &QPushButton::clicked, this, &FrmRol::ok);
-    // The table is closed when the dialog is unloaded, not only when the
-    // window is deleted later.
-    connect(&forms, &Forms::unloaded, this, [this](const QString &name) {
-        if (name == QLatin1String("frmrol"))
-            m_editor->closeTable();
-    });
 }
 
 FrmRol::~FrmRol()

@@ -31,16 +31,10 @@ FrmWkz::FrmWkz(Eingang &eingang, Forms &forms)
     ui.neu = addButton(this, "neu", "neu", QRect(8, 366, 104, 28));
     ui.loeschen = addButton(this, "loeschen", "löschen", QRect(368, 366, 104, 28));
 
-    m_editor = new RecordEditor(toolTable(), ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung, this);
+    m_editor = new RecordEditor(toolTable(), forms, this, ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung);
     m_editor->bind(ui.bruecke, "Messbrücke");
     m_editor->bind(ui.abzug, "Abzug");
     connect(ui.Command1, &QPushButton::clicked, this, &FrmWkz::ok);
-    // The table is closed when the dialog is unloaded, not only when the
-    // window is deleted later.
-    connect(&forms, &Forms::unloaded, this, [this](const QString &name) {
-        if (name == QLatin1String("frmwkz"))
-            m_editor->closeTable();
-    });
 }
 
 FrmWkz::~FrmWkz()

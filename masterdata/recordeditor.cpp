@@ -1,5 +1,7 @@
 #include "recordeditor.h"
 
+#include "forms.h"
+#include "hinweis.h"
 #include "recordset.h"
 
 #include <QDataWidgetMapper>
@@ -7,41 +9,97 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <limits>
 
 namespace kalmero {
 
-RecordEditor::RecordEditor(const TableLayout &layout, QTableView *grid, QPushButton *neu, QPushButton *loeschen,
-                           QLabel *notice, QObject *parent)
-    : QObject(parent)
+namespace {
+
+// A line edit cuts what it shows at 32,767 characters unless told otherwise,
+// and a cut text handed back would cut the stored one.
+constexpr int kAnyLength = std::numeric_limits<int>::max();
+
+QString secondEndeEndsWithoutSaving()
+{
+    return QStringLiteral("Ein zweites „Ende“ beendet das Programm, ohne den Datensatz zu speichern.");
+}
+
+// The editor of a grid cell takes a text of any length and hands it back
+// only when the operator typed into it.
+class CellDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor))
+            line->setMaxLength(kAnyLength);
+        return editor;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        const auto *line = qobject_cast<QLineEdit *>(editor);
+        if (line && !line->isModified())
+            return;
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+};
+
+} // namespace
+
+RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, QWidget *dialog, QTableView *grid,
+                           QPushButton *neu, QPushButton *loeschen, QLabel *notice)
+    : QObject(dialog)
+    , m_forms(forms)
+    , m_dialog(dialog)
     , m_records(new RecordSet(layout, this))
     , m_mapper(new QDataWidgetMapper(this))
     , m_grid(grid)
     , m_notice(notice)
 {
     m_mapper->setModel(m_records);
+    // Fields hand over only what the operator typed, when the record is saved.
+    m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
     // The grid's current row is the record set's current record.
     grid->setModel(m_records);
     QItemSelectionModel *viewSelection = grid->selectionModel();
     grid->setSelectionModel(m_records->selectionModel());
     delete viewSelection;
+    grid->setItemDelegate(new CellDelegate(grid));
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     grid->verticalHeader()->setDefaultSectionSize(20);
+    grid->viewport()->installEventFilter(this);
 
     connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &RecordEditor::followCurrentRecord);
     // Text typed into a bound field belongs to the record before it is saved,
     // also when the field still has the focus.
-    connect(m_records, &RecordSet::aboutToSave, m_mapper, &QDataWidgetMapper::submit);
+    connect(m_records, &RecordSet::aboutToSave, this, &RecordEditor::submitEdits);
     connect(m_records, &RecordSet::problemChanged, this, &RecordEditor::showProblem);
     connect(neu, &QPushButton::clicked, this, &RecordEditor::neu);
     connect(loeschen, &QPushButton::clicked, this, &RecordEditor::loeschen);
     showProblem(m_records->problem());
+
+    // The table is closed when the dialog is unloaded, not only when the
+    // window is deleted later.
+    connect(&forms, &Forms::unloaded, this, [this, name = dialog->objectName()](const QString &unloaded) {
+        if (unloaded == name)
+            this->unloaded();
+    });
+    forms.setEndQuery(dialog, [this] { return mayEnd(); });
 }
 
 RecordEditor::~RecordEditor()
@@ -53,6 +111,9 @@ RecordEditor::~RecordEditor()
 
 void RecordEditor::bind(QLineEdit *field, const QString &fieldName)
 {
+    field->setMaxLength(kAnyLength);
+    // What was typed shows in the grid as soon as the operator leaves the field.
+    connect(field, &QLineEdit::editingFinished, this, &RecordEditor::submitEdits);
     const Binding binding{field, m_records->fieldIndex(fieldName)};
     m_bindings << binding;
     if (m_mapped && binding.column >= 0)
@@ -65,6 +126,7 @@ void RecordEditor::neu()
     // Each step runs whether or not the one before it succeeded.
     m_records->update();
     m_records->addNew();
+    // The grid scrolls the new current row into view by itself.
     if (m_grid)
         m_grid->setFocus();
 }
@@ -75,9 +137,23 @@ void RecordEditor::loeschen()
     m_records->deleteCurrent();
 }
 
-void RecordEditor::closeTable()
+bool RecordEditor::closeTable()
 {
-    m_records->close();
+    return m_records->close();
+}
+
+bool RecordEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click where no row is (below the last one) would take the highlight
+    // from the current record; the grid only takes the focus, which the
+    // application gave it before the click arrives here.
+    // The type is asked first: the grid is not touched while it is being
+    // destroyed and its viewport still sends events.
+    const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (press && m_grid && watched == m_grid->viewport()
+        && !m_grid->indexAt(static_cast<QMouseEvent *>(event)->position().toPoint()).isValid())
+        return true;
+    return QObject::eventFilter(watched, event);
 }
 
 void RecordEditor::followCurrentRecord()
@@ -103,12 +179,45 @@ void RecordEditor::followCurrentRecord()
     m_mapper->setCurrentIndex(row);
 }
 
+void RecordEditor::submitEdits()
+{
+    // The record the fields show, which may no longer be the current one
+    // when the operator has just chosen another row.
+    const int row = m_mapper->currentIndex();
+    if (!m_mapped || row < 0)
+        return;
+    for (const Binding &b : std::as_const(m_bindings)) {
+        // Showing a value resets the flag; only typing sets it.
+        if (!b.field || b.column < 0 || !b.field->isModified())
+            continue;
+        b.field->setModified(false);
+        m_records->setData(m_records->index(row, b.column), b.field->text());
+    }
+}
+
 void RecordEditor::showProblem(const QString &problem)
 {
     if (!m_notice)
         return;
     m_notice->setText(problem);
     m_notice->setVisible(!problem.isEmpty());
+}
+
+void RecordEditor::unloaded()
+{
+    // The dialog and its line are gone: the notice tells what was not saved.
+    if (!closeTable())
+        Hinweis::show(m_forms, m_records->problem());
+}
+
+bool RecordEditor::mayEnd()
+{
+    if (m_records->savePending())
+        return true;
+    if (m_dialog)
+        Forms::bringToFront(m_dialog);
+    Hinweis::show(m_forms, m_records->problem() + QLatin1Char('\n') + secondEndeEndsWithoutSaving());
+    return false;
 }
 
 } // namespace kalmero

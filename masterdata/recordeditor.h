@@ -14,27 +14,34 @@ class QTableView;
 
 namespace kalmero {
 
+class Forms;
 class RecordSet;
 
 // The record-editing arrangement the machine, roll and measuring-tool
 // dialogs share: the table opened when the dialog is made, the grid listing
 // it, the input fields bound to fields of the current record, "neu" and
 // "löschen", and a line that says when the file cannot be used.
+//
+// The table goes with its dialog: it is closed when the dialog is unloaded,
+// and a save that fails then is told in the notice, since the dialog and its
+// line are gone. Before the program ends what is pending is saved; when that
+// fails the dialog stays open with its line and the notice says so, once.
 class RecordEditor : public QObject
 {
     Q_OBJECT
 
 public:
-    RecordEditor(const TableLayout &layout, QTableView *grid, QPushButton *neu, QPushButton *loeschen, QLabel *notice,
-                 QObject *parent);
+    RecordEditor(const TableLayout &layout, Forms &forms, QWidget *dialog, QTableView *grid, QPushButton *neu,
+                 QPushButton *loeschen, QLabel *notice);
     ~RecordEditor() override;
 
     RecordSet *recordSet() const { return m_records; }
 
-    // The field shows the value of the current record and hands what is
-    // typed into it back to the record. It keeps its initial text while no
-    // table is open and for an empty table, and is empty once no record is
-    // current after a deletion.
+    // The field shows the value of the current record and hands what the
+    // operator types into it back to the record; a value nobody edited is
+    // never handed back. It keeps its initial text while no table is open
+    // and for an empty table, and is empty once no record is current after
+    // a deletion.
     void bind(QLineEdit *field, const QString &fieldName);
 
     // The click of "neu": the current record is saved, an empty one is
@@ -42,8 +49,11 @@ public:
     void neu();
     // The click of "löschen": the current record is saved, then deleted.
     void loeschen();
-    // Saves what is pending and releases the file; the dialog is unloaded.
-    void closeTable();
+    // Saves what is pending and releases the file; false when a save failed.
+    bool closeTable();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     struct Binding
@@ -53,8 +63,13 @@ private:
     };
 
     void followCurrentRecord();
+    void submitEdits();
     void showProblem(const QString &problem);
+    void unloaded();
+    bool mayEnd();
 
+    Forms &m_forms;
+    QPointer<QWidget> m_dialog;
     RecordSet *m_records;
     QDataWidgetMapper *m_mapper;
     QPointer<QTableView> m_grid;

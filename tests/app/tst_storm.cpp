@@ -102,6 +102,13 @@ class TestStorm : public QObject
             return; // long sequences find more than many restarts
         f.click(button);
         if (ende) {
+            // A save that fails keeps the program running once, and says so.
+            if (!openWindows().isEmpty()) {
+                QVERIFY(f.window("hinweis"));
+                QVERIFY2(f.text("hinweis", "hinweis").contains("Der Datensatz wurde nicht gespeichert"),
+                         qPrintable(f.text("hinweis", "hinweis")));
+                f.click("Eingang", "ende");
+            }
             QVERIFY(openWindows().isEmpty());
             f.stop();
             f.start();

@@ -1,11 +1,37 @@
 #include "programfixture.h"
 #include "tablefiles.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
+#include <unistd.h>
+
 using namespace tablefiles;
+
+namespace {
+
+// The ways a save of the machine dialog is made to fail behind its back.
+enum class Failure {
+    // A second program holds the file's write lock.
+    Locked,
+    // The folder no longer takes the journal SQLite writes beside the file.
+    FolderReadOnly,
+    // The same without the help of the permissions, which do not bind root.
+    JournalBlocked,
+    // A second copy of the program changed the record after it was read.
+    ChangedElsewhere,
+};
+
+const QString notSaved = QStringLiteral("maschine.mdb: Der Datensatz wurde nicht gespeichert (");
+const QString secondEnde
+    = QStringLiteral("Ein zweites „Ende“ beendet das Programm, ohne den Datensatz zu speichern.");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Failure)
 
 // The material, machine, roll and measuring-tool dialogs, driven through the
 // real windows of the program in a fresh working directory per test.
@@ -14,6 +40,9 @@ class TestMasterDataDialogs : public QObject
     Q_OBJECT
 
     ProgramFixture f;
+    // The connection of a second program, holding the write lock of a file.
+    QString m_lockConnection;
+    bool m_folderReadOnly = false;
 
     QTableView *grid(const QString &window) { return f.control<QTableView>(window, "DataGrid1"); }
 
@@ -76,6 +105,24 @@ class TestMasterDataDialogs : public QObject
         QCoreApplication::processEvents();
     }
 
+    // Opens the editor of a cell as the operator does, by a double click;
+    // nullptr when none opened.
+    QWidget *openCell(const QString &window, int row, int column)
+    {
+        QTableView *view = grid(window);
+        if (!view)
+            return nullptr;
+        view->activateWindow();
+        QApplication::setActiveWindow(view->window());
+        const QModelIndex index = view->model()->index(row, column);
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        QWidget *editor = QApplication::focusWidget();
+        return editor && editor != view && view->isAncestorOf(editor) ? editor : nullptr;
+    }
+
     // Double-clicks a cell and types over its value.
     void editCell(const QString &window, int row, const QString &text)
     {
@@ -92,9 +139,75 @@ class TestMasterDataDialogs : public QObject
         QCoreApplication::processEvents();
     }
 
+    // Makes the next save of maschine.mdb fail the given way.
+    bool makeSaveFail(Failure failure)
+    {
+        switch (failure) {
+        case Failure::Locked: {
+            m_lockConnection = "second-program";
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", m_lockConnection);
+            db.setDatabaseName("maschine.mdb");
+            return db.open() && QSqlQuery(db).exec("BEGIN IMMEDIATE");
+        }
+        case Failure::FolderReadOnly:
+            m_folderReadOnly = QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::ExeOwner);
+            return m_folderReadOnly;
+        case Failure::JournalBlocked:
+            return QDir().mkdir("maschine.mdb-journal");
+        case Failure::ChangedElsewhere:
+            return run("maschine.mdb", {"UPDATE maschine SET Abstand = 999"});
+        }
+        return false;
+    }
+
+    void releaseFailure()
+    {
+        if (!m_lockConnection.isEmpty()) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(m_lockConnection, false);
+                QSqlQuery(db).exec("ROLLBACK");
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(m_lockConnection);
+            m_lockConnection.clear();
+        }
+        if (m_folderReadOnly)
+            QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_folderReadOnly = false;
+        QDir().rmdir("maschine.mdb-journal");
+    }
+
+    struct FailureCase
+    {
+        const char *tag;
+        Failure failure;
+        // What the file holds afterwards.
+        double stored;
+    };
+    static QList<FailureCase> failureCases()
+    {
+        return {{"locked by another program", Failure::Locked, 300.0},
+                {"folder made read-only", Failure::FolderReadOnly, 300.0},
+                {"journal cannot be created", Failure::JournalBlocked, 300.0},
+                {"record changed by a second copy", Failure::ChangedElsewhere, 999.0}};
+    }
+
+    // Whether the failure can be made here at all.
+    static bool canFail(Failure failure) { return failure != Failure::FolderReadOnly || geteuid() != 0; }
+
+    // Whether the whole cell of the index can be seen in the grid.
+    bool inView(QTableView *view, const QModelIndex &index)
+    {
+        return view->viewport()->rect().contains(view->visualRect(index));
+    }
+
 private slots:
     void init() { f.start(); }
-    void cleanup() { f.stop(); }
+    void cleanup()
+    {
+        releaseFailure();
+        f.stop();
+    }
 
     void dialogs_data()
     {
@@ -231,6 +344,9 @@ private slots:
         writeMachines({300.0, 400.0});
         f.click("Eingang", "maschine");
         typeInto("frmmas", "maschine", "350");
+        // Shown alike in the grid once the field is left.
+        QTest::keyClick(f.field("frmmas", "maschine"), Qt::Key_Tab);
+        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"350", "400"}));
         f.click("frmmas", "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString("350"));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{350.0}, {400.0}}));
@@ -340,6 +456,9 @@ private slots:
         f.click("frmmas", "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString("abc"));
         QCOMPARE(digest("maschine.mdb"), before);
+        QCOMPARE(f.text("hinweis", "hinweis"),
+                 QString("maschine.mdb: Der Datensatz wurde nicht gespeichert („abc“ ist keine Zahl)."));
+        f.click("hinweis", "Command1");
         f.click("Eingang", "maschine");
         QCOMPARE(f.text("frmmas", "maschine"), QString("300"));
 
@@ -550,6 +669,260 @@ private slots:
         grid("frmmas")->scrollToBottom();
         QApplication::processEvents();
         QVERIFY(model->rowCount() > before);
+    }
+
+    // OK does all its steps; the failed save is told in the notice, since
+    // the dialog and its line are gone.
+    void failedSaveOnOkIsTold_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<double>("stored");
+        for (const FailureCase &c : failureCases())
+            QTest::newRow(c.tag) << c.failure << c.stored;
+    }
+    void failedSaveOnOkIsTold()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(double, stored);
+        if (!canFail(failure))
+            QSKIP("Folder permissions do not stop root from writing.");
+        writeMachines({300.0});
+        f.click("Eingang", "maschine");
+        typeInto("frmmas", "maschine", "360");
+        QVERIFY(makeSaveFail(failure));
+        f.click("frmmas", "Command1");
+
+        QVERIFY(!f.window("frmmas"));
+        QCOMPARE(f.main("txtmas")->text(), QString("360"));
+        QVERIFY(f.mainLabel("lbmas")->isVisible());
+        QWidget *notice = f.window("hinweis");
+        QVERIFY(notice && notice->isVisible());
+        QCOMPARE(QApplication::activeWindow(), notice);
+        const QString told = f.text("hinweis", "hinweis");
+        QVERIFY2(told.startsWith(notSaved) && told.endsWith(")."), qPrintable(told));
+        releaseFailure();
+        QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{stored}});
+    }
+
+    void savedOnOkTellsNothing()
+    {
+        writeMachines({300.0});
+        f.click("Eingang", "maschine");
+        typeInto("frmmas", "maschine", "360");
+        f.click("frmmas", "Command1");
+        QVERIFY(!f.window("hinweis"));
+        QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
+    }
+
+    // "Ende" with a pending save that fails keeps every window, the dialog
+    // with its line; the next "Ende" ends without that save.
+    void endeWithAFailedSave_data()
+    {
+        QTest::addColumn<Failure>("failure");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("closeRequest");
+        for (const bool closeRequest : {false, true})
+            for (const FailureCase &c : failureCases())
+                QTest::addRow("%s, %s", closeRequest ? "close request" : "Ende", c.tag)
+                    << c.failure << c.stored << closeRequest;
+    }
+    void endeWithAFailedSave()
+    {
+        QFETCH(Failure, failure);
+        QFETCH(double, stored);
+        QFETCH(bool, closeRequest);
+        if (!canFail(failure))
+            QSKIP("Folder permissions do not stop root from writing.");
+        const auto end = [&] {
+            if (closeRequest)
+                f.eingang().close();
+            else
+                f.click("Eingang", "ende");
+        };
+        writeMachines({300.0});
+        f.click("Eingang", "material");
+        typeInto("frmm", "material", "40");
+        f.click("Eingang", "maschine");
+        QPointer<QWidget> dialog = f.window("frmmas");
+        typeInto("frmmas", "maschine", "360");
+        QVERIFY(makeSaveFail(failure));
+        end();
+
+        // Nothing was unloaded.
+        QVERIFY(f.window("Eingang"));
+        QCOMPARE(f.window("frmmas"), dialog.data());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(f.text("frmm", "material"), QString("40"));
+        const QString line = f.text("frmmas", "lbmeldung");
+        QVERIFY(f.control("frmmas", "lbmeldung")->isVisible());
+        QVERIFY2(line.startsWith(notSaved) && line.endsWith(")."), qPrintable(line));
+        QVERIFY(f.window("hinweis"));
+        QCOMPARE(f.text("hinweis", "hinweis"), line + "\n" + secondEnde);
+        QCOMPARE(QApplication::activeWindow(), f.window("hinweis"));
+
+        end();
+        QVERIFY(!f.window("Eingang"));
+        QVERIFY(!f.window("frmmas"));
+        QVERIFY(!f.window("hinweis"));
+        releaseFailure();
+        QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{stored}});
+    }
+
+    // What the file holds is written back only where the operator changed
+    // it: a text longer than a line edit takes stays whole.
+    void longTextSurvivesOpenAndOk_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("OK at once") << "ok";
+        QTest::newRow("bound field entered and left") << "field";
+        QTest::newRow("grid cell of the bound field opened and confirmed") << "cell 0";
+        QTest::newRow("grid cell of another field opened and confirmed") << "cell 1";
+        QTest::newRow("another row chosen and back") << "rows";
+    }
+    void longTextSurvivesOpenAndOk()
+    {
+        QFETCH(QString, action);
+        const QString longText = QString("0123456789").repeated(4000);
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)",
+                                     "INSERT INTO maschine VALUES (?, ?)", "INSERT INTO maschine VALUES (?, ?)"},
+                    {{}, {longText, longText}, {"400", "kurz"}}));
+        const QByteArray before = digest("maschine.mdb");
+        f.click("Eingang", "maschine");
+        if (action == "field") {
+            QLineEdit *field = f.field("frmmas", "maschine");
+            QTest::mouseClick(field, Qt::LeftButton);
+            QVERIFY(field->hasFocus());
+            QTest::keyClick(field, Qt::Key_Tab);
+            QVERIFY(!field->hasFocus());
+        } else if (action.startsWith("cell")) {
+            QWidget *editor = openCell("frmmas", 0, action.back().digitValue());
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        } else if (action == "rows") {
+            chooseRow("frmmas", 1);
+            chooseRow("frmmas", 0);
+        }
+        f.click("frmmas", "Command1");
+        QVERIFY(!f.window("frmmas"));
+        QVERIFY(!f.window("hinweis"));
+        QCOMPARE(digest("maschine.mdb"), before);
+        QCOMPARE(rows("maschine.mdb", "maschine").value(0), (QVariantList{longText, longText}));
+    }
+
+    // An edit of such a text is saved whole, with the characters added.
+    void longTextEdited_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("in the bound field") << -1;
+        QTest::newRow("in the grid cell of the bound field") << 0;
+        QTest::newRow("in the grid cell of another field") << 1;
+    }
+    void longTextEdited()
+    {
+        QFETCH(int, column);
+        const QString longText = QString("0123456789").repeated(4000);
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)",
+                                     "INSERT INTO maschine VALUES (?, ?)"},
+                    {{}, {longText, longText}}));
+        f.click("Eingang", "maschine");
+        QWidget *editor = nullptr;
+        if (column < 0) {
+            editor = f.field("frmmas", "maschine");
+            QTest::mouseClick(editor, Qt::LeftButton);
+        } else {
+            editor = openCell("frmmas", 0, column);
+            QVERIFY(editor);
+        }
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClicks(editor, "xy");
+        if (column >= 0) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QCoreApplication::processEvents();
+        }
+        f.click("frmmas", "Command1");
+        QVERIFY(!f.window("hinweis"));
+        const QVariantList expected = column == 1 ? QVariantList{longText, longText + "xy"}
+                                                  : QVariantList{longText + "xy", longText};
+        QCOMPARE(rows("maschine.mdb", "maschine").value(0), expected);
+    }
+
+    // After "neu" the new record is the last row, current and in view.
+    void neuShowsTheNewRecord_data()
+    {
+        QTest::addColumn<int>("records");
+        QTest::newRow("empty table") << 0;
+        QTest::newRow("a few records") << 3;
+        QTest::newRow("more records than the grid shows") << 60;
+    }
+    void neuShowsTheNewRecord()
+    {
+        QFETCH(int, records);
+        QList<QVariant> distances;
+        for (int i = 1; i <= records; ++i)
+            distances << QVariant(double(i));
+        writeMachines(distances);
+        f.click("Eingang", "maschine");
+        QTableView *view = grid("frmmas");
+        f.click("frmmas", "neu");
+        QAbstractItemModel *model = view->model();
+        QCOMPARE(model->rowCount(), records + 1);
+        QCOMPARE(currentRow("frmmas"), records);
+        QCOMPARE(model->headerData(records, Qt::Vertical).toString(), QString("*"));
+        QVERIFY(view->selectionModel()->isRowSelected(records, {}));
+        QVERIFY(view->hasFocus());
+        QCOMPARE(f.text("frmmas", "maschine"), QString());
+        QVERIFY(inView(view, view->currentIndex()));
+        // Also once the window has painted, after the grid laid out its rows.
+        QApplication::processEvents();
+        QVERIFY(inView(view, view->currentIndex()));
+        QCOMPARE(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    }
+
+    // A click on the grid where no row is keeps the current record chosen.
+    void clickBelowTheLastRow_data()
+    {
+        QTest::addColumn<QString>("typedInto");
+        QTest::addColumn<bool>("doubleClick");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("click") << QString() << false << "400";
+        QTest::newRow("double click") << QString() << true << "400";
+        QTest::newRow("click with a value typed into the field") << "field" << false << "455";
+        QTest::newRow("click while a grid cell is edited") << "cell" << false << "455";
+    }
+    void clickBelowTheLastRow()
+    {
+        QFETCH(QString, typedInto);
+        QFETCH(bool, doubleClick);
+        QFETCH(QString, shown);
+        writeMachines({300.0, 400.0});
+        f.click("Eingang", "maschine");
+        chooseRow("frmmas", 1);
+        if (typedInto == "field") {
+            typeInto("frmmas", "maschine", "455");
+        } else if (typedInto == "cell") {
+            QWidget *editor = openCell("frmmas", 1, 0);
+            QVERIFY(editor);
+            QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(editor, "455");
+        }
+        QTableView *view = grid("frmmas");
+        const QRect last = view->visualRect(view->model()->index(1, 0));
+        const QPoint below(last.center().x(), last.bottom() + 30);
+        QVERIFY(view->viewport()->rect().contains(below));
+        QVERIFY(!view->indexAt(below).isValid());
+        if (doubleClick)
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
+        else
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
+        QCOMPARE(currentRow("frmmas"), 1);
+        QVERIFY(view->selectionModel()->isRowSelected(1, {}));
+        QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(f.text("frmmas", "maschine"), shown);
+        QCOMPARE(listed("frmmas", "Abstand").value(1), shown);
+        f.click("frmmas", "Command1");
+        QCOMPARE(f.main("txtmas")->text(), shown);
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {shown.toDouble()}}));
     }
 
     // A job from empty fields to its infeed, through the dialogs alone.

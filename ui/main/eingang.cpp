@@ -292,7 +292,12 @@ void Eingang::neu()
 
 void Eingang::ende()
 {
-    for (const char *name : {"frmm", "frmmas", "frmrol", "frmwkz", "frmradius", "FRMWENDEL", "hinweis", "frmdruck"})
+    const QStringList windows{"frmm", "frmmas", "frmrol", "frmwkz", "frmradius", "FRMWENDEL", "hinweis", "frmdruck"};
+    // A window with something to tell first (a save that failed) keeps the
+    // program running, and says so; the next "Ende" ends.
+    if (!m_forms.queryEnd(windows))
+        return;
+    for (const QString &name : windows)
         m_forms.unload(name);
     m_forms.unload("Eingang");
 }

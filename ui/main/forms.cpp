@@ -66,12 +66,38 @@ void Forms::unload(const QString &name)
     QPointer<QWidget> window = m_open.take(name);
     if (!window)
         return;
+    m_endQueries.remove(window);
     window->hide();
     // A discarded window no longer answers to its name, even before it is
     // deleted; it may be unloading itself from one of its own handlers.
     window->setObjectName(QString());
     window->deleteLater();
     emit unloaded(name);
+}
+
+void Forms::setEndQuery(QWidget *window, EndQuery query)
+{
+    m_endQueries.insert(window, std::move(query));
+    // A window deleted without being unloaded is asked no more.
+    connect(window, &QObject::destroyed, this, [this, window] { m_endQueries.remove(window); });
+}
+
+bool Forms::queryEnd(const QStringList &names)
+{
+    bool mayEnd = true;
+    for (const QString &name : names) {
+        const QPointer<QWidget> window = find(name);
+        // Taken out before it runs: it refuses once at most.
+        const EndQuery query = window ? m_endQueries.take(window) : EndQuery();
+        if (!query)
+            continue;
+        const bool mayGo = query();
+        if (!mayGo)
+            mayEnd = false;
+        else if (window)
+            m_endQueries.insert(window, query);
+    }
+    return mayEnd;
 }
 
 } // namespace kalmero

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -21,6 +22,7 @@ class Forms : public QObject
 
 public:
     using Factory = std::function<QWidget *()>;
+    using EndQuery = std::function<bool()>;
 
     explicit Forms(QObject *parent = nullptr);
     ~Forms() override;
@@ -39,6 +41,16 @@ public:
     // Closes the window and discards its state; nothing when it is not open.
     void unload(const QString &name);
 
+    // The forms' QueryUnload, for the end of the program only: a window
+    // that must have its say first (a save that failed) answers false, tells
+    // why and keeps the program running. It may refuse once: afterwards it
+    // is not asked again. Unloading a window on its own is never refused.
+    void setEndQuery(QWidget *window, EndQuery query);
+    // Asks the named open windows, in this order and before any of them is
+    // unloaded, whether the program may end. Every window is asked, also
+    // after one refused, so that each tells what it has to.
+    bool queryEnd(const QStringList &names);
+
     // Brings a window to the front and makes it the active window.
     static void bringToFront(QWidget *window);
 
@@ -48,6 +60,7 @@ signals:
 private:
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_open;
+    QHash<QWidget *, EndQuery> m_endQueries;
 };
 
 } // namespace kalmero

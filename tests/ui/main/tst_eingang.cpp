@@ -439,6 +439,66 @@ private slots:
         QVERIFY(!f.window("Eingang"));
     }
 
+    // A window may keep the program running once, asked before anything
+    // is unloaded; the next "Ende" ends without asking it again.
+    void endeAsksTheWindowsFirst_data()
+    {
+        QTest::addColumn<bool>("closeRequest");
+        QTest::newRow("Ende") << false;
+        QTest::newRow("close request of the main window") << true;
+    }
+    void endeAsksTheWindowsFirst()
+    {
+        QFETCH(bool, closeRequest);
+        f.fillMasterData("40", "400", "80");
+        f.click("Eingang", "material");
+        f.click("Eingang", "zustellung");
+        QPointer<QWidget> material = f.window("frmm");
+        QPointer<QWidget> radius = f.window("frmradius");
+        QVERIFY(material && radius);
+        QStringList asked;
+        f.forms().setEndQuery(material, [&] {
+            asked << (f.window("frmradius") ? "frmm, frmradius still open" : "frmm");
+            return true;
+        });
+        f.forms().setEndQuery(radius, [&] {
+            asked << "frmradius";
+            return false;
+        });
+        const auto end = [&] {
+            if (closeRequest)
+                f.eingang().close();
+            else
+                f.click("Eingang", "ende");
+        };
+
+        end();
+        QCOMPARE(asked, (QStringList{"frmm, frmradius still open", "frmradius"}));
+        QVERIFY(f.window("Eingang") && f.window("frmm") && f.window("frmradius"));
+        QVERIFY(f.eingang().isVisible());
+
+        asked.clear();
+        end();
+        QCOMPARE(asked, QStringList{"frmm, frmradius still open"});
+        QVERIFY(!f.window("Eingang") && !f.window("frmm") && !f.window("frmradius"));
+    }
+
+    void unloadingAWindowIsNeverRefused()
+    {
+        f.fillMasterData("40", "400", "80");
+        f.click("Eingang", "zustellung");
+        bool asked = false;
+        f.forms().setEndQuery(f.window("frmradius"), [&] {
+            asked = true;
+            return false;
+        });
+        f.click("frmradius", "Command1");
+        QVERIFY(!f.window("frmradius"));
+        f.click("Eingang", "ende");
+        QVERIFY(!asked);
+        QVERIFY(!f.window("Eingang"));
+    }
+
     void dialogsIgnoreCloseRequests()
     {
         f.fillMasterData("40", "400", "80");
