@@ -340,7 +340,7 @@ bool RecordSet::save(int row)
 
     // What was not saved is not kept: the record shows what the file holds.
     const QString reason
-        = refused.isEmpty() ? why(written) : QStringLiteral("„") + refused + QStringLiteral("“ ist keine Zahl");
+        = refused.isEmpty() ? why(written) : QStringLiteral("„") + TableFile::shortened(refused) + QStringLiteral("“ ist keine Zahl");
     setProblem(fileName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (") + reason
                + QStringLiteral(")."));
     if (!r.key) {

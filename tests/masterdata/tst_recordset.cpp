@@ -3,10 +3,15 @@
 #include "testsupport.h"
 
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using kalmero::RecordSet;
@@ -14,6 +19,40 @@ using kalmero::TableLayout;
 using namespace tablefiles;
 
 Q_DECLARE_METATYPE(kalmero::TableLayout)
+
+namespace {
+
+// The roles this program takes when a test runs it as a child process.
+const char *const kInterruptedSave = "--interrupted-save";
+const char *const kOpenMachines = "--open-machines";
+// How long a child may take before it is taken for hanging.
+constexpr int kChildTimeoutMs = 15000;
+
+// A save killed halfway: every record of maschine.mdb is changed in one
+// transaction, with a page cache so small that the changed pages reach the
+// file before the commit, and the process dies before it commits. Left
+// behind are the half-written file and its hot journal.
+int interruptedSave()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+    db.setDatabaseName("maschine.mdb");
+    QSqlQuery q(db);
+    if (!db.open() || !q.exec("PRAGMA cache_size = 1") || !q.exec("BEGIN")
+        || !q.exec("UPDATE maschine SET Abstand = -Abstand"))
+        return 1;
+    ::kill(::getpid(), SIGKILL);
+    return 2;
+}
+
+// Opens the machine table and writes its line; the parent bounds the time.
+int openMachines()
+{
+    RecordSet rs(kalmero::machineTable());
+    QTextStream(stdout) << (rs.isOpen() ? "open\n" : "closed\n") << rs.problem();
+    return 0;
+}
+
+} // namespace
 
 // The table store on its own: files, records, saving and fetching, each test
 // in a fresh working directory.
@@ -31,6 +70,45 @@ class TestRecordSet : public QObject
     static bool type(RecordSet &rs, int row, const QString &field, const QString &typed)
     {
         return rs.setData(rs.index(row, rs.fieldIndex(field)), typed);
+    }
+
+    // Runs this test program in one of its child roles in the working
+    // directory; false when it does not end in time.
+    static bool runChild(const char *role, QProcess &child)
+    {
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QString::fromLatin1(role)});
+        child.setWorkingDirectory(QDir::currentPath());
+        child.start();
+        if (child.waitForFinished(kChildTimeoutMs))
+            return true;
+        child.kill();
+        child.waitForFinished();
+        return false;
+    }
+
+    // maschine.mdb as a kill during a save leaves it: changed pages in the
+    // file and a hot journal beside it.
+    // A socket bound to the name, open until the descriptor is closed.
+    static int bindSocket(const char *name)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name, sizeof address.sun_path);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+
+    static bool crashDuringSave()
+    {
+        const QByteArray before = digest("maschine.mdb");
+        QProcess child;
+        return runChild(kInterruptedSave, child) && child.exitStatus() == QProcess::CrashExit
+            && QFile::exists("maschine.mdb-journal") && digest("maschine.mdb") != before;
     }
 
 private slots:
@@ -313,6 +391,227 @@ private slots:
         QCOMPARE(rs.rowCount(), 1);
     }
 
+    // A kill during a save leaves a hot journal; the next opening rolls the
+    // unfinished save back and the table is used as before.
+    void crashedSaveIsRolledBack()
+    {
+        QVERIFY(writeManyMachines(3000));
+        QVERIFY(crashDuringSave());
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(rs.isOpen());
+            QVERIFY(!rs.isReadOnly());
+            QCOMPARE(rs.problem(), QString());
+            QCOMPARE(rs.rowCount(), 3000);
+            QCOMPARE(text(rs, 0, "Abstand"), QString("1"));
+            QCOMPARE(text(rs, 2999, "Abstand"), QString("3000"));
+            QVERIFY(type(rs, 0, "Abstand", "4711"));
+            QVERIFY(rs.update());
+        }
+        QVERIFY(!QFile::exists("maschine.mdb-journal"));
+        const QList<QVariantList> inFile = rows("maschine.mdb", "maschine");
+        QCOMPARE(inFile.size(), 3000);
+        QCOMPARE(inFile.first(), QVariantList{4711.0});
+        QCOMPARE(inFile.last(), QVariantList{3000.0});
+    }
+
+    // A crashed save in a file this program may not write cannot be rolled
+    // back; the line says so instead of blaming write protection alone.
+    void crashedSaveInAFileThatMustNotBeWritten()
+    {
+        QVERIFY(writeManyMachines(3000));
+        QVERIFY(crashDuringSave());
+        // Written by a newer SQLite: read-only for this one.
+        QVERIFY(patch("maschine.mdb", 18, QByteArray(1, 3)));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(!rs.isOpen());
+        QVERIFY2(rs.problem().contains("eine unterbrochene Änderung kann nicht zurückgenommen werden"),
+                 qPrintable(rs.problem()));
+        QVERIFY(QFile::exists("maschine.mdb-journal"));
+    }
+
+    void newerFileFormats_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("written by a newer SQLite") << 18 << true;
+        QTest::newRow("readable by a newer SQLite only") << 19 << false;
+    }
+    void newerFileFormats()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, readable);
+        writeMachines({300.0});
+        QVERIFY(patch("maschine.mdb", offset, QByteArray(1, 3)));
+        const QByteArray before = digest("maschine.mdb");
+        {
+            RecordSet rs(kalmero::machineTable());
+            QCOMPARE(rs.isOpen(), readable);
+            if (readable) {
+                QVERIFY(rs.isReadOnly());
+                QCOMPARE(rs.problem(),
+                         QString("maschine.mdb ist schreibgeschützt: Änderungen werden nicht gespeichert."));
+                QCOMPARE(text(rs, 0, "Abstand"), QString("300"));
+                QVERIFY(!rs.setData(rs.index(0, 0), "350"));
+                QVERIFY(!rs.addNew());
+                QVERIFY(!rs.deleteCurrent());
+            } else {
+                QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (die Datei ist beschädigt "
+                                               "oder keine Tabellendatei); die Datei bleibt unverändert."));
+            }
+        }
+        QCOMPARE(digest("maschine.mdb"), before);
+    }
+
+    // Damage inside the table, past the pages read first.
+    void damagedTable_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("root page of the table") << 2;
+        QTest::newRow("a page in the middle") << 40;
+        QTest::newRow("the last page") << -1;
+    }
+    void damagedTable()
+    {
+        QFETCH(int, page);
+        QVERIFY(writeManyMachines(40000));
+        constexpr int pageSize = 4096;
+        const qint64 pages = QFileInfo("maschine.mdb").size() / pageSize;
+        QVERIFY(pages > 60);
+        const qint64 overwritten = page > 0 ? page : pages;
+        QVERIFY(patch("maschine.mdb", (overwritten - 1) * pageSize, QByteArray(pageSize, 'Z')));
+        const QByteArray before = digest("maschine.mdb");
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(!rs.isOpen());
+            QCOMPARE(rs.rowCount(), 0);
+            QVERIFY2(rs.problem().startsWith("maschine.mdb"), qPrintable(rs.problem()));
+            QVERIFY2(rs.problem().contains("beschädigt"), qPrintable(rs.problem()));
+            QVERIFY(rs.problem().endsWith("die Datei bleibt unverändert."));
+            QVERIFY(!rs.addNew());
+            QVERIFY(!rs.update());
+        }
+        QCOMPARE(digest("maschine.mdb"), before);
+    }
+
+    // Anything but a regular file is refused without being opened; a pipe
+    // would keep the dialog waiting for ever.
+    void noRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("link to a device") << "device";
+    }
+    void noRegularFile()
+    {
+        QFETCH(QString, kind);
+        int socket = -1;
+        const auto closeSocket = qScopeGuard([&] {
+            if (socket >= 0)
+                ::close(socket);
+        });
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo("maschine.mdb", 0600), 0);
+        else if (kind == "socket")
+            QVERIFY((socket = bindSocket("maschine.mdb")) >= 0);
+        else
+            QVERIFY(QFile::link("/dev/zero", "maschine.mdb"));
+        const QStringList names = entries();
+        QProcess child;
+        QVERIFY2(runChild(kOpenMachines, child), "opening the table hangs");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()),
+                 QString("closed\nmaschine.mdb ist keine gewöhnliche Datei, keine Tabellendatei; die Datei bleibt "
+                         "unverändert."));
+        QCOMPARE(entries(), names);
+    }
+
+    // The reasons of a failed save are true, and German.
+    void reasonsOfFailedSaves_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty value in a field that must not be empty")
+            << "Abstand REAL NOT NULL" << "" << "ein Feld darf nicht leer bleiben";
+        QTest::newRow("value against a rule of the table")
+            << "Abstand REAL CHECK (Abstand > 0)" << "-5" << "ein Wert verstößt gegen eine Regel der Tabelle";
+        QTest::newRow("value that another record holds")
+            << "Abstand REAL UNIQUE" << "400" << "ein Wert steht schon in einem anderen Datensatz";
+    }
+    void reasonsOfFailedSaves()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (" + definition + ")",
+                                     "INSERT INTO maschine VALUES (300)", "INSERT INTO maschine VALUES (400)"}));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(type(rs, 0, "Abstand", typed));
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.problem(), "maschine.mdb: Der Datensatz wurde nicht gespeichert (" + reason + ").");
+    }
+
+    // A file deleted or renamed under the open table is not write-protected.
+    void fileGoneUnderTheTable_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("renamed") << true;
+        QTest::newRow("deleted") << false;
+    }
+    void fileGoneUnderTheTable()
+    {
+        QFETCH(bool, renamed);
+        writeMachines({300.0});
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(renamed ? QFile::rename("maschine.mdb", "alt.mdb") : QFile::remove("maschine.mdb"));
+        QVERIFY(type(rs, 0, "Abstand", "310"));
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (die Datei wurde "
+                                       "inzwischen gelöscht, umbenannt oder verschoben)."));
+    }
+
+    void linkToNoFile()
+    {
+        QVERIFY(QFile::link("fehlt.mdb", "maschine.mdb"));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(!rs.isOpen());
+        QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (die Verknüpfung führt zu keiner "
+                                       "Datei); die Datei bleibt unverändert."));
+        QVERIFY(!QFile::exists("fehlt.mdb"));
+    }
+
+    // A long text quoted in the line is cut short, and stays on one line.
+    void longRefusedText()
+    {
+        writeMachines({300.0});
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(type(rs, 0, "Abstand", "zwei\nZeilen " + QString(50000, 'x')));
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.problem(), "maschine.mdb: Der Datensatz wurde nicht gespeichert („zwei Zeilen "
+                                   + QString(27, 'x') + "…“ ist keine Zahl).");
+    }
+
+    // A kill while a missing file was created leaves its temporary file and
+    // journal; they go before the file is created anew. A file a second
+    // copy is creating at this moment is young and stays.
+    void leftoversOfAnInterruptedCreation()
+    {
+        QVERIFY(writeFile("maschine.mdb.a1B2c3", QByteArray("SQLite format 3\0", 16), 60));
+        QVERIFY(writeFile("maschine.mdb.a1B2c3-journal", QByteArray(512, 'j'), 60));
+        QVERIFY(writeFile("maschine.mdb.Zz9Yy8", {}));
+        QVERIFY(writeFile("maschine.mdb.bak", "kept", 60));
+        QVERIFY(writeFile("maschine.mdb.a1B2c3d4", "kept", 60));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(rs.isOpen());
+            QCOMPARE(rs.problem(), QString());
+        }
+        QCOMPARE(entries(), (QStringList{"maschine.mdb", "maschine.mdb.Zz9Yy8", "maschine.mdb.a1B2c3d4",
+                                         "maschine.mdb.bak"}));
+    }
+
     void readOnlyFileIsShownButNotChanged()
     {
         if (geteuid() == 0)
@@ -460,5 +759,17 @@ private slots:
     }
 };
 
-KALMERO_TEST_MAIN(TestRecordSet)
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && (qstrcmp(argv[1], kInterruptedSave) == 0 || qstrcmp(argv[1], kOpenMachines) == 0)) {
+        QCoreApplication app(argc, argv);
+        return qstrcmp(argv[1], kInterruptedSave) == 0 ? interruptedSave() : openMachines();
+    }
+    testsupport::prepareEnvironment();
+    QApplication app(argc, argv);
+    testsupport::useGermanNumbers();
+    TestRecordSet tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_recordset.moc"
