@@ -432,8 +432,10 @@ bool TableFile::readStructure()
     }
     q.finish();
 
-    if (!q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)")))
+    if (!q.prepare(QStringLiteral("SELECT name, type, pk, (SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0) "
+                                  "FROM pragma_table_info(?)")))
         return unusable(reason(q.lastError()));
+    q.addBindValue(table);
     q.addBindValue(table);
     if (!q.exec())
         return unusable(reason(q.lastError()));
@@ -449,6 +451,7 @@ bool TableFile::readStructure()
                 || type.contains(QLatin1String("TEXT")));
         const bool blob = type.isEmpty() || type.contains(QLatin1String("BLOB"));
         c.numeric = !c.text && !blob;
+        c.rowId = type == QLatin1String("INTEGER") && q.value(2).toInt() == 1 && q.value(3).toInt() == 1;
         m_columns << c;
     }
     if (q.lastError().isValid())

@@ -35,6 +35,9 @@ struct Column
     bool integer = false;
     // Declared as text: what is typed is stored as typed.
     bool text = false;
+    // Declared INTEGER PRIMARY KEY: the column is the row id under a name
+    // of its own.
+    bool rowId = false;
 };
 
 // Identifiers are double-quoted, with a double quote inside a name doubled;

@@ -660,33 +660,161 @@ private slots:
         QVERIFY(!QFile::exists("walzen.mdb"));
     }
 
-    // Only the first rows are read when the table opens; edits in between
-    // neither disturb the rows read later nor wait for them to be saved.
-    void rowsAreFetchedInChunks()
+    // The grid knows every record from the start, though only those shown
+    // are read; edits in between neither disturb the rows read later nor
+    // wait for them to be saved.
+    void recordsAreReadWhenShown()
     {
-        QStringList statements{"CREATE TABLE maschine (Abstand REAL) STRICT",
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                               "INSERT INTO maschine SELECT i FROM n"};
-        QVERIFY(run("maschine.mdb", statements));
+        QVERIFY(writeManyMachines(1000));
         RecordSet rs(kalmero::machineTable());
-        QVERIFY(rs.rowCount() < 1000);
-        QVERIFY(rs.canFetchMore({}));
-        const int firstChunk = rs.rowCount();
+        QCOMPARE(rs.rowCount(), 1000);
+        QVERIFY(!rs.canFetchMore({}));
 
         QVERIFY(type(rs, 0, "Abstand", "4711"));
         QVERIFY(rs.update());
         QCOMPARE(rows("maschine.mdb", "maschine").value(0), QVariantList{4711.0});
         QVERIFY(rs.addNew());
-        QVERIFY(type(rs, firstChunk, "Abstand", "5000"));
+        QVERIFY(type(rs, 1000, "Abstand", "5000"));
         QVERIFY(rs.update());
 
-        while (rs.canFetchMore({}))
-            rs.fetchMore({});
         QCOMPARE(rs.rowCount(), 1001);
-        // The record added stays where it was added; the rest follow in order.
-        QCOMPARE(text(rs, firstChunk, "Abstand"), QString("5000"));
-        QCOMPARE(text(rs, firstChunk + 1, "Abstand"), QString::number(firstChunk + 1));
-        QCOMPARE(text(rs, 1000, "Abstand"), QString("1000"));
+        // The record added comes after the file's; the rest are in order.
+        QCOMPARE(text(rs, 1000, "Abstand"), QString("5000"));
+        QCOMPARE(text(rs, 999, "Abstand"), QString("1000"));
+        QCOMPARE(text(rs, 500, "Abstand"), QString("501"));
+        QCOMPARE(text(rs, 1, "Abstand"), QString("2"));
+        QCOMPARE(text(rs, 0, "Abstand"), QString("4711"));
+    }
+
+    // "neu" in a table larger than a screen: the new record is the last row
+    // and the current one, and stays so while other rows are read.
+    void newRecordIsTheLastRow_data()
+    {
+        QTest::addColumn<bool>("deleteLastFirst");
+        QTest::newRow("after the file's records") << false;
+        QTest::newRow("after the last record was deleted") << true;
+    }
+    void newRecordIsTheLastRow()
+    {
+        QFETCH(bool, deleteLastFirst);
+        QVERIFY(writeManyMachines(20000));
+        const int fileRows = deleteLastFirst ? 19999 : 20000;
+        {
+            RecordSet rs(kalmero::machineTable());
+            if (deleteLastFirst) {
+                rs.setCurrentRow(19999);
+                QVERIFY(rs.deleteCurrent());
+            }
+            QVERIFY(rs.addNew());
+            QCOMPARE(rs.rowCount(), fileRows + 1);
+            QCOMPARE(rs.currentRow(), fileRows);
+            QCOMPARE(rs.headerData(fileRows, Qt::Vertical).toString(), QString("*"));
+            QCOMPARE(text(rs, fileRows - 1, "Abstand"), QString::number(fileRows));
+            QCOMPARE(text(rs, 10000, "Abstand"), QString("10001"));
+            QCOMPARE(rs.rowCount(), fileRows + 1);
+            QCOMPARE(rs.currentRow(), fileRows);
+            QVERIFY(type(rs, fileRows, "Abstand", "777"));
+            QVERIFY(rs.update());
+            QCOMPARE(rs.headerData(fileRows, Qt::Vertical).toString(), QString::number(fileRows + 1));
+            QCOMPARE(text(rs, fileRows, "Abstand"), QString("777"));
+        }
+        // In the file, too, it comes last.
+        RecordSet rs(kalmero::machineTable());
+        QCOMPARE(rs.rowCount(), fileRows + 1);
+        QCOMPARE(text(rs, fileRows, "Abstand"), QString("777"));
+        QCOMPARE(text(rs, fileRows - 1, "Abstand"), QString::number(fileRows));
+    }
+
+    // Damage that shows only once the rows are read is named in the line.
+    void damageFoundWhileReading()
+    {
+        QVERIFY(writeManyMachines(40000));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(rs.isOpen());
+        QCOMPARE(text(rs, 0, "Abstand"), QString("1"));
+        constexpr int pageSize = 4096;
+        const qint64 pages = QFileInfo("maschine.mdb").size() / pageSize;
+        QVERIFY(patch("maschine.mdb", (pages / 2 - 1) * pageSize, QByteArray(pageSize, 'Z')));
+        // A new file change counter: SQLite reads the file again.
+        QVERIFY(patch("maschine.mdb", 24, QByteArray("\x7f\x7f\x7f\x7f", 4)));
+        QCOMPARE(text(rs, 39999, "Abstand"), QString());
+        QCOMPARE(rs.problem(), QString("maschine.mdb konnte nicht ganz gelesen werden (die Datei ist beschädigt oder "
+                                       "keine Tabellendatei)."));
+        QVERIFY(!type(rs, 39999, "Abstand", "5"));
+    }
+
+    // A stored value is compared as it was read, whatever its kind, so no
+    // save or deletion reports a change that did not happen.
+    void valuesCompareExactly_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty blob") << "X''";
+        QTest::newRow("blob") << "X'00ff'";
+        QTest::newRow("empty text") << "''";
+        QTest::newRow("text") << "'abc'";
+        QTest::newRow("whole number beyond double precision") << "9007199254740993";
+        QTest::newRow("fraction") << "0.1";
+        QTest::newRow("nothing") << "NULL";
+    }
+    void valuesCompareExactly()
+    {
+        QFETCH(QString, stored);
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand REAL, Extra)",
+                                     "INSERT INTO maschine VALUES (300, " + stored + ")",
+                                     "INSERT INTO maschine VALUES (400, " + stored + ")"}));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(type(rs, 0, "Abstand", "310"));
+        QVERIFY2(rs.update(), qPrintable(rs.problem()));
+        QVERIFY2(rs.deleteCurrent(), qPrintable(rs.problem()));
+        QCOMPARE(rs.problem(), QString());
+        QCOMPARE(rows("maschine.mdb", "maschine").size(), 1);
+        QCOMPARE(rows("maschine.mdb", "maschine").value(0).value(0), QVariant(400.0));
+    }
+
+    // After a conflict with a second copy the record is read again, or
+    // leaves the list when it is gone, so that the next save works.
+    void conflictReadsTheRecordAgain_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("changed elsewhere, saved here")
+            << "UPDATE maschine SET Abstand = 310 WHERE rowid = 1" << false << QStringList{"310", "400"};
+        QTest::newRow("changed elsewhere, deleted here")
+            << "UPDATE maschine SET Abstand = 310 WHERE rowid = 1" << true << QStringList{"310", "400"};
+        QTest::newRow("deleted elsewhere, saved here")
+            << "DELETE FROM maschine WHERE rowid = 1" << false << QStringList{"400"};
+        QTest::newRow("deleted elsewhere, deleted here")
+            << "DELETE FROM maschine WHERE rowid = 1" << true << QStringList{"400"};
+    }
+    void conflictReadsTheRecordAgain()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, deleting);
+        QFETCH(QStringList, shown);
+        writeMachines({300.0, 400.0});
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(run("maschine.mdb", {elsewhere}));
+        if (deleting) {
+            QVERIFY(!rs.deleteCurrent());
+            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
+                                           "einem anderen Programm geändert oder gelöscht)."));
+        } else {
+            QVERIFY(type(rs, 0, "Abstand", "320"));
+            QVERIFY(!rs.update());
+            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
+                                           "von einem anderen Programm geändert oder gelöscht)."));
+        }
+        QStringList texts;
+        for (int row = 0; row < rs.rowCount(); ++row)
+            texts << text(rs, row, "Abstand");
+        QCOMPARE(texts, shown);
+        // The next save of the record works.
+        rs.setCurrentRow(0);
+        QVERIFY(type(rs, 0, "Abstand", "500"));
+        QVERIFY(rs.update());
+        QCOMPARE(rs.problem(), QString());
+        QCOMPARE(rows("maschine.mdb", "maschine").value(0), QVariantList{500.0});
     }
 
     void furtherFieldsAreShownAndEdited()
@@ -729,33 +857,37 @@ private slots:
         RecordSet second(kalmero::machineTable());
         QVERIFY(first.isOpen() && second.isOpen());
 
-        // The later change of the same record does not overwrite the earlier.
+        // The later change of the same record does not overwrite the earlier;
+        // the record then shows what the file holds.
         QVERIFY(type(first, 0, "Abstand", "310"));
         QVERIFY(first.update());
         QVERIFY(type(second, 0, "Abstand", "320"));
         QVERIFY(!second.update());
         QVERIFY2(second.problem().contains("von einem anderen Programm geändert oder gelöscht"),
                  qPrintable(second.problem()));
-        QCOMPARE(text(second, 0, "Abstand"), QString("300"));
+        QCOMPARE(text(second, 0, "Abstand"), QString("310"));
 
         // A record deleted by the one and then re-used for a new record is
         // not changed or deleted through the other's old copy.
         first.setCurrentRow(1);
         QVERIFY(first.deleteCurrent());
-        QVERIFY(first.addNew());
-        QVERIFY(type(first, 1, "Abstand", "777"));
-        QVERIFY(first.update());
+        QVERIFY(run("maschine.mdb", {"INSERT INTO maschine (rowid, Abstand) VALUES (2, 777)"}));
         second.setCurrentRow(1);
         QVERIFY(!second.deleteCurrent());
-        QVERIFY(type(second, 1, "Abstand", "888"));
-        QVERIFY(!second.update());
-        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{310.0}, {777.0}}));
+        QCOMPARE(text(second, 1, "Abstand"), QString("777"));
+        QVERIFY(type(first, 0, "Abstand", "888"));
+        QVERIFY(run("maschine.mdb", {"UPDATE maschine SET Abstand = 999 WHERE rowid = 1"}));
+        QVERIFY(!first.update());
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{999.0}, {777.0}}));
 
         // Records each adds are both kept.
+        QVERIFY(first.addNew());
+        QVERIFY(type(first, 1, "Abstand", "555"));
+        QVERIFY(first.update());
         QVERIFY(second.addNew());
-        QVERIFY(type(second, 2, "Abstand", "999"));
+        QVERIFY(type(second, 2, "Abstand", "666"));
         QVERIFY(second.update());
-        QCOMPARE(rows("maschine.mdb", "maschine").size(), 3);
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{999.0}, {777.0}, {555.0}, {666.0}}));
     }
 };
 
