@@ -725,6 +725,49 @@ private slots:
         QCOMPARE(text(rs, fileRows - 1, "Abstand"), QString::number(fileRows));
     }
 
+    // A deletion here moves the later records up, those read before it and
+    // those read after it alike.
+    void deletionMovesLaterRecordsUp_data()
+    {
+        QTest::addColumn<int>("deleted");
+        QTest::newRow("the first record") << 0;
+        QTest::newRow("a record in the middle") << 500;
+        QTest::newRow("the last record") << 999;
+    }
+    void deletionMovesLaterRecordsUp()
+    {
+        QFETCH(int, deleted);
+        QVERIFY(writeManyMachines(1000));
+        RecordSet rs(kalmero::machineTable());
+        QCOMPARE(text(rs, 600, "Abstand"), QString("601"));
+        rs.setCurrentRow(deleted);
+        QVERIFY(rs.deleteCurrent());
+        QCOMPARE(rs.rowCount(), 999);
+        for (const int row : {0, 255, 256, 499, 500, 600, 998}) {
+            const int shown = row < deleted ? row + 1 : row + 2;
+            QCOMPARE(text(rs, row, "Abstand"), QString::number(shown));
+        }
+    }
+
+    // A new record whose row id the operator typed, below the largest one
+    // of the file, is listed once, after the file's records.
+    void newRecordWithATypedRowId()
+    {
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Nr INTEGER PRIMARY KEY, Abstand REAL)",
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                     "INSERT INTO maschine SELECT i, i FROM n"}));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(rs.deleteCurrent());
+        QVERIFY(rs.addNew());
+        QVERIFY(type(rs, 999, "Nr", "1"));
+        QVERIFY(type(rs, 999, "Abstand", "4711"));
+        QVERIFY(rs.update());
+        QCOMPARE(rs.rowCount(), 1000);
+        QCOMPARE(text(rs, 999, "Abstand"), QString("4711"));
+        QCOMPARE(text(rs, 998, "Abstand"), QString("1000"));
+        QCOMPARE(text(rs, 700, "Abstand"), QString("702"));
+    }
+
     // Damage that shows only once the rows are read is named in the line.
     void damageFoundWhileReading()
     {
