@@ -130,8 +130,8 @@ QString TableFile::reason(const QSqlError &error)
         return QStringLiteral("die Datei wurde inzwischen gelöscht, umbenannt oder verschoben");
     case ReadOnlyRollback:
     case ReadOnlyRecovery:
-        return QStringLiteral("eine unterbrochene Änderung kann nicht zurückgenommen werden, solange die Datei "
-                              "schreibgeschützt ist");
+        return QStringLiteral("eine unterbrochene Änderung kann nicht zurückgenommen werden, weil die Datei nicht "
+                              "geschrieben werden darf");
     case ReadOnlyDirectory:
         return QStringLiteral("der Ordner der Datei ist schreibgeschützt");
     case ReadOnlyCantLock:

@@ -768,6 +768,22 @@ private slots:
         QCOMPARE(text(rs, 700, "Abstand"), QString("702"));
     }
 
+    // Records another program deleted before they were shown: their rows
+    // stay empty and are never written, and the line says why.
+    void recordsDeletedElsewhereBeforeTheyWereShown()
+    {
+        QVERIFY(writeManyMachines(1000));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(run("maschine.mdb", {"DELETE FROM maschine WHERE rowid > 500"}));
+        QCOMPARE(rs.rowCount(), 1000);
+        QCOMPARE(text(rs, 900, "Abstand"), QString());
+        QCOMPARE(rs.problem(), QString("maschine.mdb konnte nicht ganz gelesen werden (ein anderes Programm hat "
+                                       "inzwischen Datensätze gelöscht)."));
+        QVERIFY(!type(rs, 900, "Abstand", "5"));
+        QCOMPARE(text(rs, 400, "Abstand"), QString("401"));
+        QCOMPARE(rows("maschine.mdb", "maschine").size(), 500);
+    }
+
     // Damage that shows only once the rows are read is named in the line.
     void damageFoundWhileReading()
     {
@@ -858,6 +874,51 @@ private slots:
         QVERIFY(rs.update());
         QCOMPARE(rs.problem(), QString());
         QCOMPARE(rows("maschine.mdb", "maschine").value(0), QVariantList{500.0});
+    }
+
+    // What the operating system says is told in German.
+    void refusalsOfTheSystemInGerman()
+    {
+        if (geteuid() == 0)
+            QSKIP("file permissions do not bind the superuser");
+        writeMachines({300.0});
+        QVERIFY(QFile::setPermissions("maschine.mdb", {}));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (keine Berechtigung); die Datei "
+                                           "bleibt unverändert."));
+        }
+        QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner));
+
+        const QFile::Permissions folder = QFile::permissions(".");
+        QVERIFY(QFile::setPermissions(".", QFile::ReadOwner | QFile::ExeOwner));
+        {
+            RecordSet rs(kalmero::rollTable());
+            QCOMPARE(rs.problem(), QString("walzen.mdb kann nicht angelegt werden (keine Berechtigung)."));
+        }
+        QVERIFY(QFile::setPermissions(".", folder));
+    }
+
+    // A crashed save in a file without write permission.
+    void crashedSaveInAReadOnlyFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("file permissions do not bind the superuser");
+        QVERIFY(writeManyMachines(3000));
+        QVERIFY(crashDuringSave());
+        QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(!rs.isOpen());
+            QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (eine unterbrochene Änderung kann "
+                                           "nicht zurückgenommen werden, weil die Datei nicht geschrieben werden "
+                                           "darf); die Datei bleibt unverändert."));
+        }
+        // Once it may be written, the crashed save is rolled back.
+        QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(rs.isOpen());
+        QCOMPARE(text(rs, 0, "Abstand"), QString("1"));
     }
 
     void furtherFieldsAreShownAndEdited()
