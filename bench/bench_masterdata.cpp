@@ -213,7 +213,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--peak") == 0) {
         const auto program = kalmero::start();
-        const bool reached = reachLastRecord(program->forms(), qstrcmp(argv[2], "bar") == 0 ? Way::ScrollBar : Way::CtrlEnd);
+        const Way way = qstrcmp(argv[2], "bar") == 0 ? Way::ScrollBar : Way::CtrlEnd;
+        const bool reached = reachLastRecord(program->forms(), way);
         std::printf("%ld\n", reached ? peakKiB() : 0L);
         return 0;
     }

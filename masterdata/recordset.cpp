@@ -4,7 +4,6 @@
 #include "fieldtext.h"
 
 #include <QItemSelectionModel>
-#include <QSqlRecord>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -52,15 +51,20 @@ RecordSet::RecordSet(const TableLayout &layout, QObject *parent)
     q.setForwardOnly(true);
     bool ok = control.exec(QStringLiteral("BEGIN"));
     QSqlError error = control.lastError();
-    if (ok) {
-        ok = q.exec(QStringLiteral("SELECT max(") + m_file->key() + QStringLiteral(") FROM ") + table()) && q.next();
-        m_lastKey = ok ? q.value(0).toLongLong() : 0;
-        q.finish();
-        ok = ok && q.exec(QStringLiteral("SELECT count(*) FROM ") + table()) && q.next();
-        m_fileRows = ok ? q.value(0).toInt() : 0;
-        if (!ok)
+    const auto single = [&](const QString &statement) {
+        QVariant value;
+        if (ok && q.exec(statement) && q.next())
+            value = q.value(0);
+        else if (ok)
             error = q.lastError();
+        ok = ok && !error.isValid();
         q.finish();
+        return value;
+    };
+    if (ok) {
+        m_lastKey = single(QStringLiteral("SELECT max(") + m_file->key() + QStringLiteral(") FROM ") + table())
+                        .toLongLong();
+        m_fileRows = single(QStringLiteral("SELECT count(*) FROM ") + table()).toInt();
         control.exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     }
     if (!ok) {
@@ -330,7 +334,8 @@ void RecordSet::readRun(int row) const
     // row in its middle where there is room.
     const auto next = m_runs.upper_bound(row);
     const int gapEnd = next == m_runs.end() ? m_fileRows : next->first;
-    const int gapStart = next == m_runs.begin() ? 0 : std::prev(next)->first + int(std::prev(next)->second.records.size());
+    const int gapStart
+        = next == m_runs.begin() ? 0 : std::prev(next)->first + int(std::prev(next)->second.records.size());
     int first = qMax(gapStart, row - kRun / 2);
     const int last = qMin(gapEnd, first + kRun);
     first = qMax(gapStart, last - kRun);

@@ -395,7 +395,8 @@ bool TableFile::openConnection(bool readOnly)
     // The file is opened as a URI so that one that vanished meanwhile is not
     // created afresh.
     const QString path = QString::fromLatin1(QUrl::toPercentEncoding(m_layout.fileName, "/"));
-    db.setDatabaseName(QStringLiteral("file:") + path + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+    db.setDatabaseName(QStringLiteral("file:") + path
+                       + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kBusyTimeoutMs);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
@@ -501,7 +502,8 @@ bool TableFile::checkIntegrity()
     if (q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next())
         verdict = q.value(0).toString();
     if (q.lastError().isValid()) {
-        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + reason(q.lastError()) + QLatin1Char(')')));
+        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + reason(q.lastError())
+                       + QLatin1Char(')')));
         return false;
     }
     q.finish();
