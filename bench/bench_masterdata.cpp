@@ -1,7 +1,8 @@
 // The machine dialog on large tables.
 //
 // Opening it on a table of 10 and of 100,000 records: the grid reads only the
-// rows it shows, so the large table must open about as fast as the small one.
+// rows it shows; what grows with the table is the count of its records and
+// the check of the file for damage, some milliseconds per 100,000 records.
 //
 // Reaching the last of 1,000,000 records, by Ctrl+End in the grid and by
 // dragging its scroll bar to the bottom: the dialog opened, the key pressed
@@ -172,10 +173,6 @@ void ReachLastRecord(benchmark::State &state, Way way)
     workingDirectory(records);
     const auto program = kalmero::start();
     kalmero::Forms &forms = program->forms();
-
-    // The empty table first, for the memory the dialog needs anyway.
-    floorMs(forms, way, 0);
-    const long emptyKiB = peakKiB();
 
     const double floor = floorMs(forms, way, 10);
 
