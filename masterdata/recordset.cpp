@@ -315,6 +315,9 @@ const RecordSet::Record *RecordSet::record(int row) const
         return &m_added.at(row - m_fileRows);
     auto run = m_runs.upper_bound(row);
     if (run == m_runs.begin() || row >= std::prev(run)->first + std::prev(run)->second.records.size()) {
+        // A released file is not read again.
+        if (!isOpen())
+            return nullptr;
         readRun(row);
         run = m_runs.upper_bound(row);
     }

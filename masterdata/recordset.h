@@ -106,7 +106,7 @@ private:
     };
 
     // The record of a row, read from the file if it is not at hand; null for
-    // a row that does not exist.
+    // a row that does not exist or can no longer be read.
     const Record *record(int row) const;
     Record *record(int row);
     void readRun(int row) const;
