@@ -725,6 +725,24 @@ private slots:
         QCOMPARE(text(rs, fileRows - 1, "Abstand"), QString::number(fileRows));
     }
 
+    // Reading the whole of a large table keeps only some of its records at
+    // hand, but never loses what was typed into the current one.
+    void pendingEditSurvivesReadingTheWholeTable()
+    {
+        QVERIFY(writeManyMachines(100000));
+        RecordSet rs(kalmero::machineTable());
+        rs.setCurrentRow(50000);
+        QVERIFY(type(rs, 50000, "Abstand", "4711"));
+        const auto shown = [](int row) { return row == 50000 ? QString("4711") : QString::number(row + 1); };
+        for (int row = 0; row < rs.rowCount(); row += 100)
+            QCOMPARE(text(rs, row, "Abstand"), shown(row));
+        for (int row = rs.rowCount() - 1; row >= 0; row -= 100)
+            QCOMPARE(text(rs, row, "Abstand"), shown(row));
+        QCOMPARE(text(rs, 50000, "Abstand"), QString("4711"));
+        QVERIFY(rs.savePending());
+        QCOMPARE(rows("maschine.mdb", "maschine").value(50000), QVariantList{4711.0});
+    }
+
     // A deletion here moves the later records up, those read before it and
     // those read after it alike.
     void deletionMovesLaterRecordsUp_data()
