@@ -1,6 +1,16 @@
-// Opening the machine dialog on a table of 10 and of 100,000 records: the
-// grid reads only the rows it shows, so the large table must open about as
-// fast as the small one (at most twice the time).
+// The machine dialog on large tables.
+//
+// Opening it on a table of 10 and of 100,000 records: the grid reads only the
+// rows it shows; what grows with the table is the count of its records and
+// the check of the file for damage, some milliseconds per 100,000 records.
+//
+// Reaching the last of 1,000,000 records, by Ctrl+End in the grid and by
+// dragging its scroll bar to the bottom: the dialog opened, the key pressed
+// or the bar moved, and the last record painted. The goal is at most 1 s on
+// the development machine; "ratio" sets the time against the same steps on a
+// table of 10 records, measured in the same run, and "peak_MiB" is the peak
+// memory of the process above that of the dialog on an empty table (goal:
+// at most 100 MiB).
 
 #include "app/program.h"
 #include "forms.h"
@@ -10,16 +20,26 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
-// A working directory holding a maschine.mdb with the given number of records.
+// A working directory holding a maschine.mdb with the given number of
+// records, made in one statement.
 QString workingDirectory(int records)
 {
     static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;
@@ -34,7 +54,8 @@ QString workingDirectory(int records)
             QSqlQuery q(db);
             q.exec(QStringLiteral("CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT"));
             q.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                     "INSERT INTO \"maschine\" SELECT 200 + i % 400 + 0.5 FROM n"));
+                                     "INSERT INTO \"maschine\" SELECT 200 + i % 400 + 0.5 FROM n WHERE i <= ?"));
+            q.addBindValue(records);
             q.addBindValue(records);
             q.exec();
             db.close();
@@ -42,6 +63,85 @@ QString workingDirectory(int records)
         QSqlDatabase::removeDatabase(connection);
     }
     return dir->path();
+}
+
+// The peak resident memory of the process so far, in KiB.
+long peakKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+enum class Way { CtrlEnd, ScrollBar };
+
+// One opening of the machine dialog, reaching the last record the given way;
+// false when the last record is not shown afterwards.
+bool reachLastRecord(kalmero::Forms &forms, Way way)
+{
+    kalmero::FrmMas::open(forms);
+    QCoreApplication::processEvents();
+    auto *dialog = forms.find<kalmero::FrmMas>(QStringLiteral("frmmas"));
+    if (!dialog)
+        return false;
+    QTableView *grid = dialog->ui.DataGrid1;
+    const int last = grid->model()->rowCount() - 1;
+    if (way == Way::CtrlEnd) {
+        grid->setFocus();
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+        QApplication::sendEvent(grid, &release);
+    } else {
+        grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+    }
+    QCoreApplication::processEvents();
+    grid->viewport()->repaint();
+    if (last < 0)
+        return true;
+    const QModelIndex lastRecord = grid->model()->index(last, 0);
+    const bool shown = grid->visualRect(lastRecord).intersects(grid->viewport()->rect())
+        && !lastRecord.data().toString().isEmpty();
+    return shown && (way == Way::ScrollBar || grid->currentIndex().row() == last);
+}
+
+// The peak memory of a process of its own that starts the program, opens
+// the dialog in the given folder and reaches the last record, in KiB.
+long peakOfOpening(const QString &folder, Way way)
+{
+    QProcess child;
+    child.setWorkingDirectory(folder);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--peak"), way == Way::CtrlEnd ? QStringLiteral("ctrl-end") : QStringLiteral("bar")});
+    if (!child.waitForFinished(60000))
+        return 0;
+    return child.readAllStandardOutput().trimmed().toLong();
+}
+
+void unloadDialog(kalmero::Forms &forms)
+{
+    forms.unload(QStringLiteral("frmmas"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The median time of the steps on a table of the given size, in ms.
+double floorMs(kalmero::Forms &forms, Way way, int records)
+{
+    QDir::setCurrent(workingDirectory(records));
+    std::vector<double> times;
+    for (int i = 0; i < 9; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        reachLastRecord(forms, way);
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        unloadDialog(forms);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
 
 void OpenMachineDialog(benchmark::State &state)
@@ -58,14 +158,48 @@ void OpenMachineDialog(benchmark::State &state)
         QCoreApplication::processEvents();
 
         state.PauseTiming();
-        forms.unload(QStringLiteral("frmmas"));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        unloadDialog(forms);
         state.ResumeTiming();
     }
     state.counters["records"] = records;
     QDir::setCurrent(oldDir);
 }
 BENCHMARK(OpenMachineDialog)->Arg(10)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void ReachLastRecord(benchmark::State &state, Way way)
+{
+    constexpr int records = 1000000;
+    const QString oldDir = QDir::currentPath();
+    workingDirectory(records);
+    const auto program = kalmero::start();
+    kalmero::Forms &forms = program->forms();
+
+    const double floor = floorMs(forms, way, 10);
+
+    QDir::setCurrent(workingDirectory(records));
+    double totalMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool reached = reachLastRecord(forms, way);
+        totalMs += timer.nsecsElapsed() / 1e6;
+
+        state.PauseTiming();
+        unloadDialog(forms);
+        if (!reached)
+            state.SkipWithError("the last record is not shown");
+        state.ResumeTiming();
+    }
+    state.counters["records"] = records;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = state.iterations() > 0 ? totalMs / double(state.iterations()) / floor : 0.0;
+    // Above the dialog on an empty table, each in a process of its own.
+    state.counters["peak_MiB"]
+        = double(peakOfOpening(workingDirectory(records), way) - peakOfOpening(workingDirectory(0), way)) / 1024.0;
+    QDir::setCurrent(oldDir);
+}
+BENCHMARK_CAPTURE(ReachLastRecord, CtrlEnd, Way::CtrlEnd)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ReachLastRecord, ScrollBar, Way::ScrollBar)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -74,6 +208,13 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && qstrcmp(argv[1], "--peak") == 0) {
+        const auto program = kalmero::start();
+        const Way way = qstrcmp(argv[2], "bar") == 0 ? Way::ScrollBar : Way::CtrlEnd;
+        const bool reached = reachLastRecord(program->forms(), way);
+        std::printf("%ld\n", reached ? peakKiB() : 0L);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -4,20 +4,33 @@
 #include "fieldtext.h"
 
 #include <QItemSelectionModel>
-#include <QSqlRecord>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace kalmero {
 
 namespace {
 
-// Rows read per query: enough to fill any grid, small enough that a table of
-// any size opens at once.
-constexpr int kChunk = 128;
+// Records read per query: enough to fill any grid, small enough to read at
+// once.
+constexpr int kRun = 256;
+// Runs kept: a few screens in every direction, some hundred kilobytes.
+constexpr std::size_t kRunsKept = 64;
 
 QString join(const QStringList &parts) { return parts.join(QStringLiteral(", ")); }
+
+// SQLite reads an empty blob as a null byte array, which the driver would
+// bind as NULL: the blob is handed back as an empty but not null one, so a
+// value compares as it was read.
+QVariant bindable(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QByteArray && value.toByteArray().isNull())
+        return QByteArray("", 0);
+    return value;
+}
 
 } // namespace
 
@@ -31,22 +44,41 @@ RecordSet::RecordSet(const TableLayout &layout, QObject *parent)
     if (!m_file->isOpen())
         return;
 
-    QSqlQuery q(m_file->database());
+    // The largest row id and the number of rows, of one state of the file.
+    const QSqlDatabase db = m_file->database();
+    QSqlQuery control(db);
+    QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (q.exec(QStringLiteral("SELECT max(") + m_file->key() + QStringLiteral(") FROM ") + table()) && q.next()) {
-        if (!q.value(0).isNull()) {
-            m_lastKey = q.value(0).toLongLong();
-            m_atEnd = false;
-        }
-    } else {
-        setProblem(fileName() + QStringLiteral(" konnte nicht gelesen werden (") + TableFile::reason(q.lastError())
+    bool ok = control.exec(QStringLiteral("BEGIN"));
+    QSqlError error = control.lastError();
+    const auto single = [&](const QString &statement) {
+        QVariant value;
+        if (ok && q.exec(statement) && q.next())
+            value = q.value(0);
+        else if (ok)
+            error = q.lastError();
+        ok = ok && !error.isValid();
+        q.finish();
+        return value;
+    };
+    if (ok) {
+        m_lastKey = single(QStringLiteral("SELECT max(") + m_file->key() + QStringLiteral(") FROM ") + table())
+                        .toLongLong();
+        m_fileRows = single(QStringLiteral("SELECT count(*) FROM ") + table()).toInt();
+        control.exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
+    }
+    if (!ok) {
+        m_lastKey = 0;
+        m_fileRows = 0;
+        setProblem(fileName() + QStringLiteral(" konnte nicht gelesen werden (") + TableFile::reason(error)
                    + QStringLiteral(")."));
     }
-    q.finish();
 
-    fetchMore({});
-    if (!m_records.isEmpty())
+    // The first records are read as the table opens, as the grid shows them.
+    if (rowCount() > 0) {
+        record(0);
         setCurrentRow(0);
+    }
 }
 
 RecordSet::~RecordSet()
@@ -80,7 +112,7 @@ int RecordSet::currentRow() const
 
 void RecordSet::setCurrentRow(int row)
 {
-    if (row < 0 || row >= m_records.size()) {
+    if (row < 0 || row >= rowCount()) {
         m_selection->clearCurrentIndex();
         m_selection->clearSelection();
         return;
@@ -114,12 +146,12 @@ bool RecordSet::addNew()
 {
     if (!isOpen() || isReadOnly())
         return false;
-    const int row = m_records.size();
+    const int row = rowCount();
     beginInsertRows({}, row, row);
     Record record;
     for (int c = 0; c < columns().size(); ++c)
         record.values << QVariant();
-    m_records << record;
+    m_added << record;
     endInsertRows();
     setCurrentRow(row);
     return true;
@@ -130,21 +162,25 @@ bool RecordSet::deleteCurrent()
     const int row = currentRow();
     if (!isOpen() || isReadOnly() || row < 0)
         return false;
-    const Record &r = m_records.at(row);
-    if (r.key) {
+    const Record *r = record(row);
+    if (!r)
+        return false;
+    if (r->key) {
         // Only the record as it was read goes: one that another program has
         // changed meanwhile stays.
         QString statement = QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE ") + m_file->key()
             + QStringLiteral(" = ?");
-        QVariantList arguments{*r.key};
+        QVariantList arguments{*r->key};
         for (int c = 0; c < columns().size(); ++c) {
             statement += QStringLiteral(" AND ") + quoted(columns().at(c).name) + QStringLiteral(" IS ?");
-            arguments << r.values.at(c);
+            arguments << bindable(r->values.at(c));
         }
         const Written written = write(statement, arguments, false);
         if (!written.ok) {
             setProblem(fileName() + QStringLiteral(": Der Datensatz wurde nicht gelöscht (") + why(written)
                        + QStringLiteral(")."));
+            if (written.changedElsewhere)
+                reread(row);
             return false;
         }
         setProblem(m_file->problem());
@@ -158,10 +194,20 @@ bool RecordSet::savePending()
     if (!isOpen())
         return true;
     emit aboutToSave();
+    // Only records at hand can hold edits. From the last one up, so that a
+    // new record refused and taken out moves none still to be saved.
+    QList<int> pending;
+    for (auto run = m_runs.cbegin(); run != m_runs.cend(); ++run)
+        for (int i = 0; i < run->second.records.size(); ++i)
+            if (!run->second.records.at(i).edits.isEmpty())
+                pending << run->first + i;
+    for (int i = 0; i < m_added.size(); ++i)
+        if (!m_added.at(i).edits.isEmpty())
+            pending << m_fileRows + i;
+    std::sort(pending.begin(), pending.end(), std::greater<int>());
     bool saved = true;
-    for (int row = m_records.size() - 1; row >= 0; --row)
-        if (!m_records.at(row).edits.isEmpty())
-            saved = save(row) && saved;
+    for (const int row : std::as_const(pending))
+        saved = save(row) && saved;
     return saved;
 }
 
@@ -180,7 +226,7 @@ void RecordSet::discard()
 
 int RecordSet::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_records.size());
+    return parent.isValid() ? 0 : m_fileRows + int(m_added.size());
 }
 
 int RecordSet::columnCount(const QModelIndex &parent) const
@@ -190,12 +236,14 @@ int RecordSet::columnCount(const QModelIndex &parent) const
 
 QVariant RecordSet::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_records.size() || index.column() >= columns().size())
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columns().size())
         return {};
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
-        return text(m_records.at(index.row()), index.column());
+    case Qt::EditRole: {
+        const Record *r = record(index.row());
+        return r ? text(*r, index.column()) : QString();
+    }
     case Qt::TextAlignmentRole:
         return columns().at(index.column()).numeric ? int(Qt::AlignRight | Qt::AlignVCenter)
                                                     : int(Qt::AlignLeft | Qt::AlignVCenter);
@@ -206,8 +254,11 @@ QVariant RecordSet::data(const QModelIndex &index, int role) const
 
 bool RecordSet::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role != Qt::EditRole || !index.isValid() || !isOpen() || isReadOnly() || index.row() >= m_records.size()
+    if (role != Qt::EditRole || !index.isValid() || !isOpen() || isReadOnly() || index.row() >= rowCount()
         || index.column() >= columns().size())
+        return false;
+    Record *r = record(index.row());
+    if (!r || r->unread)
         return false;
     QString typed;
     switch (value.typeId()) {
@@ -223,10 +274,9 @@ bool RecordSet::setData(const QModelIndex &index, const QVariant &value, int rol
         typed = value.toString();
         break;
     }
-    Record &r = m_records[index.row()];
-    if (typed == text(r, index.column()))
+    if (typed == text(*r, index.column()))
         return true;
-    r.edits.insert(index.column(), typed);
+    r->edits.insert(index.column(), typed);
     emit dataChanged(index, index);
     // Only the current record keeps edits pending.
     if (index.row() != currentRow())
@@ -251,87 +301,150 @@ QVariant RecordSet::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Horizontal)
         return section >= 0 && section < columns().size() ? QVariant(columns().at(section).name) : QVariant();
     // A record not yet in the file is marked as in a data grid.
-    if (section >= 0 && section < m_records.size() && !m_records.at(section).key)
+    const int added = section - m_fileRows;
+    if (added >= 0 && added < m_added.size() && !m_added.at(added).key)
         return QStringLiteral("*");
     return section + 1;
 }
 
-bool RecordSet::canFetchMore(const QModelIndex &parent) const
+const RecordSet::Record *RecordSet::record(int row) const
 {
-    return !parent.isValid() && isOpen() && !m_atEnd;
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    if (row >= m_fileRows)
+        return &m_added.at(row - m_fileRows);
+    auto run = m_runs.upper_bound(row);
+    if (run == m_runs.begin() || row >= std::prev(run)->first + std::prev(run)->second.records.size()) {
+        // A released file is not read again.
+        if (!isOpen())
+            return nullptr;
+        readRun(row);
+        run = m_runs.upper_bound(row);
+    }
+    Run &found = std::prev(run)->second;
+    found.used = ++m_uses;
+    return &found.records.at(row - std::prev(run)->first);
 }
 
-void RecordSet::fetchMore(const QModelIndex &parent)
+RecordSet::Record *RecordSet::record(int row)
 {
-    if (!canFetchMore(parent))
-        return;
-    const QString &key = m_file->key();
-    QString statement = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + allColumns() + QStringLiteral(" FROM ")
-        + table() + QStringLiteral(" WHERE ") + key + QStringLiteral(" <= ?");
-    if (m_lastFetched)
-        statement += QStringLiteral(" AND ") + key + QStringLiteral(" > ?");
-    statement += QStringLiteral(" ORDER BY ") + key + QStringLiteral(" LIMIT ") + QString::number(kChunk);
+    return const_cast<Record *>(std::as_const(*this).record(row));
+}
 
+void RecordSet::readRun(int row) const
+{
+    // The run fills the gap around the row between the runs at hand, the
+    // row in its middle where there is room.
+    const auto next = m_runs.upper_bound(row);
+    const int gapEnd = next == m_runs.end() ? m_fileRows : next->first;
+    const int gapStart
+        = next == m_runs.begin() ? 0 : std::prev(next)->first + int(std::prev(next)->second.records.size());
+    int first = qMax(gapStart, row - kRun / 2);
+    const int last = qMin(gapEnd, first + kRun);
+    first = qMax(gapStart, last - kRun);
+
+    const QString &key = m_file->key();
     QSqlQuery q(m_file->database());
     q.setForwardOnly(true);
-    bool ok = q.prepare(statement);
-    q.addBindValue(m_lastKey);
-    if (m_lastFetched)
-        q.addBindValue(*m_lastFetched);
+    bool ok = q.prepare(QStringLiteral("SELECT ") + key + QStringLiteral(", ") + allColumns() + QStringLiteral(" FROM ")
+                        + table() + QStringLiteral(" WHERE ") + fileRows() + QStringLiteral(" ORDER BY ") + key
+                        + QStringLiteral(" LIMIT ? OFFSET ?"));
+    for (const QVariant &argument : fileRowArguments())
+        q.addBindValue(argument);
+    q.addBindValue(last - first);
+    q.addBindValue(first);
     ok = ok && q.exec();
-    QList<Record> chunk;
-    int read = 0;
+    Run run;
     while (ok && q.next()) {
-        ++read;
-        const qint64 key = q.value(0).toLongLong();
-        m_lastFetched = key;
-        if (m_addedKeys.contains(key))
-            continue;
         Record r;
-        r.key = key;
+        r.key = q.value(0).toLongLong();
         for (int c = 0; c < columns().size(); ++c)
             r.values << q.value(c + 1);
-        chunk << r;
+        run.records << r;
     }
     if (!ok || q.lastError().isValid()) {
-        m_atEnd = true;
-        setProblem(fileName() + QStringLiteral(" konnte nicht ganz gelesen werden (") + TableFile::reason(q.lastError())
-                   + QStringLiteral(")."));
-    } else if (read < kChunk) {
-        m_atEnd = true;
+        reportLater(fileName() + QStringLiteral(" konnte nicht ganz gelesen werden (")
+                    + TableFile::reason(q.lastError()) + QStringLiteral(")."));
+    } else if (run.records.size() < last - first) {
+        reportLater(fileName() + QStringLiteral(" konnte nicht ganz gelesen werden (ein anderes Programm hat "
+                                                "inzwischen Datensätze gelöscht)."));
     }
     q.finish();
+    // Rows the file did not give stay empty, and are not read again.
+    Record unread;
+    unread.unread = true;
+    for (int c = 0; c < columns().size(); ++c)
+        unread.values << QVariant();
+    while (run.records.size() < last - first)
+        run.records << unread;
+    m_runs.emplace(first, std::move(run));
 
-    if (chunk.isEmpty())
-        return;
-    const int first = m_records.size();
-    beginInsertRows({}, first, first + chunk.size() - 1);
-    m_records << chunk;
-    endInsertRows();
+    // The runs used longest ago are forgotten, but never one that holds
+    // the current record or edits.
+    const int current = m_selection->currentIndex().isValid() ? m_selection->currentIndex().row() : -1;
+    while (m_runs.size() > kRunsKept) {
+        auto oldest = m_runs.end();
+        for (auto r = m_runs.begin(); r != m_runs.end(); ++r) {
+            const int size = int(r->second.records.size());
+            if (r->first == first || (current >= r->first && current < r->first + size))
+                continue;
+            if (std::any_of(r->second.records.cbegin(), r->second.records.cend(),
+                            [](const Record &record) { return !record.edits.isEmpty(); }))
+                continue;
+            if (oldest == m_runs.end() || r->second.used < oldest->second.used)
+                oldest = r;
+        }
+        if (oldest == m_runs.end())
+            break;
+        m_runs.erase(oldest);
+    }
+}
+
+QString RecordSet::fileRows() const
+{
+    QString condition = m_file->key() + QStringLiteral(" <= ?");
+    if (!m_addedAmongFileRows.isEmpty()) {
+        QStringList places;
+        for (int i = 0; i < m_addedAmongFileRows.size(); ++i)
+            places << QStringLiteral("?");
+        condition += QStringLiteral(" AND ") + m_file->key() + QStringLiteral(" NOT IN (") + join(places)
+            + QLatin1Char(')');
+    }
+    return condition;
+}
+
+QVariantList RecordSet::fileRowArguments() const
+{
+    QVariantList arguments{m_lastKey};
+    for (const qint64 key : m_addedAmongFileRows)
+        arguments << key;
+    return arguments;
 }
 
 bool RecordSet::save(int row)
 {
-    if (!isOpen() || isReadOnly() || row < 0 || row >= m_records.size())
+    if (!isOpen() || isReadOnly())
         return false;
-    Record &r = m_records[row];
-    if (r.key && r.edits.isEmpty())
+    Record *r = record(row);
+    if (!r || r->unread)
+        return false;
+    if (r->key && r->edits.isEmpty())
         return true;
 
     Written written;
     // Text that is no number in the user's locale never reaches a numeric
     // column: SQLite would take some of it for a number of its own format
     // ("1E999" as infinity), and a table of another program would keep it.
-    const QString refused = refusedText(r);
+    const QString refused = refusedText(*r);
     if (refused.isEmpty())
-        written = write(saveStatement(r), saveArguments(r), true);
+        written = write(saveStatement(*r), saveArguments(*r), true);
     if (written.ok) {
-        const bool added = !r.key;
-        r.key = written.returned.value(0).toLongLong();
-        r.values = written.returned.mid(1);
-        r.edits.clear();
-        if (added)
-            m_addedKeys.insert(*r.key);
+        const bool added = !r->key;
+        r->key = written.returned.value(0).toLongLong();
+        r->values = written.returned.mid(1);
+        r->edits.clear();
+        if (added && *r->key <= m_lastKey)
+            m_addedAmongFileRows << *r->key;
         setProblem(m_file->problem());
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, row, row);
@@ -339,14 +452,20 @@ bool RecordSet::save(int row)
     }
 
     // What was not saved is not kept: the record shows what the file holds.
-    const QString reason
-        = refused.isEmpty() ? why(written) : QStringLiteral("„") + refused + QStringLiteral("“ ist keine Zahl");
+    const QString reason = refused.isEmpty()
+        ? why(written)
+        : QStringLiteral("„") + TableFile::shortened(refused) + QStringLiteral("“ ist keine Zahl");
+    const bool added = !r->key;
     setProblem(fileName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (") + reason
                + QStringLiteral(")."));
-    if (!r.key) {
+    // Asked afresh: the dialog's answer to the line may have read other runs.
+    r = record(row);
+    if (added) {
         drop(row);
+    } else if (written.changedElsewhere) {
+        reread(row);
     } else {
-        r.edits.clear();
+        r->edits.clear();
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
     return false;
@@ -355,20 +474,32 @@ bool RecordSet::save(int row)
 QString RecordSet::saveStatement(const Record &r) const
 {
     QStringList names;
-    for (auto edit = r.edits.cbegin(); edit != r.edits.cend(); ++edit)
+    bool rowIdChosen = false;
+    for (auto edit = r.edits.cbegin(); edit != r.edits.cend(); ++edit) {
         names << quoted(columns().at(edit.key()).name);
+        rowIdChosen = rowIdChosen || columns().at(edit.key()).rowId;
+    }
     QString statement;
-    if (!r.key && names.isEmpty()) {
-        statement = QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" DEFAULT VALUES");
-    } else if (!r.key) {
-        QStringList places;
-        for (int i = 0; i < names.size(); ++i)
-            places << QStringLiteral("?");
-        statement = QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + join(names)
-            + QStringLiteral(") VALUES (") + join(places) + QLatin1Char(')');
+    if (!r.key) {
+        // A new record comes after every row the file held when it was
+        // opened, as it does in the list, unless the operator typed its row
+        // id.
+        QStringList values;
+        for (int i = 0; i < r.edits.size(); ++i)
+            values << QStringLiteral("?");
+        if (rowIdChosen) {
+            statement = QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + join(names)
+                + QStringLiteral(") VALUES (") + join(values) + QLatin1Char(')');
+        } else {
+            names.prepend(m_file->key());
+            values.prepend(QStringLiteral("max(coalesce(max(") + m_file->key() + QStringLiteral("), 0), ?) + 1"));
+            // One row, as the aggregate makes it, also from an empty table.
+            statement = QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + join(names)
+                + QStringLiteral(") SELECT ") + join(values) + QStringLiteral(" FROM ") + table();
+        }
     } else {
         QStringList sets;
-        for (const QString &name : names)
+        for (const QString &name : std::as_const(names))
             sets << name + QStringLiteral(" = ?");
         // Optimistic locking: the record is changed only as it was read.
         statement = QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ") + join(sets)
@@ -376,23 +507,60 @@ QString RecordSet::saveStatement(const Record &r) const
         for (const Column &c : columns())
             statement += QStringLiteral(" AND ") + quoted(c.name) + QStringLiteral(" IS ?");
     }
-    // The values as stored, after the table's own conversions. SQLite 3.40
-    // gives the row id in RETURNING the type of the first column, so it is
-    // cast back.
-    return statement + QStringLiteral(" RETURNING CAST(") + m_file->key() + QStringLiteral(" AS INTEGER), ")
-        + allColumns();
+    // SQLite 3.40 gives a value in RETURNING the type of the column at its
+    // place in the table, not of its own (the row id comes as the first
+    // column's, a whole number as a real when a real column comes first), so
+    // only the row id is returned, cast back, and write() reads the values.
+    return statement + QStringLiteral(" RETURNING CAST(") + m_file->key() + QStringLiteral(" AS INTEGER)");
 }
 
 QVariantList RecordSet::saveArguments(const Record &r) const
 {
     QVariantList arguments;
+    bool rowIdChosen = false;
+    for (auto edit = r.edits.cbegin(); edit != r.edits.cend(); ++edit)
+        rowIdChosen = rowIdChosen || columns().at(edit.key()).rowId;
+    if (!r.key && !rowIdChosen)
+        arguments << m_lastKey;
     for (auto edit = r.edits.cbegin(); edit != r.edits.cend(); ++edit)
         arguments << value(edit.value(), edit.key());
     if (r.key) {
         arguments << *r.key;
-        arguments << r.values;
+        for (const QVariant &v : r.values)
+            arguments << bindable(v);
     }
     return arguments;
+}
+
+void RecordSet::reread(int row)
+{
+    Record *r = record(row);
+    if (!r || !r->key)
+        return;
+    QSqlQuery q(m_file->database());
+    q.setForwardOnly(true);
+    bool ok = q.prepare(QStringLiteral("SELECT ") + allColumns() + QStringLiteral(" FROM ") + table()
+                        + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?"));
+    q.addBindValue(*r->key);
+    ok = ok && q.exec();
+    const bool found = ok && q.next();
+    if (q.lastError().isValid()) {
+        // Unknown how the file holds it: the record stays as it was read.
+        r->edits.clear();
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        return;
+    }
+    if (!found) {
+        q.finish();
+        drop(row);
+        return;
+    }
+    r->values.clear();
+    for (int c = 0; c < columns().size(); ++c)
+        r->values << q.value(c);
+    r->edits.clear();
+    q.finish();
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
 void RecordSet::drop(int row)
@@ -404,7 +572,24 @@ void RecordSet::drop(int row)
         m_dropping = false;
     }
     beginRemoveRows({}, row, row);
-    m_records.removeAt(row);
+    if (row >= m_fileRows) {
+        m_added.removeAt(row - m_fileRows);
+    } else {
+        // The file's later rows move up in the list as they do in the file.
+        std::map<int, Run> runs;
+        for (auto &[first, run] : m_runs) {
+            const int size = int(run.records.size());
+            if (row >= first && row < first + size) {
+                run.records.removeAt(row - first);
+                if (!run.records.isEmpty())
+                    runs.emplace(first, std::move(run));
+            } else {
+                runs.emplace(first > row ? first - 1 : first, std::move(run));
+            }
+        }
+        m_runs = std::move(runs);
+        --m_fileRows;
+    }
     endRemoveRows();
 }
 
@@ -475,8 +660,7 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
             written.error = q.lastError();
         } else if (returning) {
             if (q.next()) {
-                for (int i = 0; i < q.record().count(); ++i)
-                    written.returned << q.value(i);
+                written.returned << q.value(0);
             } else {
                 written.ok = false;
                 written.error = q.lastError();
@@ -485,6 +669,23 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
         } else if (q.numRowsAffected() != 1) {
             written.ok = false;
             written.changedElsewhere = true;
+        }
+        q.finish();
+    }
+    if (written.ok && returning) {
+        // The values as stored, after the table's own conversions, read in
+        // the same transaction.
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        written.ok = q.prepare(QStringLiteral("SELECT ") + allColumns() + QStringLiteral(" FROM ") + table()
+                               + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?"));
+        q.addBindValue(written.returned.value(0));
+        written.ok = written.ok && q.exec() && q.next();
+        if (written.ok) {
+            for (int c = 0; c < columns().size(); ++c)
+                written.returned << q.value(c);
+        } else {
+            written.error = q.lastError();
         }
         q.finish();
     }
@@ -511,6 +712,16 @@ void RecordSet::setProblem(const QString &problem)
         return;
     m_problem = problem;
     emit problemChanged(problem);
+}
+
+void RecordSet::reportLater(const QString &problem) const
+{
+    if (problem == m_problem)
+        return;
+    m_problem = problem;
+    QMetaObject::invokeMethod(
+        const_cast<RecordSet *>(this), [this, problem] { emit const_cast<RecordSet *>(this)->problemChanged(problem); },
+        Qt::QueuedConnection);
 }
 
 QString RecordSet::allColumns() const

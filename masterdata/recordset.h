@@ -5,10 +5,10 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QMap>
-#include <QSet>
 #include <QSqlError>
 #include <QVariant>
 
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -18,17 +18,20 @@ namespace kalmero {
 
 // The records of one master-data table as the dialog works on them: the
 // records in the file when it was opened, in the file's order, plus the ones
-// added here. Every field is a column headed by its name; values travel as
-// text in the user's locale. A record's edits stay pending until the record
-// is saved (by update(), or when another record becomes current); a saved
-// record is in the file at once.
+// added here, after them. Every field is a column headed by its name; values
+// travel as text in the user's locale. A record's edits stay pending until
+// the record is saved (by update(), or when another record becomes current);
+// a saved record is in the file at once.
 //
 // Not a QSqlTableModel: that model reads the table through one open SQLite
 // statement and resets it on every write, so rows fetched after an edit
 // start again from the first record, and while the statement is open a
-// write is not committed and other programs cannot write. Here every chunk
-// of rows is a query of its own, read to its end, and every save is a short
-// transaction of its own.
+// write is not committed and other programs cannot write. Here the number of
+// records is counted when the table opens, so the grid knows the last one
+// at once, and the records are read when they are shown, a run of them per
+// query read to its end; only a bounded number of runs is kept, so a table
+// of a million records costs no more memory than a small one. Every save is
+// a short transaction of its own.
 class RecordSet : public QAbstractTableModel
 {
     Q_OBJECT
@@ -76,8 +79,6 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool canFetchMore(const QModelIndex &parent) const override;
-    void fetchMore(const QModelIndex &parent) override;
 
 signals:
     // The current record is about to be saved: fields bound to it hand over
@@ -93,11 +94,28 @@ private:
         QVariantList values;
         // The text typed per column and not saved yet.
         QMap<int, QString> edits;
+        // A record of the file that could not be read: it shows nothing and
+        // is never written.
+        bool unread = false;
+    };
+    // Records of the file at consecutive rows, read by one query.
+    struct Run
+    {
+        QList<Record> records;
+        quint64 used = 0;
     };
 
+    // The record of a row, read from the file if it is not at hand; null for
+    // a row that does not exist or can no longer be read.
+    const Record *record(int row) const;
+    Record *record(int row);
+    void readRun(int row) const;
     bool save(int row);
     QString saveStatement(const Record &record) const;
     QVariantList saveArguments(const Record &record) const;
+    // After a conflict: the record is read again, or taken out of the list
+    // when the file no longer holds it.
+    void reread(int row);
     // Takes the record out of the list, leaving no record current if it was.
     void drop(int row);
     void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
@@ -111,30 +129,42 @@ private:
         // program changed or deleted it.
         bool changedElsewhere = false;
         QSqlError error;
-        // The values of a RETURNING clause.
+        // The row id of a RETURNING clause and the values of that row.
         QVariantList returned;
     };
     // Runs one statement in a transaction of its own, so that it is in the
     // file once this returns true. A statement with a RETURNING clause must
-    // return a row, any other must touch exactly one.
+    // return the row id of a row, which is then read; any other must touch
+    // exactly one row.
     Written write(const QString &statement, const QVariantList &arguments, bool returning);
     QString why(const Written &written) const;
     void setProblem(const QString &problem);
+    // For reads made while the grid paints: the line changes at once, the
+    // dialog hears of it once the painting is done.
+    void reportLater(const QString &problem) const;
     const QList<Column> &columns() const { return m_file->columns(); }
     QString table() const { return quoted(m_file->layout().tableName); }
     QString allColumns() const;
+    // The condition that selects the file's rows listed here, and its
+    // arguments.
+    QString fileRows() const;
+    QVariantList fileRowArguments() const;
 
     std::unique_ptr<TableFile> m_file;
-    QList<Record> m_records;
-    QSet<qint64> m_addedKeys;
-    // The rows the file held when it was opened are fetched in chunks, by row
-    // id up to the largest one then; records added later lie above it.
-    std::optional<qint64> m_lastFetched;
+    // The file's rows listed here are those with a row id up to the largest
+    // one when the table was opened, in the order of their row ids, at the
+    // rows from 0 to m_fileRows - 1; runs of them are kept by their first
+    // row. The records added here follow them.
     qint64 m_lastKey = 0;
-    bool m_atEnd = true;
+    int m_fileRows = 0;
+    mutable std::map<int, Run> m_runs;
+    mutable quint64 m_uses = 0;
+    QList<Record> m_added;
+    // Added records whose row id the operator chose among the file's.
+    QList<qint64> m_addedAmongFileRows;
     QItemSelectionModel *m_selection = nullptr;
     bool m_dropping = false;
-    QString m_problem;
+    mutable QString m_problem;
 };
 
 } // namespace kalmero

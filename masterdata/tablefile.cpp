@@ -1,10 +1,19 @@
 #include "tablefile.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryFile>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kalmero {
 
@@ -14,21 +23,54 @@ namespace {
 // say) to finish its write before it fails.
 constexpr int kBusyTimeoutMs = 2000;
 
+// A file named like the temporary one of a creation and older than this is
+// left over from a creation that was killed. A second copy of the program
+// creating the file at the same moment holds its temporary file for a few
+// milliseconds only, and without a lock over that whole time, so the age is
+// what tells its file from a leftover.
+constexpr int kLeftoverAgeS = 10;
+
+// The longest value quoted in a line for the operator.
+constexpr int kQuotedLength = 40;
+
 // The result codes of SQLite that the operator's reasons tell apart.
 enum SqliteCode : int {
     Perm = 3,
     Busy = 5,
     Locked = 6,
+    NoMem = 7,
     ReadOnly = 8,
     IoErr = 10,
     Corrupt = 11,
     Full = 13,
     CantOpen = 14,
+    Schema = 17,
+    TooBig = 18,
     Constraint = 19,
+    Mismatch = 20,
     Auth = 23,
     NotADb = 26,
+    ReadOnlyRecovery = ReadOnly | (1 << 8),
+    ReadOnlyCantLock = ReadOnly | (2 << 8),
+    ReadOnlyRollback = ReadOnly | (3 << 8),
+    ReadOnlyDbMoved = ReadOnly | (4 << 8),
+    ReadOnlyCantInit = ReadOnly | (5 << 8),
+    ReadOnlyDirectory = ReadOnly | (6 << 8),
+    ConstraintCheck = Constraint | (1 << 8),
+    ConstraintNotNull = Constraint | (5 << 8),
+    ConstraintPrimaryKey = Constraint | (6 << 8),
+    ConstraintUnique = Constraint | (8 << 8),
     ConstraintDatatype = Constraint | (12 << 8),
 };
+
+// The header of an SQLite file: its first bytes name the format, the two
+// after the page size the versions of SQLite that may write and read it.
+const QByteArray kMagic("SQLite format 3\0", 16);
+constexpr int kWriteVersion = 18;
+constexpr int kReadVersion = 19;
+// Rollback journal (1) and write-ahead log (2): the file formats this SQLite
+// knows.
+constexpr int kNewestVersion = 2;
 
 int connectionNumber()
 {
@@ -70,31 +112,108 @@ QString TableFile::reason(const QSqlError &error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
-    if (ok) {
-        if (code == ConstraintDatatype)
-            return QStringLiteral("ein Wert passt nicht zur Art seines Feldes");
-        switch (code & 0xff) {
-        case Busy:
-        case Locked:
-            return QStringLiteral("die Datei ist von einem anderen Programm gesperrt");
-        case ReadOnly:
-            return QStringLiteral("die Datei ist schreibgeschützt");
-        case Full:
-            return QStringLiteral("der Datenträger ist voll");
-        case Corrupt:
-        case NotADb:
-            return QStringLiteral("die Datei ist beschädigt oder keine Tabellendatei");
-        case Perm:
-        case Auth:
-        case IoErr:
-        case CantOpen:
-            return QStringLiteral("die Datei kann nicht gelesen oder geschrieben werden");
-        default:
-            break;
-        }
+    // SQLite's own texts are English and never shown.
+    if (!ok)
+        return QStringLiteral("die Datenbank meldet einen unbekannten Fehler");
+    switch (code) {
+    case ConstraintDatatype:
+        return QStringLiteral("ein Wert passt nicht zur Art seines Feldes");
+    case ConstraintNotNull:
+        return QStringLiteral("ein Feld darf nicht leer bleiben");
+    case ConstraintPrimaryKey:
+    case ConstraintUnique:
+        return QStringLiteral("ein Wert steht schon in einem anderen Datensatz");
+    case ConstraintCheck:
+        return QStringLiteral("ein Wert verstößt gegen eine Regel der Tabelle");
+    // The extended codes of a refused write that are no write protection.
+    case ReadOnlyDbMoved:
+        return QStringLiteral("die Datei wurde inzwischen gelöscht, umbenannt oder verschoben");
+    case ReadOnlyRollback:
+    case ReadOnlyRecovery:
+        return QStringLiteral("eine unterbrochene Änderung kann nicht zurückgenommen werden, weil die Datei nicht "
+                              "geschrieben werden darf");
+    case ReadOnlyDirectory:
+        return QStringLiteral("der Ordner der Datei ist schreibgeschützt");
+    case ReadOnlyCantLock:
+    case ReadOnlyCantInit:
+        return QStringLiteral("die Datei kann nicht gesperrt werden");
+    default:
+        break;
     }
-    const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
-    return text.isEmpty() ? QStringLiteral("unbekannter Fehler") : text;
+    switch (code & 0xff) {
+    case Busy:
+    case Locked:
+        return QStringLiteral("die Datei ist von einem anderen Programm gesperrt");
+    case ReadOnly:
+        return QStringLiteral("die Datei ist schreibgeschützt");
+    case Full:
+        return QStringLiteral("der Datenträger ist voll");
+    case Corrupt:
+    case NotADb:
+        return QStringLiteral("die Datei ist beschädigt oder keine Tabellendatei");
+    case Perm:
+    case Auth:
+    case IoErr:
+    case CantOpen:
+        return QStringLiteral("die Datei kann nicht gelesen oder geschrieben werden");
+    case NoMem:
+        return QStringLiteral("der Arbeitsspeicher reicht nicht aus");
+    case TooBig:
+        return QStringLiteral("ein Wert ist zu groß");
+    case Mismatch:
+        return QStringLiteral("ein Wert passt nicht zur Art seines Feldes");
+    case Constraint:
+        return QStringLiteral("ein Wert verstößt gegen eine Regel der Tabelle");
+    case Schema:
+        return QStringLiteral("die Tabelle wurde inzwischen von einem anderen Programm umgebaut");
+    default:
+        return QStringLiteral("die Datenbank meldet den Fehler %1").arg(code);
+    }
+}
+
+QString TableFile::systemReason(int error)
+{
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("keine Berechtigung");
+    case ENOENT:
+    case ENOTDIR:
+        return QStringLiteral("die Datei ist nicht vorhanden");
+    case ELOOP:
+        return QStringLiteral("die Verknüpfungen führen im Kreis");
+    case EROFS:
+        return QStringLiteral("der Datenträger ist schreibgeschützt");
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("der Datenträger ist voll");
+    case EIO:
+        return QStringLiteral("der Datenträger meldet einen Lesefehler");
+    case ENAMETOOLONG:
+        return QStringLiteral("der Name ist zu lang");
+    case EMFILE:
+    case ENFILE:
+        return QStringLiteral("es sind zu viele Dateien geöffnet");
+    case ENOMEM:
+        return QStringLiteral("der Arbeitsspeicher reicht nicht aus");
+    default:
+        return QStringLiteral("das Betriebssystem meldet den Fehler %1").arg(error);
+    }
+}
+
+QString TableFile::shortened(const QString &value)
+{
+    QString line = value;
+    for (QChar &c : line)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    if (line.size() <= kQuotedLength)
+        return line;
+    int cut = kQuotedLength - 1;
+    // A character outside the basic plane is kept whole or not at all.
+    if (line.at(cut - 1).isHighSurrogate())
+        --cut;
+    return line.left(cut) + QChar(0x2026);
 }
 
 TableFile::TableFile(TableLayout layout)
@@ -103,38 +222,71 @@ TableFile::TableFile(TableLayout layout)
 {
     const QString &name = m_layout.fileName;
     const QFileInfo info(name);
-    // A dangling link is left alone: creating the file would write wherever it points.
-    if (!info.exists() && !info.isSymLink() && !create())
+    if (info.isSymLink() && !info.exists()) {
+        // Creating the file would write wherever the link points.
+        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (die Verknüpfung führt zu keiner Datei)")));
         return;
+    }
+    if (!info.exists()) {
+        removeLeftovers();
+        if (!create())
+            return;
+    }
 
-    if (QFileInfo(name).isDir()) {
+    const QFileInfo target(QFileInfo(name).canonicalFilePath());
+    if (target.isDir()) {
         fail(unchanged(name + QStringLiteral(" ist ein Ordner, keine Tabellendatei")));
         return;
     }
+    // A pipe, a socket or a device is never opened: reading a pipe waits
+    // for a writer that may never come.
+    if (!target.isFile()) {
+        fail(unchanged(name + QStringLiteral(" ist keine gewöhnliche Datei, keine Tabellendatei")));
+        return;
+    }
+
     // SQLite takes an empty file for a new database and would write into it;
-    // a file that is no SQLite database is not handed to SQLite at all.
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly)) {
-        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + file.errorString()
+    // a file that is no SQLite database is not handed to SQLite at all. The
+    // file is opened without waiting, and read only if it is still a
+    // regular file once open.
+    QByteArray header(100, '\0');
+    const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + systemReason(errno) + QLatin1Char(')')));
+        return;
+    }
+    struct stat status = {};
+    const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    const ssize_t got = regular ? ::pread(fd, header.data(), header.size(), 0) : 0;
+    const int readError = errno;
+    ::close(fd);
+    if (!regular) {
+        fail(unchanged(name + QStringLiteral(" ist keine gewöhnliche Datei, keine Tabellendatei")));
+        return;
+    }
+    if (got < 0) {
+        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + systemReason(readError)
                        + QLatin1Char(')')));
         return;
     }
-    const QByteArray header = file.read(16);
-    file.close();
-    if (header != QByteArray("SQLite format 3\0", 16)) {
+    if (got <= kReadVersion || !header.startsWith(kMagic)) {
         fail(unchanged(name + QStringLiteral(" ist keine Tabellendatei dieses Programms")));
         return;
     }
-
-    if (!openConnection(true) || !readStructure())
+    // A format this SQLite cannot read, as SQLite itself would say.
+    if (uchar(header.at(kReadVersion)) > kNewestVersion) {
+        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (die Datei ist beschädigt oder keine "
+                                             "Tabellendatei)")));
         return;
+    }
 
-    const QFileInfo target(QFileInfo(name).canonicalFilePath());
-    // Writing needs the file and, for SQLite's journal, its folder.
-    if (target.isWritable() && QFileInfo(target.absolutePath()).isWritable()) {
-        if (!openConnection(false))
-            return;
-    } else {
+    // Writing needs the file and, for SQLite's journal, its folder; a file
+    // of a newer SQLite may be read but not written.
+    const bool writable = uchar(header.at(kWriteVersion)) <= kNewestVersion && target.isWritable()
+        && QFileInfo(target.absolutePath()).isWritable();
+    if (!openConnection(!writable) || !readStructure() || !checkIntegrity())
+        return;
+    if (!writable) {
         m_readOnly = true;
         m_problem = name + QStringLiteral(" ist schreibgeschützt: Änderungen werden nicht gespeichert.");
     }
@@ -166,6 +318,20 @@ void TableFile::fail(const QString &problem)
     close();
 }
 
+void TableFile::removeLeftovers() const
+{
+    const QFileInfo file(m_layout.fileName);
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(file.fileName())
+                                      + QStringLiteral("\\.[A-Za-z0-9]{6}(-journal)?$"));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAgeS);
+    const QFileInfoList entries = file.absoluteDir().entryInfoList({file.fileName() + QStringLiteral(".*")},
+                                                                  QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries)
+        if (!entry.isSymLink() && entry.isFile() && leftover.match(entry.fileName()).hasMatch()
+            && entry.lastModified() < old)
+            QFile::remove(entry.filePath());
+}
+
 bool TableFile::create()
 {
     const QString &name = m_layout.fileName;
@@ -178,7 +344,7 @@ bool TableFile::create()
     // other program ever sees a half-made file under that name.
     QTemporaryFile temp(name + QStringLiteral(".XXXXXX"));
     if (!temp.open())
-        return notCreated(temp.errorString());
+        return notCreated(systemReason(errno));
     const QString tempName = temp.fileName();
     temp.close();
 
@@ -226,8 +392,12 @@ bool TableFile::openConnection(bool readOnly)
         return false;
     }
     db.close();
-    db.setDatabaseName(m_layout.fileName);
-    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs);
+    // The file is opened as a URI so that one that vanished meanwhile is not
+    // created afresh.
+    const QString path = QString::fromLatin1(QUrl::toPercentEncoding(m_layout.fileName, "/"));
+    db.setDatabaseName(QStringLiteral("file:") + path
+                       + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+    QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kBusyTimeoutMs);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(options);
@@ -263,8 +433,10 @@ bool TableFile::readStructure()
     }
     q.finish();
 
-    if (!q.prepare(QStringLiteral("SELECT name, type FROM pragma_table_info(?)")))
+    if (!q.prepare(QStringLiteral("SELECT name, type, pk, (SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0) "
+                                  "FROM pragma_table_info(?)")))
         return unusable(reason(q.lastError()));
+    q.addBindValue(table);
     q.addBindValue(table);
     if (!q.exec())
         return unusable(reason(q.lastError()));
@@ -280,6 +452,7 @@ bool TableFile::readStructure()
                 || type.contains(QLatin1String("TEXT")));
         const bool blob = type.isEmpty() || type.contains(QLatin1String("BLOB"));
         c.numeric = !c.text && !blob;
+        c.rowId = type == QLatin1String("INTEGER") && q.value(2).toInt() == 1 && q.value(3).toInt() == 1;
         m_columns << c;
     }
     if (q.lastError().isValid())
@@ -315,6 +488,29 @@ bool TableFile::readStructure()
     if (m_key.isEmpty() || !q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(m_key, quoted(table))))
         return unusable(QStringLiteral("die Tabelle hat keine Zeilennummern"));
     q.finish();
+    return true;
+}
+
+bool TableFile::checkIntegrity()
+{
+    const QString &name = m_layout.fileName;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    // Damage inside the table would otherwise show only when its rows are
+    // read, and a write could spread it.
+    QString verdict;
+    if (q.exec(QStringLiteral("PRAGMA quick_check(1)")) && q.next())
+        verdict = q.value(0).toString();
+    if (q.lastError().isValid()) {
+        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + reason(q.lastError())
+                       + QLatin1Char(')')));
+        return false;
+    }
+    q.finish();
+    if (verdict != QLatin1String("ok")) {
+        fail(unchanged(name + QStringLiteral(" ist beschädigt")));
+        return false;
+    }
     return true;
 }
 

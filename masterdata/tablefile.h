@@ -35,6 +35,9 @@ struct Column
     bool integer = false;
     // Declared as text: what is typed is stored as typed.
     bool text = false;
+    // Declared INTEGER PRIMARY KEY: the column is the row id under a name
+    // of its own.
+    bool rowId = false;
 };
 
 // Identifiers are double-quoted, with a double quote inside a name doubled;
@@ -45,8 +48,12 @@ QString quoted(const QString &identifier);
 // with it. A missing file is created with its table (the bound fields as
 // numeric columns that refuse text), so a fresh installation works from the
 // first minute. A file that exists but cannot be used as the table is never
-// written to: it is checked through a read-only connection before the
-// program opens it for writing, and problem() names the file and the reason.
+// written to: anything but a regular file is refused before it is opened,
+// the header is read before SQLite sees the file, and the structure and the
+// integrity of the file are checked before anything is written; problem()
+// then names the file and the reason. A file the program may write is opened
+// for writing at once, so that SQLite can roll back a save that a crash
+// interrupted.
 class TableFile
 {
 public:
@@ -73,11 +80,18 @@ public:
 
     // The reason of a failed statement in the operator's words.
     static QString reason(const QSqlError &error);
+    // The reason of a failed call to the operating system, by its errno.
+    static QString systemReason(int error);
+    // A value quoted in a line for the operator: on one line, and a long
+    // one cut short.
+    static QString shortened(const QString &value);
 
 private:
     bool create();
+    void removeLeftovers() const;
     bool openConnection(bool readOnly);
     bool readStructure();
+    bool checkIntegrity();
     void fail(const QString &problem);
 
     TableLayout m_layout;

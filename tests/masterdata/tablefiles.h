@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -73,6 +74,33 @@ inline void writeMachines(const QList<QVariant> &distances)
         arguments << QVariantList{d};
     }
     QVERIFY(run(QStringLiteral("maschine.mdb"), statements, arguments));
+}
+
+// A machine table of the given number of records, the shaft distances 1, 2,
+// 3 and so on in the order of the row ids.
+inline bool writeManyMachines(int count)
+{
+    return run(QStringLiteral("maschine.mdb"),
+               {QStringLiteral("CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT"),
+                QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                               "INSERT INTO \"maschine\" SELECT i FROM n")},
+               {{}, {count}});
+}
+
+// Overwrites bytes of a file in place.
+inline bool patch(const QString &file, qint64 offset, const QByteArray &bytes)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadWrite) && f.seek(offset) && f.write(bytes) == bytes.size();
+}
+
+// A file with the given content, last changed the given seconds ago.
+inline bool writeFile(const QString &file, const QByteArray &bytes, int age = 0)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
+        return false;
+    return age == 0 || f.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
 }
 
 inline QByteArray digest(const QString &file)

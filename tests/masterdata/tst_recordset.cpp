@@ -3,10 +3,15 @@
 #include "testsupport.h"
 
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <memory>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using kalmero::RecordSet;
@@ -14,6 +19,40 @@ using kalmero::TableLayout;
 using namespace tablefiles;
 
 Q_DECLARE_METATYPE(kalmero::TableLayout)
+
+namespace {
+
+// The roles this program takes when a test runs it as a child process.
+const char *const kInterruptedSave = "--interrupted-save";
+const char *const kOpenMachines = "--open-machines";
+// How long a child may take before it is taken for hanging.
+constexpr int kChildTimeoutMs = 15000;
+
+// A save killed halfway: every record of maschine.mdb is changed in one
+// transaction, with a page cache so small that the changed pages reach the
+// file before the commit, and the process dies before it commits. Left
+// behind are the half-written file and its hot journal.
+int interruptedSave()
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE");
+    db.setDatabaseName("maschine.mdb");
+    QSqlQuery q(db);
+    if (!db.open() || !q.exec("PRAGMA cache_size = 1") || !q.exec("BEGIN")
+        || !q.exec("UPDATE maschine SET Abstand = -Abstand"))
+        return 1;
+    ::kill(::getpid(), SIGKILL);
+    return 2;
+}
+
+// Opens the machine table and writes its line; the parent bounds the time.
+int openMachines()
+{
+    RecordSet rs(kalmero::machineTable());
+    QTextStream(stdout) << (rs.isOpen() ? "open\n" : "closed\n") << rs.problem();
+    return 0;
+}
+
+} // namespace
 
 // The table store on its own: files, records, saving and fetching, each test
 // in a fresh working directory.
@@ -31,6 +70,45 @@ class TestRecordSet : public QObject
     static bool type(RecordSet &rs, int row, const QString &field, const QString &typed)
     {
         return rs.setData(rs.index(row, rs.fieldIndex(field)), typed);
+    }
+
+    // Runs this test program in one of its child roles in the working
+    // directory; false when it does not end in time.
+    static bool runChild(const char *role, QProcess &child)
+    {
+        child.setProgram(QCoreApplication::applicationFilePath());
+        child.setArguments({QString::fromLatin1(role)});
+        child.setWorkingDirectory(QDir::currentPath());
+        child.start();
+        if (child.waitForFinished(kChildTimeoutMs))
+            return true;
+        child.kill();
+        child.waitForFinished();
+        return false;
+    }
+
+    // maschine.mdb as a kill during a save leaves it: changed pages in the
+    // file and a hot journal beside it.
+    // A socket bound to the name, open until the descriptor is closed.
+    static int bindSocket(const char *name)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        qstrncpy(address.sun_path, name, sizeof address.sun_path);
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+            return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+
+    static bool crashDuringSave()
+    {
+        const QByteArray before = digest("maschine.mdb");
+        QProcess child;
+        return runChild(kInterruptedSave, child) && child.exitStatus() == QProcess::CrashExit
+            && QFile::exists("maschine.mdb-journal") && digest("maschine.mdb") != before;
     }
 
 private slots:
@@ -313,6 +391,227 @@ private slots:
         QCOMPARE(rs.rowCount(), 1);
     }
 
+    // A kill during a save leaves a hot journal; the next opening rolls the
+    // unfinished save back and the table is used as before.
+    void crashedSaveIsRolledBack()
+    {
+        QVERIFY(writeManyMachines(3000));
+        QVERIFY(crashDuringSave());
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(rs.isOpen());
+            QVERIFY(!rs.isReadOnly());
+            QCOMPARE(rs.problem(), QString());
+            QCOMPARE(rs.rowCount(), 3000);
+            QCOMPARE(text(rs, 0, "Abstand"), QString("1"));
+            QCOMPARE(text(rs, 2999, "Abstand"), QString("3000"));
+            QVERIFY(type(rs, 0, "Abstand", "4711"));
+            QVERIFY(rs.update());
+        }
+        QVERIFY(!QFile::exists("maschine.mdb-journal"));
+        const QList<QVariantList> inFile = rows("maschine.mdb", "maschine");
+        QCOMPARE(inFile.size(), 3000);
+        QCOMPARE(inFile.first(), QVariantList{4711.0});
+        QCOMPARE(inFile.last(), QVariantList{3000.0});
+    }
+
+    // A crashed save in a file this program may not write cannot be rolled
+    // back; the line says so instead of blaming write protection alone.
+    void crashedSaveInAFileThatMustNotBeWritten()
+    {
+        QVERIFY(writeManyMachines(3000));
+        QVERIFY(crashDuringSave());
+        // Written by a newer SQLite: read-only for this one.
+        QVERIFY(patch("maschine.mdb", 18, QByteArray(1, 3)));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(!rs.isOpen());
+        QVERIFY2(rs.problem().contains("eine unterbrochene Änderung kann nicht zurückgenommen werden"),
+                 qPrintable(rs.problem()));
+        QVERIFY(QFile::exists("maschine.mdb-journal"));
+    }
+
+    void newerFileFormats_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("written by a newer SQLite") << 18 << true;
+        QTest::newRow("readable by a newer SQLite only") << 19 << false;
+    }
+    void newerFileFormats()
+    {
+        QFETCH(int, offset);
+        QFETCH(bool, readable);
+        writeMachines({300.0});
+        QVERIFY(patch("maschine.mdb", offset, QByteArray(1, 3)));
+        const QByteArray before = digest("maschine.mdb");
+        {
+            RecordSet rs(kalmero::machineTable());
+            QCOMPARE(rs.isOpen(), readable);
+            if (readable) {
+                QVERIFY(rs.isReadOnly());
+                QCOMPARE(rs.problem(),
+                         QString("maschine.mdb ist schreibgeschützt: Änderungen werden nicht gespeichert."));
+                QCOMPARE(text(rs, 0, "Abstand"), QString("300"));
+                QVERIFY(!rs.setData(rs.index(0, 0), "350"));
+                QVERIFY(!rs.addNew());
+                QVERIFY(!rs.deleteCurrent());
+            } else {
+                QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (die Datei ist beschädigt "
+                                               "oder keine Tabellendatei); die Datei bleibt unverändert."));
+            }
+        }
+        QCOMPARE(digest("maschine.mdb"), before);
+    }
+
+    // Damage inside the table, past the pages read first.
+    void damagedTable_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::newRow("root page of the table") << 2;
+        QTest::newRow("a page in the middle") << 40;
+        QTest::newRow("the last page") << -1;
+    }
+    void damagedTable()
+    {
+        QFETCH(int, page);
+        QVERIFY(writeManyMachines(40000));
+        constexpr int pageSize = 4096;
+        const qint64 pages = QFileInfo("maschine.mdb").size() / pageSize;
+        QVERIFY(pages > 60);
+        const qint64 overwritten = page > 0 ? page : pages;
+        QVERIFY(patch("maschine.mdb", (overwritten - 1) * pageSize, QByteArray(pageSize, 'Z')));
+        const QByteArray before = digest("maschine.mdb");
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(!rs.isOpen());
+            QCOMPARE(rs.rowCount(), 0);
+            QVERIFY2(rs.problem().startsWith("maschine.mdb"), qPrintable(rs.problem()));
+            QVERIFY2(rs.problem().contains("beschädigt"), qPrintable(rs.problem()));
+            QVERIFY(rs.problem().endsWith("die Datei bleibt unverändert."));
+            QVERIFY(!rs.addNew());
+            QVERIFY(!rs.update());
+        }
+        QCOMPARE(digest("maschine.mdb"), before);
+    }
+
+    // Anything but a regular file is refused without being opened; a pipe
+    // would keep the dialog waiting for ever.
+    void noRegularFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("pipe") << "pipe";
+        QTest::newRow("socket") << "socket";
+        QTest::newRow("link to a device") << "device";
+    }
+    void noRegularFile()
+    {
+        QFETCH(QString, kind);
+        int socket = -1;
+        const auto closeSocket = qScopeGuard([&] {
+            if (socket >= 0)
+                ::close(socket);
+        });
+        if (kind == "pipe")
+            QCOMPARE(::mkfifo("maschine.mdb", 0600), 0);
+        else if (kind == "socket")
+            QVERIFY((socket = bindSocket("maschine.mdb")) >= 0);
+        else
+            QVERIFY(QFile::link("/dev/zero", "maschine.mdb"));
+        const QStringList names = entries();
+        QProcess child;
+        QVERIFY2(runChild(kOpenMachines, child), "opening the table hangs");
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(QString::fromUtf8(child.readAllStandardOutput()),
+                 QString("closed\nmaschine.mdb ist keine gewöhnliche Datei, keine Tabellendatei; die Datei bleibt "
+                         "unverändert."));
+        QCOMPARE(entries(), names);
+    }
+
+    // The reasons of a failed save are true, and German.
+    void reasonsOfFailedSaves_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("empty value in a field that must not be empty")
+            << "Abstand REAL NOT NULL" << "" << "ein Feld darf nicht leer bleiben";
+        QTest::newRow("value against a rule of the table")
+            << "Abstand REAL CHECK (Abstand > 0)" << "-5" << "ein Wert verstößt gegen eine Regel der Tabelle";
+        QTest::newRow("value that another record holds")
+            << "Abstand REAL UNIQUE" << "400" << "ein Wert steht schon in einem anderen Datensatz";
+    }
+    void reasonsOfFailedSaves()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (" + definition + ")",
+                                     "INSERT INTO maschine VALUES (300)", "INSERT INTO maschine VALUES (400)"}));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(type(rs, 0, "Abstand", typed));
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.problem(), "maschine.mdb: Der Datensatz wurde nicht gespeichert (" + reason + ").");
+    }
+
+    // A file deleted or renamed under the open table is not write-protected.
+    void fileGoneUnderTheTable_data()
+    {
+        QTest::addColumn<bool>("renamed");
+        QTest::newRow("renamed") << true;
+        QTest::newRow("deleted") << false;
+    }
+    void fileGoneUnderTheTable()
+    {
+        QFETCH(bool, renamed);
+        writeMachines({300.0});
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(renamed ? QFile::rename("maschine.mdb", "alt.mdb") : QFile::remove("maschine.mdb"));
+        QVERIFY(type(rs, 0, "Abstand", "310"));
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (die Datei wurde "
+                                       "inzwischen gelöscht, umbenannt oder verschoben)."));
+    }
+
+    void linkToNoFile()
+    {
+        QVERIFY(QFile::link("fehlt.mdb", "maschine.mdb"));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(!rs.isOpen());
+        QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (die Verknüpfung führt zu keiner "
+                                       "Datei); die Datei bleibt unverändert."));
+        QVERIFY(!QFile::exists("fehlt.mdb"));
+    }
+
+    // A long text quoted in the line is cut short, and stays on one line.
+    void longRefusedText()
+    {
+        writeMachines({300.0});
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(type(rs, 0, "Abstand", "zwei\nZeilen " + QString(50000, 'x')));
+        QVERIFY(!rs.update());
+        QCOMPARE(rs.problem(), "maschine.mdb: Der Datensatz wurde nicht gespeichert („zwei Zeilen "
+                                   + QString(27, 'x') + "…“ ist keine Zahl).");
+    }
+
+    // A kill while a missing file was created leaves its temporary file and
+    // journal; they go before the file is created anew. A file a second
+    // copy is creating at this moment is young and stays.
+    void leftoversOfAnInterruptedCreation()
+    {
+        QVERIFY(writeFile("maschine.mdb.a1B2c3", QByteArray("SQLite format 3\0", 16), 60));
+        QVERIFY(writeFile("maschine.mdb.a1B2c3-journal", QByteArray(512, 'j'), 60));
+        QVERIFY(writeFile("maschine.mdb.Zz9Yy8", {}));
+        QVERIFY(writeFile("maschine.mdb.bak", "kept", 60));
+        QVERIFY(writeFile("maschine.mdb.a1B2c3d4", "kept", 60));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(rs.isOpen());
+            QCOMPARE(rs.problem(), QString());
+        }
+        QCOMPARE(entries(), (QStringList{"maschine.mdb", "maschine.mdb.Zz9Yy8", "maschine.mdb.a1B2c3d4",
+                                         "maschine.mdb.bak"}));
+    }
+
     void readOnlyFileIsShownButNotChanged()
     {
         if (geteuid() == 0)
@@ -361,33 +660,283 @@ private slots:
         QVERIFY(!QFile::exists("walzen.mdb"));
     }
 
-    // Only the first rows are read when the table opens; edits in between
-    // neither disturb the rows read later nor wait for them to be saved.
-    void rowsAreFetchedInChunks()
+    // The grid knows every record from the start, though only those shown
+    // are read; edits in between neither disturb the rows read later nor
+    // wait for them to be saved.
+    void recordsAreReadWhenShown()
     {
-        QStringList statements{"CREATE TABLE maschine (Abstand REAL) STRICT",
-                               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                               "INSERT INTO maschine SELECT i FROM n"};
-        QVERIFY(run("maschine.mdb", statements));
+        QVERIFY(writeManyMachines(1000));
         RecordSet rs(kalmero::machineTable());
-        QVERIFY(rs.rowCount() < 1000);
-        QVERIFY(rs.canFetchMore({}));
-        const int firstChunk = rs.rowCount();
+        QCOMPARE(rs.rowCount(), 1000);
+        QVERIFY(!rs.canFetchMore({}));
 
         QVERIFY(type(rs, 0, "Abstand", "4711"));
         QVERIFY(rs.update());
         QCOMPARE(rows("maschine.mdb", "maschine").value(0), QVariantList{4711.0});
         QVERIFY(rs.addNew());
-        QVERIFY(type(rs, firstChunk, "Abstand", "5000"));
+        QVERIFY(type(rs, 1000, "Abstand", "5000"));
         QVERIFY(rs.update());
 
-        while (rs.canFetchMore({}))
-            rs.fetchMore({});
         QCOMPARE(rs.rowCount(), 1001);
-        // The record added stays where it was added; the rest follow in order.
-        QCOMPARE(text(rs, firstChunk, "Abstand"), QString("5000"));
-        QCOMPARE(text(rs, firstChunk + 1, "Abstand"), QString::number(firstChunk + 1));
-        QCOMPARE(text(rs, 1000, "Abstand"), QString("1000"));
+        // The record added comes after the file's; the rest are in order.
+        QCOMPARE(text(rs, 1000, "Abstand"), QString("5000"));
+        QCOMPARE(text(rs, 999, "Abstand"), QString("1000"));
+        QCOMPARE(text(rs, 500, "Abstand"), QString("501"));
+        QCOMPARE(text(rs, 1, "Abstand"), QString("2"));
+        QCOMPARE(text(rs, 0, "Abstand"), QString("4711"));
+    }
+
+    // "neu" in a table larger than a screen: the new record is the last row
+    // and the current one, and stays so while other rows are read.
+    void newRecordIsTheLastRow_data()
+    {
+        QTest::addColumn<bool>("deleteLastFirst");
+        QTest::newRow("after the file's records") << false;
+        QTest::newRow("after the last record was deleted") << true;
+    }
+    void newRecordIsTheLastRow()
+    {
+        QFETCH(bool, deleteLastFirst);
+        QVERIFY(writeManyMachines(20000));
+        const int fileRows = deleteLastFirst ? 19999 : 20000;
+        {
+            RecordSet rs(kalmero::machineTable());
+            if (deleteLastFirst) {
+                rs.setCurrentRow(19999);
+                QVERIFY(rs.deleteCurrent());
+            }
+            QVERIFY(rs.addNew());
+            QCOMPARE(rs.rowCount(), fileRows + 1);
+            QCOMPARE(rs.currentRow(), fileRows);
+            QCOMPARE(rs.headerData(fileRows, Qt::Vertical).toString(), QString("*"));
+            QCOMPARE(text(rs, fileRows - 1, "Abstand"), QString::number(fileRows));
+            QCOMPARE(text(rs, 10000, "Abstand"), QString("10001"));
+            QCOMPARE(rs.rowCount(), fileRows + 1);
+            QCOMPARE(rs.currentRow(), fileRows);
+            QVERIFY(type(rs, fileRows, "Abstand", "777"));
+            QVERIFY(rs.update());
+            QCOMPARE(rs.headerData(fileRows, Qt::Vertical).toString(), QString::number(fileRows + 1));
+            QCOMPARE(text(rs, fileRows, "Abstand"), QString("777"));
+        }
+        // In the file, too, it comes last.
+        RecordSet rs(kalmero::machineTable());
+        QCOMPARE(rs.rowCount(), fileRows + 1);
+        QCOMPARE(text(rs, fileRows, "Abstand"), QString("777"));
+        QCOMPARE(text(rs, fileRows - 1, "Abstand"), QString::number(fileRows));
+    }
+
+    // Reading the whole of a large table keeps only some of its records at
+    // hand, but never loses what was typed into the current one.
+    void pendingEditSurvivesReadingTheWholeTable()
+    {
+        QVERIFY(writeManyMachines(100000));
+        RecordSet rs(kalmero::machineTable());
+        rs.setCurrentRow(50000);
+        QVERIFY(type(rs, 50000, "Abstand", "4711"));
+        const auto shown = [](int row) { return row == 50000 ? QString("4711") : QString::number(row + 1); };
+        for (int row = 0; row < rs.rowCount(); row += 100)
+            QCOMPARE(text(rs, row, "Abstand"), shown(row));
+        for (int row = rs.rowCount() - 1; row >= 0; row -= 100)
+            QCOMPARE(text(rs, row, "Abstand"), shown(row));
+        QCOMPARE(text(rs, 50000, "Abstand"), QString("4711"));
+        QVERIFY(rs.savePending());
+        QCOMPARE(rows("maschine.mdb", "maschine").value(50000), QVariantList{4711.0});
+    }
+
+    // A deletion here moves the later records up, those read before it and
+    // those read after it alike.
+    void deletionMovesLaterRecordsUp_data()
+    {
+        QTest::addColumn<int>("deleted");
+        QTest::newRow("the first record") << 0;
+        QTest::newRow("a record in the middle") << 500;
+        QTest::newRow("the last record") << 999;
+    }
+    void deletionMovesLaterRecordsUp()
+    {
+        QFETCH(int, deleted);
+        QVERIFY(writeManyMachines(1000));
+        RecordSet rs(kalmero::machineTable());
+        QCOMPARE(text(rs, 600, "Abstand"), QString("601"));
+        rs.setCurrentRow(deleted);
+        QVERIFY(rs.deleteCurrent());
+        QCOMPARE(rs.rowCount(), 999);
+        for (const int row : {0, 255, 256, 499, 500, 600, 998}) {
+            const int shown = row < deleted ? row + 1 : row + 2;
+            QCOMPARE(text(rs, row, "Abstand"), QString::number(shown));
+        }
+    }
+
+    // A new record whose row id the operator typed, below the largest one
+    // of the file, is listed once, after the file's records.
+    void newRecordWithATypedRowId()
+    {
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Nr INTEGER PRIMARY KEY, Abstand REAL)",
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                     "INSERT INTO maschine SELECT i, i FROM n"}));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(rs.deleteCurrent());
+        QVERIFY(rs.addNew());
+        QVERIFY(type(rs, 999, "Nr", "1"));
+        QVERIFY(type(rs, 999, "Abstand", "4711"));
+        QVERIFY(rs.update());
+        QCOMPARE(rs.rowCount(), 1000);
+        QCOMPARE(text(rs, 999, "Abstand"), QString("4711"));
+        QCOMPARE(text(rs, 998, "Abstand"), QString("1000"));
+        QCOMPARE(text(rs, 700, "Abstand"), QString("702"));
+    }
+
+    // Records another program deleted before they were shown: their rows
+    // stay empty and are never written, and the line says why.
+    void recordsDeletedElsewhereBeforeTheyWereShown()
+    {
+        QVERIFY(writeManyMachines(1000));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(run("maschine.mdb", {"DELETE FROM maschine WHERE rowid > 500"}));
+        QCOMPARE(rs.rowCount(), 1000);
+        QCOMPARE(text(rs, 900, "Abstand"), QString());
+        QCOMPARE(rs.problem(), QString("maschine.mdb konnte nicht ganz gelesen werden (ein anderes Programm hat "
+                                       "inzwischen Datensätze gelöscht)."));
+        QVERIFY(!type(rs, 900, "Abstand", "5"));
+        QCOMPARE(text(rs, 400, "Abstand"), QString("401"));
+        QCOMPARE(rows("maschine.mdb", "maschine").size(), 500);
+    }
+
+    // Damage that shows only once the rows are read is named in the line.
+    void damageFoundWhileReading()
+    {
+        QVERIFY(writeManyMachines(40000));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(rs.isOpen());
+        QCOMPARE(text(rs, 0, "Abstand"), QString("1"));
+        constexpr int pageSize = 4096;
+        const qint64 pages = QFileInfo("maschine.mdb").size() / pageSize;
+        QVERIFY(patch("maschine.mdb", (pages / 2 - 1) * pageSize, QByteArray(pageSize, 'Z')));
+        // A new file change counter: SQLite reads the file again.
+        QVERIFY(patch("maschine.mdb", 24, QByteArray("\x7f\x7f\x7f\x7f", 4)));
+        QCOMPARE(text(rs, 39999, "Abstand"), QString());
+        QCOMPARE(rs.problem(), QString("maschine.mdb konnte nicht ganz gelesen werden (die Datei ist beschädigt oder "
+                                       "keine Tabellendatei)."));
+        QVERIFY(!type(rs, 39999, "Abstand", "5"));
+    }
+
+    // A stored value is compared as it was read, whatever its kind, so no
+    // save or deletion reports a change that did not happen.
+    void valuesCompareExactly_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("empty blob") << "X''";
+        QTest::newRow("blob") << "X'00ff'";
+        QTest::newRow("empty text") << "''";
+        QTest::newRow("text") << "'abc'";
+        QTest::newRow("whole number beyond double precision") << "9007199254740993";
+        QTest::newRow("fraction") << "0.1";
+        QTest::newRow("nothing") << "NULL";
+    }
+    void valuesCompareExactly()
+    {
+        QFETCH(QString, stored);
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand REAL, Extra)",
+                                     "INSERT INTO maschine VALUES (300, " + stored + ")",
+                                     "INSERT INTO maschine VALUES (400, " + stored + ")"}));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(type(rs, 0, "Abstand", "310"));
+        QVERIFY2(rs.update(), qPrintable(rs.problem()));
+        QVERIFY2(rs.deleteCurrent(), qPrintable(rs.problem()));
+        QCOMPARE(rs.problem(), QString());
+        QCOMPARE(rows("maschine.mdb", "maschine").size(), 1);
+        QCOMPARE(rows("maschine.mdb", "maschine").value(0).value(0), QVariant(400.0));
+    }
+
+    // After a conflict with a second copy the record is read again, or
+    // leaves the list when it is gone, so that the next save works.
+    void conflictReadsTheRecordAgain_data()
+    {
+        QTest::addColumn<QString>("elsewhere");
+        QTest::addColumn<bool>("deleting");
+        QTest::addColumn<QStringList>("shown");
+        QTest::newRow("changed elsewhere, saved here")
+            << "UPDATE maschine SET Abstand = 310 WHERE rowid = 1" << false << QStringList{"310", "400"};
+        QTest::newRow("changed elsewhere, deleted here")
+            << "UPDATE maschine SET Abstand = 310 WHERE rowid = 1" << true << QStringList{"310", "400"};
+        QTest::newRow("deleted elsewhere, saved here")
+            << "DELETE FROM maschine WHERE rowid = 1" << false << QStringList{"400"};
+        QTest::newRow("deleted elsewhere, deleted here")
+            << "DELETE FROM maschine WHERE rowid = 1" << true << QStringList{"400"};
+    }
+    void conflictReadsTheRecordAgain()
+    {
+        QFETCH(QString, elsewhere);
+        QFETCH(bool, deleting);
+        QFETCH(QStringList, shown);
+        writeMachines({300.0, 400.0});
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(run("maschine.mdb", {elsewhere}));
+        if (deleting) {
+            QVERIFY(!rs.deleteCurrent());
+            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
+                                           "einem anderen Programm geändert oder gelöscht)."));
+        } else {
+            QVERIFY(type(rs, 0, "Abstand", "320"));
+            QVERIFY(!rs.update());
+            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
+                                           "von einem anderen Programm geändert oder gelöscht)."));
+        }
+        QStringList texts;
+        for (int row = 0; row < rs.rowCount(); ++row)
+            texts << text(rs, row, "Abstand");
+        QCOMPARE(texts, shown);
+        // The next save of the record works.
+        rs.setCurrentRow(0);
+        QVERIFY(type(rs, 0, "Abstand", "500"));
+        QVERIFY(rs.update());
+        QCOMPARE(rs.problem(), QString());
+        QCOMPARE(rows("maschine.mdb", "maschine").value(0), QVariantList{500.0});
+    }
+
+    // What the operating system says is told in German.
+    void refusalsOfTheSystemInGerman()
+    {
+        if (geteuid() == 0)
+            QSKIP("file permissions do not bind the superuser");
+        writeMachines({300.0});
+        QVERIFY(QFile::setPermissions("maschine.mdb", {}));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (keine Berechtigung); die Datei "
+                                           "bleibt unverändert."));
+        }
+        QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner));
+
+        const QFile::Permissions folder = QFile::permissions(".");
+        QVERIFY(QFile::setPermissions(".", QFile::ReadOwner | QFile::ExeOwner));
+        {
+            RecordSet rs(kalmero::rollTable());
+            QCOMPARE(rs.problem(), QString("walzen.mdb kann nicht angelegt werden (keine Berechtigung)."));
+        }
+        QVERIFY(QFile::setPermissions(".", folder));
+    }
+
+    // A crashed save in a file without write permission.
+    void crashedSaveInAReadOnlyFile()
+    {
+        if (geteuid() == 0)
+            QSKIP("file permissions do not bind the superuser");
+        QVERIFY(writeManyMachines(3000));
+        QVERIFY(crashDuringSave());
+        QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(!rs.isOpen());
+            QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (eine unterbrochene Änderung kann "
+                                           "nicht zurückgenommen werden, weil die Datei nicht geschrieben werden "
+                                           "darf); die Datei bleibt unverändert."));
+        }
+        // Once it may be written, the crashed save is rolled back.
+        QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner));
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(rs.isOpen());
+        QCOMPARE(text(rs, 0, "Abstand"), QString("1"));
     }
 
     void furtherFieldsAreShownAndEdited()
@@ -430,35 +979,51 @@ private slots:
         RecordSet second(kalmero::machineTable());
         QVERIFY(first.isOpen() && second.isOpen());
 
-        // The later change of the same record does not overwrite the earlier.
+        // The later change of the same record does not overwrite the earlier;
+        // the record then shows what the file holds.
         QVERIFY(type(first, 0, "Abstand", "310"));
         QVERIFY(first.update());
         QVERIFY(type(second, 0, "Abstand", "320"));
         QVERIFY(!second.update());
         QVERIFY2(second.problem().contains("von einem anderen Programm geändert oder gelöscht"),
                  qPrintable(second.problem()));
-        QCOMPARE(text(second, 0, "Abstand"), QString("300"));
+        QCOMPARE(text(second, 0, "Abstand"), QString("310"));
 
         // A record deleted by the one and then re-used for a new record is
         // not changed or deleted through the other's old copy.
         first.setCurrentRow(1);
         QVERIFY(first.deleteCurrent());
-        QVERIFY(first.addNew());
-        QVERIFY(type(first, 1, "Abstand", "777"));
-        QVERIFY(first.update());
+        QVERIFY(run("maschine.mdb", {"INSERT INTO maschine (rowid, Abstand) VALUES (2, 777)"}));
         second.setCurrentRow(1);
         QVERIFY(!second.deleteCurrent());
-        QVERIFY(type(second, 1, "Abstand", "888"));
-        QVERIFY(!second.update());
-        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{310.0}, {777.0}}));
+        QCOMPARE(text(second, 1, "Abstand"), QString("777"));
+        QVERIFY(type(first, 0, "Abstand", "888"));
+        QVERIFY(run("maschine.mdb", {"UPDATE maschine SET Abstand = 999 WHERE rowid = 1"}));
+        QVERIFY(!first.update());
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{999.0}, {777.0}}));
 
         // Records each adds are both kept.
+        QVERIFY(first.addNew());
+        QVERIFY(type(first, 1, "Abstand", "555"));
+        QVERIFY(first.update());
         QVERIFY(second.addNew());
-        QVERIFY(type(second, 2, "Abstand", "999"));
+        QVERIFY(type(second, 2, "Abstand", "666"));
         QVERIFY(second.update());
-        QCOMPARE(rows("maschine.mdb", "maschine").size(), 3);
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{999.0}, {777.0}, {555.0}, {666.0}}));
     }
 };
 
-KALMERO_TEST_MAIN(TestRecordSet)
+int main(int argc, char *argv[])
+{
+    if (argc == 2 && (qstrcmp(argv[1], kInterruptedSave) == 0 || qstrcmp(argv[1], kOpenMachines) == 0)) {
+        QCoreApplication app(argc, argv);
+        return qstrcmp(argv[1], kInterruptedSave) == 0 ? interruptedSave() : openMachines();
+    }
+    testsupport::prepareEnvironment();
+    QApplication app(argc, argv);
+    testsupport::useGermanNumbers();
+    TestRecordSet tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_recordset.moc"
