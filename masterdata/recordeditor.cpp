@@ -70,6 +70,9 @@ RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, QWidget *dia
     // Fields hand over only what the operator typed, when the record is saved.
     m_mapper->setSubmitPolicy(QDataWidgetMapper::ManualSubmit);
 
+    // Set before the model, so that a table of a million rows does not
+    // resize its header row by row.
+    grid->verticalHeader()->setDefaultSectionSize(20);
     // The grid's current row is the record set's current record.
     grid->setModel(m_records);
     QItemSelectionModel *viewSelection = grid->selectionModel();
@@ -80,7 +83,6 @@ RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, QWidget *dia
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                           | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
-    grid->verticalHeader()->setDefaultSectionSize(20);
     grid->viewport()->installEventFilter(this);
 
     connect(m_records->selectionModel(), &QItemSelectionModel::currentRowChanged, this,

@@ -654,21 +654,24 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
     }
 
-    void largeTableOpensWithItsFirstRows()
+    // The grid knows every row from the start and reads them as it shows
+    // them, so the last one is reached at once.
+    void largeTableReachesItsLastRow()
     {
         QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand REAL) STRICT",
                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                                      "INSERT INTO maschine SELECT i FROM n"}));
         f.click("Eingang", "maschine");
-        QAbstractItemModel *model = grid("frmmas")->model();
-        QVERIFY(model->rowCount() < 20000);
-        QVERIFY(model->canFetchMore({}));
+        QTableView *view = grid("frmmas");
+        QAbstractItemModel *model = view->model();
+        QCOMPARE(model->rowCount(), 20000);
+        QVERIFY(!model->canFetchMore({}));
         QCOMPARE(f.text("frmmas", "maschine"), QString("1"));
-        const int before = model->rowCount();
-        QCoreApplication::processEvents();
-        grid("frmmas")->scrollToBottom();
-        QApplication::processEvents();
-        QVERIFY(model->rowCount() > before);
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(view->currentIndex().row(), 19999);
+        QCOMPARE(f.text("frmmas", "maschine"), QString("20000"));
+        QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
     }
 
     // OK does all its steps; the failed save is told in the notice, since
