@@ -79,9 +79,8 @@ void Eingang::buildButtons()
 {
     const auto button = [this](const char *name, const QString &caption, const QString &picture, int left,
                                int top, const QColor &color) {
-        auto *b = new PictureButton(name, caption, picture, this);
+        auto *b = new PictureButton(name, caption, picture, color, this);
         b->setGeometry(twipsRect(left, top, 1575, 1335));
-        setButtonColor(b, color);
         return b;
     };
     const QColor white(255, 255, 255);
@@ -102,11 +101,9 @@ void Eingang::buildButtons()
                             "klicken Sie hier um den Messwert angezeigt zu bekommen.");
     ui.ende = button("ende", "Ende", ":/pictures/door.svg", 10080, 3000, white);
 
-    ui.Command1 = new QPushButton("NEU", this);
-    ui.Command1->setObjectName("Command1");
+    ui.Command1 = new CommandButton("Command1", "NEU", QColor(0, 255, 0), this);
     ui.Command1->setGeometry(twipsRect(10680, 4440, 975, 855));
     ui.Command1->setFont(boldFont(this, 13.5));
-    setButtonColor(ui.Command1, QColor(0, 255, 0));
 }
 
 void Eingang::buildMasterDataPanel()
