@@ -199,8 +199,8 @@ void Eingang::buildResultsPanel()
 
     // Twist angle and the length it is reached on share one row.
     ui.lbkwg = label(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 72, 26));
-    ui.KWG = field(f, "KWG", QRect(78, 246, 54, 26));
-    ui.lbkwl = label(f, "lbkwl", "auf Länge mm.:", QRect(136, 246, 82, 26));
+    ui.KWG = field(f, "KWG", QRect(78, 246, 48, 26));
+    ui.lbkwl = label(f, "lbkwl", "auf Länge mm.:", QRect(130, 246, 88, 26));
     ui.kwl = field(f, "kwl", QRect(218, 246, 74, 26));
     for (TextBox *t : {ui.KWG, ui.kwl}) {
         t->setFont(boldFont(t, 12));
@@ -210,7 +210,7 @@ void Eingang::buildResultsPanel()
         t->hide();
     }
 
-    ui.lbrl = label(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 190, 24));
+    ui.lbrl = label(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 192, 24));
     ui.rl = field(f, "rl", QRect(198, 280, 92, 24));
     ui.rl->setFont(boldFont(ui.rl, 9.75));
     ui.rl->setBorderless();
