@@ -11,9 +11,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyleFactory>
+#include <QTranslator>
 
 namespace kalmero {
 
@@ -46,10 +50,35 @@ Program::Program()
 
 Program::~Program() = default;
 
+namespace {
+
+// The toolkit draws dialogs and menus of its own (the printer dialog, the
+// context menu of every text field); they speak the user's language through
+// the toolkit's translations for that language. A second start (the tests
+// start the program many times) replaces those of the first.
+void loadToolkitTranslations()
+{
+    static QPointer<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed);
+        delete installed;
+    }
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+        installed = translator;
+    } else {
+        delete translator;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<Program> start()
 {
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setFont(QFont("DejaVu Sans", 8));
+    loadToolkitTranslations();
     return std::make_unique<Program>();
 }
 

@@ -24,7 +24,8 @@ private:
     Eingang *m_eingang = nullptr;
 };
 
-// Sets the look shared by every window, then shows the main window maximized.
+// Sets the look shared by every window and the language of the toolkit's own
+// dialogs and menus, then shows the main window maximized.
 // main() and the tests both start the program through it.
 std::unique_ptr<Program> start();
 

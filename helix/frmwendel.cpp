@@ -4,7 +4,7 @@
 #include "fieldtext.h"
 #include "forms.h"
 #include "frmradius.h"
-#include "picturebutton.h"
+#include "commandbutton.h"
 #include "textbox.h"
 #include "twips.h"
 
@@ -149,14 +149,11 @@ void FrmWendel::buildFields()
     ui.sh = input("sh", 3600, 4080);
     ui.ast = input("ast", 3600, 4800);
 
-    ui.Command1 = new QPushButton("OK", this);
-    ui.Command1->setObjectName("Command1");
+    ui.Command1 = new CommandButton("Command1", "OK", kGreen, this);
     ui.Command1->setGeometry(twipsRect(3960, 7320, 735, 375));
-    ui.Command1->setAutoDefault(false);
     // A mouse click takes the focus first, so the field left and "OK" raise
     // their focus events before the click.
     ui.Command1->setFocusPolicy(Qt::StrongFocus);
-    setButtonColor(ui.Command1, kGreen);
 
     ui.KWG = input("KWG", 1080, 7320);
     ui.KWG->setGeometry(twipsRect(1080, 7320, 495, 285));

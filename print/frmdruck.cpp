@@ -2,7 +2,7 @@
 
 #include "eingang.h"
 #include "forms.h"
-#include "picturebutton.h"
+#include "commandbutton.h"
 #include "textbox.h"
 #include "twips.h"
 
@@ -134,16 +134,10 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms)
     constexpr int buttonWidth = 116, buttonHeight = 34, margin = 24, gap = 12;
     const int buttonLeft = width() - margin - buttonWidth;
     const int lowerTop = height() - margin - buttonHeight;
-    ui.Command1 = new QPushButton("abbrechen", this);
-    ui.Command1->setObjectName("Command1");
-    ui.Command1->setAutoDefault(false);
-    setButtonColor(ui.Command1, QColor(255, 0, 0));
+    ui.Command1 = new CommandButton("Command1", "abbrechen", QColor(255, 0, 0), this);
     ui.Command1->setGeometry(buttonLeft, lowerTop - gap - buttonHeight, buttonWidth, buttonHeight);
 
-    ui.Command2 = new QPushButton("DRUCKEN", this);
-    ui.Command2->setObjectName("Command2");
-    ui.Command2->setAutoDefault(false);
-    setButtonColor(ui.Command2, QColor(0, 255, 0));
+    ui.Command2 = new CommandButton("Command2", "DRUCKEN", QColor(0, 255, 0), this);
     ui.Command2->setGeometry(buttonLeft, lowerTop, buttonWidth, buttonHeight);
 
     setTabOrder(ui.auftrag, ui.spiralrd);

@@ -6,7 +6,7 @@ KALMERO_SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KALMERO_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-svg-dev libgl-dev
-    fonts-dejavu-core libbenchmark-dev poppler-utils
+    fonts-dejavu-core qt6-translations-l10n libbenchmark-dev poppler-utils
 )
 
 kalmero_install() {

@@ -79,9 +79,8 @@ void Eingang::buildButtons()
 {
     const auto button = [this](const char *name, const QString &caption, const QString &picture, int left,
                                int top, const QColor &color) {
-        auto *b = new PictureButton(name, caption, picture, this);
+        auto *b = new PictureButton(name, caption, picture, color, this);
         b->setGeometry(twipsRect(left, top, 1575, 1335));
-        setButtonColor(b, color);
         return b;
     };
     const QColor white(255, 255, 255);
@@ -102,11 +101,9 @@ void Eingang::buildButtons()
                             "klicken Sie hier um den Messwert angezeigt zu bekommen.");
     ui.ende = button("ende", "Ende", ":/pictures/door.svg", 10080, 3000, white);
 
-    ui.Command1 = new QPushButton("NEU", this);
-    ui.Command1->setObjectName("Command1");
+    ui.Command1 = new CommandButton("Command1", "NEU", QColor(0, 255, 0), this);
     ui.Command1->setGeometry(twipsRect(10680, 4440, 975, 855));
     ui.Command1->setFont(boldFont(this, 13.5));
-    setButtonColor(ui.Command1, QColor(0, 255, 0));
 }
 
 void Eingang::buildMasterDataPanel()
@@ -202,8 +199,8 @@ void Eingang::buildResultsPanel()
 
     // Twist angle and the length it is reached on share one row.
     ui.lbkwg = label(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 72, 26));
-    ui.KWG = field(f, "KWG", QRect(78, 246, 54, 26));
-    ui.lbkwl = label(f, "lbkwl", "auf Länge mm.:", QRect(136, 246, 82, 26));
+    ui.KWG = field(f, "KWG", QRect(78, 246, 48, 26));
+    ui.lbkwl = label(f, "lbkwl", "auf Länge mm.:", QRect(130, 246, 88, 26));
     ui.kwl = field(f, "kwl", QRect(218, 246, 74, 26));
     for (TextBox *t : {ui.KWG, ui.kwl}) {
         t->setFont(boldFont(t, 12));
@@ -213,7 +210,7 @@ void Eingang::buildResultsPanel()
         t->hide();
     }
 
-    ui.lbrl = label(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 190, 24));
+    ui.lbrl = label(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 192, 24));
     ui.rl = field(f, "rl", QRect(198, 280, 92, 24));
     ui.rl->setFont(boldFont(ui.rl, 9.75));
     ui.rl->setBorderless();

@@ -4,7 +4,7 @@
 #include "eingang.h"
 #include "fieldtext.h"
 #include "forms.h"
-#include "picturebutton.h"
+#include "commandbutton.h"
 #include "textbox.h"
 #include "twips.h"
 
@@ -49,10 +49,7 @@ FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
     ui.radius->setText("0");
     ui.radius->setSelectAllOnFocus(true);
 
-    ui.Command1 = new QPushButton("OK", this);
-    ui.Command1->setObjectName("Command1");
-    ui.Command1->setAutoDefault(false);
-    setButtonColor(ui.Command1, QColor(0, 255, 0));
+    ui.Command1 = new CommandButton("Command1", "OK", QColor(0, 255, 0), this);
     ui.Command1->setGeometry(236, 98, 72, 24);
 
     ui.wr = new TextBox("wr", this);

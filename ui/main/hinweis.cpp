@@ -1,7 +1,7 @@
 #include "hinweis.h"
 
 #include "forms.h"
-#include "picturebutton.h"
+#include "commandbutton.h"
 #include "twips.h"
 
 #include <QPushButton>
@@ -22,10 +22,7 @@ Hinweis::Hinweis(Forms &forms)
     ui.hinweis->setFont(bold);
     ui.hinweis->setGeometry(8, 8, width() - 16, 72);
 
-    ui.Command1 = new QPushButton("OK", this);
-    ui.Command1->setObjectName("Command1");
-    ui.Command1->setAutoDefault(false);
-    setButtonColor(ui.Command1, QColor(0, 255, 0));
+    ui.Command1 = new CommandButton("Command1", "OK", QColor(0, 255, 0), this);
     ui.Command1->setGeometry((width() - 80) / 2, 88, 80, 28);
 
     connect(ui.Command1, &QPushButton::clicked, this, [this] { m_forms.unload("hinweis"); });

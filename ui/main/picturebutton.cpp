@@ -32,13 +32,29 @@ QIcon renderPicture(const QString &file, const QSize &size, qreal ratio)
 } // namespace
 
 PictureButton::PictureButton(const QString &name, const QString &caption, const QString &picture,
-                             QWidget *parent)
-    : QPushButton(caption, parent)
+                             const QColor &face, QWidget *parent)
+    : CommandButton(name, caption, face, parent)
 {
-    setObjectName(name);
     setIconSize(QSize(48, 36));
     if (!picture.isEmpty())
         setIcon(renderPicture(picture, iconSize(), devicePixelRatioF()));
+}
+
+QRect PictureButton::pictureRect() const
+{
+    if (icon().isNull())
+        return QRect();
+    const QRect inner = rect().adjusted(4, 4, -4, -4);
+    const QSize size = iconSize();
+    return QRect(inner.left() + (inner.width() - size.width()) / 2, inner.top(), size.width(), size.height());
+}
+
+QRect PictureButton::captionRect() const
+{
+    const QRect inner = rect().adjusted(4, 4, -4, -4);
+    const QRect picture = pictureRect();
+    const int top = picture.isNull() ? inner.top() : picture.bottom() + 2;
+    return QRect(inner.left(), top, inner.width(), inner.bottom() + 1 - top);
 }
 
 void PictureButton::paintEvent(QPaintEvent *)
@@ -50,32 +66,22 @@ void PictureButton::paintEvent(QPaintEvent *)
     option.icon = QIcon();
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
-    const QRect inner = rect().adjusted(4, 4, -4, -4);
-    int textTop = inner.top();
-    if (!icon().isNull()) {
-        const QSize size = iconSize();
-        const QRect iconRect(inner.left() + (inner.width() - size.width()) / 2, inner.top(), size.width(),
-                             size.height());
-        icon().paint(&painter, iconRect, Qt::AlignCenter, isEnabled() ? QIcon::Normal : QIcon::Disabled);
-        textTop = iconRect.bottom() + 2;
-    }
-    const QRect textRect(inner.left(), textTop, inner.width(), inner.bottom() - textTop);
+    // Picture and caption move with the sunken face.
+    QPoint shift;
+    if (isDown() || isChecked())
+        shift = QPoint(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
+                       style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
+    if (!icon().isNull())
+        icon().paint(&painter, pictureRect().translated(shift), Qt::AlignCenter,
+                     isEnabled() ? QIcon::Normal : QIcon::Disabled);
     painter.setPen(palette().color(QPalette::ButtonText));
-    painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
+    painter.drawText(captionRect().translated(shift), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, text());
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);
-        focus.rect = inner;
+        focus.rect = rect().adjusted(3, 3, -3, -3);
         painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
     }
-}
-
-void setButtonColor(QPushButton *button, const QColor &color)
-{
-    QPalette p = button->palette();
-    p.setColor(QPalette::Button, color);
-    p.setColor(QPalette::ButtonText, Qt::black);
-    button->setPalette(p);
 }
 
 } // namespace kalmero

@@ -1,22 +1,24 @@
 #pragma once
 
-#include <QPushButton>
+#include "commandbutton.h"
 
 namespace kalmero {
 
 // A command button that shows its picture above its caption.
-class PictureButton : public QPushButton
+class PictureButton : public CommandButton
 {
     Q_OBJECT
 
 public:
-    PictureButton(const QString &name, const QString &caption, const QString &picture, QWidget *parent);
+    PictureButton(const QString &name, const QString &caption, const QString &picture, const QColor &face,
+                  QWidget *parent);
+
+    // Where the picture and the word-wrapped caption are drawn, at rest.
+    QRect pictureRect() const;
+    QRect captionRect() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
-
-// Sets a button's face colour.
-void setButtonColor(QPushButton *button, const QColor &color);
 
 } // namespace kalmero
