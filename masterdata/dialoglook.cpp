@@ -1,6 +1,6 @@
 #include "dialoglook.h"
 
-#include "picturebutton.h"
+#include "commandbutton.h"
 #include "textbox.h"
 #include "twips.h"
 
@@ -16,39 +16,28 @@ namespace kalmero {
 
 namespace {
 
-bool isEnter(const QKeyEvent *event)
-{
-    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat();
-}
-
-class OkButton : public QPushButton
+// "OK" of a table dialog: Enter reaching the dialog itself while OK has the
+// focus presses it too, as Enter on the focused button does.
+class OkButton : public CommandButton
 {
 public:
     explicit OkButton(QWidget *dialog)
-        : QPushButton("OK", dialog)
+        : CommandButton("Command1", "OK", QColor(0, 255, 0), dialog)
     {
-        // Enter that reaches the dialog itself while OK has the focus.
         dialog->installEventFilter(this);
     }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override
-    {
-        if (isEnter(event)) {
-            click();
-            return;
-        }
-        QPushButton::keyPressEvent(event);
-    }
-
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == parent() && event->type() == QEvent::KeyPress && hasFocus()
-            && isEnter(static_cast<QKeyEvent *>(event))) {
-            click();
-            return true;
+        if (watched == parent() && event->type() == QEvent::KeyPress && hasFocus()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+                click();
+                return true;
+            }
         }
-        return QPushButton::eventFilter(watched, event);
+        return CommandButton::eventFilter(watched, event);
     }
 };
 
@@ -87,19 +76,15 @@ TextBox *addInputField(QWidget *dialog, const char *name, const QRect &place)
 QPushButton *addOkButton(QWidget *dialog, const QRect &place)
 {
     auto *ok = new OkButton(dialog);
-    ok->setObjectName("Command1");
-    ok->setAutoDefault(false);
-    ok->setDefault(false);
     ok->setGeometry(place);
-    setButtonColor(ok, QColor(0, 255, 0));
     return ok;
 }
 
 QPushButton *addButton(QWidget *dialog, const char *name, const QString &caption, const QRect &place)
 {
-    auto *button = new QPushButton(caption, dialog);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
+    // No colour of their own: the toolkit's face colour, drawn flat as every
+    // command button is.
+    auto *button = new CommandButton(name, caption, dialog->palette().color(QPalette::Button), dialog);
     button->setGeometry(place);
     return button;
 }

@@ -48,6 +48,7 @@ class TestCommandButton : public QObject
         QTest::addColumn<QString>("button");
         QTest::addColumn<QColor>("face");
         const QColor white(255, 255, 255), green(0, 255, 0);
+        const QColor toolkitFace = QPalette().color(QPalette::Button);
         struct Row
         {
             const char *tag, *window, *button;
@@ -74,6 +75,10 @@ class TestCommandButton : public QObject
             {"machine dialog OK", "frmmas", "Command1", green},
             {"roll dialog OK", "frmrol", "Command1", green},
             {"measuring-tool dialog OK", "frmwkz", "Command1", green},
+            // No colour given: the toolkit's face colour, drawn flat.
+            {"machine dialog neu", "frmmas", "neu", toolkitFace},
+            {"roll dialog löschen", "frmrol", "loeschen", toolkitFace},
+            {"measuring-tool dialog neu", "frmwkz", "neu", toolkitFace},
         };
         for (const Row &row : rows)
             QTest::newRow(row.tag) << row.window << row.button << row.face;
