@@ -112,7 +112,7 @@ const TableDialogDesign toolDialog{
 };
 
 TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Forms &forms)
-    : DialogWindow(design.name, design.caption, dialogPlace(design.size.width(), design.size.height()), dialogBlue())
+    : DialogWindow(design.name, design.caption, dialogPlace(design.size), dialogBlue())
     , m_design(design)
     , m_eingang(eingang)
     , m_forms(forms)
