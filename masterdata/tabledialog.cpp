@@ -19,12 +19,38 @@ namespace {
 constexpr std::array<QLabel *TableDialog::Ui::*, 3> kPromptLabels{
     &TableDialog::Ui::Label1, &TableDialog::Ui::Label2, &TableDialog::Ui::Label3};
 
+// The machine and roll dialogs: one field, and "neu" and "löschen" beside
+// the grid at its right.
+constexpr QRect kOnePromptPlace(8, 8, 260, 34);
+constexpr QRect kOneFieldPlace(276, 12, 80, 24);
+constexpr TableDialogPlaces kButtonsBesideGrid{
+    .size = QSize(480, 330),
+    .ok = QRect(284, 46, 72, 26),
+    .sketch = QRect(364, 8, 108, 112),
+    .notice = QRect(8, 82, 348, 40),
+    .grid = QRect(8, 128, 352, 194),
+    .neu = QRect(368, 128, 104, 28),
+    .loeschen = QRect(368, 162, 104, 28),
+};
+
+// The measuring-tool dialog: two fields and a note, and the buttons below
+// the grid's left and right ends.
+constexpr TableDialogPlaces kButtonsBelowGrid{
+    .size = QSize(480, 404),
+    .ok = QRect(284, 92, 72, 26),
+    .sketch = QRect(364, 8, 108, 110),
+    .notice = QRect(8, 124, 464, 30),
+    .grid = QRect(8, 158, 464, 200),
+    .neu = QRect(8, 366, 104, 28),
+    .loeschen = QRect(368, 366, 104, 28),
+};
+
 constexpr TableDialogPrompt kMachinePrompts[]{
     {.text = "Bitte Abstand der unteren Wellen Mitte-Mitte in mm. eingeben:",
-     .place = QRect(8, 8, 260, 34),
+     .place = kOnePromptPlace,
      .field = &TableDialog::Ui::maschine,
      .fieldName = "maschine",
-     .fieldPlace = QRect(276, 12, 80, 24),
+     .fieldPlace = kOneFieldPlace,
      .column = "Abstand",
      .target = &Eingang::Ui::txtmas,
      .targetCaption = &Eingang::Ui::lbmas},
@@ -32,10 +58,10 @@ constexpr TableDialogPrompt kMachinePrompts[]{
 
 constexpr TableDialogPrompt kRollPrompts[]{
     {.text = "Inneren Radius der Biegerollen in mm.:",
-     .place = QRect(8, 8, 260, 34),
+     .place = kOnePromptPlace,
      .field = &TableDialog::Ui::rolle,
      .fieldName = "rolle",
-     .fieldPlace = QRect(276, 12, 80, 24),
+     .fieldPlace = kOneFieldPlace,
      .column = "Radius",
      .target = &Eingang::Ui::txtrolle,
      .targetCaption = &Eingang::Ui::lbrolle},
@@ -63,62 +89,21 @@ constexpr TableDialogPrompt kToolPrompts[]{
 
 } // namespace
 
-// The machine and roll dialogs have one field and "neu" and "löschen" beside
-// the grid at its right; the measuring-tool dialog has two fields and a note,
-// and the buttons below the grid's left and right ends.
-const TableDialogDesign machineDialog{
-    .name = "frmmas",
-    .caption = "Maschine",
-    .size = QSize(480, 330),
-    .table = machineTable,
-    .okPlace = QRect(284, 46, 72, 26),
-    .prompts = kMachinePrompts,
-    .sketch = ":/sketches/machine.svg",
-    .sketchPlace = QRect(364, 8, 108, 112),
-    .noticePlace = QRect(8, 82, 348, 40),
-    .gridPlace = QRect(8, 128, 352, 194),
-    .neuPlace = QRect(368, 128, 104, 28),
-    .loeschenPlace = QRect(368, 162, 104, 28),
-};
-
-const TableDialogDesign rollDialog{
-    .name = "frmrol",
-    .caption = "Walzen",
-    .size = QSize(480, 330),
-    .table = rollTable,
-    .okPlace = QRect(284, 46, 72, 26),
-    .prompts = kRollPrompts,
-    .sketch = ":/sketches/roll.svg",
-    .sketchPlace = QRect(364, 8, 108, 112),
-    .noticePlace = QRect(8, 82, 348, 40),
-    .gridPlace = QRect(8, 128, 352, 194),
-    .neuPlace = QRect(368, 128, 104, 28),
-    .loeschenPlace = QRect(368, 162, 104, 28),
-};
-
-const TableDialogDesign toolDialog{
-    .name = "frmwkz",
-    .caption = "Werkzeug",
-    .size = QSize(480, 404),
-    .table = toolTable,
-    .okPlace = QRect(284, 92, 72, 26),
-    .prompts = kToolPrompts,
-    .sketch = ":/sketches/tool.svg",
-    .sketchPlace = QRect(364, 8, 108, 110),
-    .noticePlace = QRect(8, 124, 464, 30),
-    .gridPlace = QRect(8, 158, 464, 200),
-    .neuPlace = QRect(8, 366, 104, 28),
-    .loeschenPlace = QRect(368, 366, 104, 28),
-};
+const TableDialogDesign machineDialog{"frmmas", "Maschine", machineTable, kMachinePrompts, ":/sketches/machine.svg",
+                                      kButtonsBesideGrid};
+const TableDialogDesign rollDialog{"frmrol", "Walzen", rollTable, kRollPrompts, ":/sketches/roll.svg",
+                                   kButtonsBesideGrid};
+const TableDialogDesign toolDialog{"frmwkz", "Werkzeug", toolTable, kToolPrompts, ":/sketches/tool.svg",
+                                   kButtonsBelowGrid};
 
 TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Forms &forms)
-    : DialogWindow(design.name, design.caption, dialogPlace(design.size), dialogBlue())
+    : DialogWindow(design.name, design.caption, dialogPlace(design.places.size), dialogBlue())
     , m_design(design)
     , m_eingang(eingang)
     , m_forms(forms)
 {
     // Made in tab order: OK takes the focus when the dialog opens.
-    ui.Command1 = addOkButton(this, design.okPlace);
+    ui.Command1 = addOkButton(this, design.places.ok);
     for (std::size_t i = 0; i < design.prompts.size(); ++i) {
         const TableDialogPrompt &prompt = design.prompts[i];
         const QByteArray labelName = "Label" + QByteArray::number(qulonglong(i + 1));
@@ -126,11 +111,11 @@ TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Form
         if (prompt.field)
             ui.*prompt.field = addInputField(this, prompt.fieldName, prompt.fieldPlace);
     }
-    ui.Image1 = addSketch(this, design.sketch, design.sketchPlace);
-    ui.lbmeldung = addNoticeLine(this, design.noticePlace);
-    ui.DataGrid1 = addGrid(this, design.gridPlace);
-    ui.neu = addButton(this, "neu", "neu", design.neuPlace);
-    ui.loeschen = addButton(this, "loeschen", "löschen", design.loeschenPlace);
+    ui.Image1 = addSketch(this, design.sketch, design.places.sketch);
+    ui.lbmeldung = addNoticeLine(this, design.places.notice);
+    ui.DataGrid1 = addGrid(this, design.places.grid);
+    ui.neu = addButton(this, "neu", "neu", design.places.neu);
+    ui.loeschen = addButton(this, "loeschen", "löschen", design.places.loeschen);
 
     m_editor = new RecordEditor(design.table(), forms, this, ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung);
     for (const TableDialogPrompt &prompt : design.prompts)

@@ -36,18 +36,11 @@ public:
     struct Ui
     {
         QPushButton *Command1 = nullptr;
-        QLabel *Label1 = nullptr;
-        QLabel *Label2 = nullptr;
-        QLabel *Label3 = nullptr;
-        TextBox *maschine = nullptr;
-        TextBox *rolle = nullptr;
-        TextBox *bruecke = nullptr;
-        TextBox *abzug = nullptr;
-        QLabel *Image1 = nullptr;
-        QLabel *lbmeldung = nullptr;
+        QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
+        TextBox *maschine = nullptr, *rolle = nullptr, *bruecke = nullptr, *abzug = nullptr;
+        QLabel *Image1 = nullptr, *lbmeldung = nullptr;
         QTableView *DataGrid1 = nullptr;
-        QPushButton *neu = nullptr;
-        QPushButton *loeschen = nullptr;
+        QPushButton *neu = nullptr, *loeschen = nullptr;
     } ui;
 
     // The click of the main window's button that opens the dialog: shows it
@@ -79,23 +72,29 @@ struct TableDialogPrompt
     QLabel *Eingang::Ui::*targetCaption = nullptr;
 };
 
+// The size of a table dialog and the places of its controls other than the
+// prompts, in pixels.
+struct TableDialogPlaces
+{
+    QSize size;
+    QRect ok;
+    QRect sketch;
+    QRect notice;
+    QRect grid;
+    QRect neu;
+    QRect loeschen;
+};
+
 // What sets one table dialog apart: window name, caption, table, prompts,
-// sketch, and the size of the window and the places of its controls, all in
-// pixels.
+// sketch and places.
 struct TableDialogDesign
 {
     const char *name;
     const char *caption;
-    QSize size;
     TableLayout (*table)();
-    QRect okPlace;
     std::span<const TableDialogPrompt> prompts;
     const char *sketch;
-    QRect sketchPlace;
-    QRect noticePlace;
-    QRect gridPlace;
-    QRect neuPlace;
-    QRect loeschenPlace;
+    const TableDialogPlaces &places;
 };
 
 // "Maschine": the shaft distance of maschine.mdb.
