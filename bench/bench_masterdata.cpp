@@ -14,7 +14,7 @@
 
 #include "app/program.h"
 #include "forms.h"
-#include "masterdata/frmmas.h"
+#include "masterdata/tabledialog.h"
 
 #include <benchmark/benchmark.h>
 
@@ -83,9 +83,9 @@ enum class Way { CtrlEnd, ScrollBar };
 // false when the last record is not shown afterwards.
 bool reachLastRecord(kalmero::Forms &forms, Way way)
 {
-    kalmero::FrmMas::open(forms);
+    kalmero::TableDialog::open(forms, kalmero::machineDialog);
     QCoreApplication::processEvents();
-    auto *dialog = forms.find<kalmero::FrmMas>(QStringLiteral("frmmas"));
+    auto *dialog = forms.find<kalmero::TableDialog>(QStringLiteral("frmmas"));
     if (!dialog)
         return false;
     QTableView *grid = dialog->ui.DataGrid1;
@@ -154,7 +154,7 @@ void OpenMachineDialog(benchmark::State &state)
 
     for (auto _ : state) {
         // The click of "Maschine": the dialog opens its table and shows it.
-        kalmero::FrmMas::open(forms);
+        kalmero::TableDialog::open(forms, kalmero::machineDialog);
         QCoreApplication::processEvents();
 
         state.PauseTiming();

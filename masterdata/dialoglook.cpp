@@ -2,7 +2,6 @@
 
 #include "commandbutton.h"
 #include "textbox.h"
-#include "twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +14,10 @@
 namespace kalmero {
 
 namespace {
+
+// The master-data dialogs stand in front of the main window with their top
+// left corner where its results panel begins.
+constexpr QPoint kDialogCorner(224, 112);
 
 // "OK" of a table dialog: Enter reaching the dialog itself while OK has the
 // focus presses it too, as Enter on the focused button does.
@@ -48,9 +51,9 @@ QColor dialogBlue()
     return QColor(128, 128, 255);
 }
 
-QRect dialogPlace(int width, int height)
+QRect dialogPlace(const QSize &size)
 {
-    return QRect(px(3360), px(1680), width, height);
+    return QRect(kDialogCorner, size);
 }
 
 QLabel *addLabel(QWidget *dialog, const char *name, const QString &text, const QRect &place)

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QLabel;
@@ -16,8 +17,9 @@ class TextBox;
 // The four master-data dialogs share their look: a small window on blue at a
 // fixed place in front of the main window, whose green "OK" is the way out.
 QColor dialogBlue();
-// The place of a master-data dialog of the given size, in pixels.
-QRect dialogPlace(int width, int height);
+// The place of a master-data dialog of the given size on the screen. Their
+// layouts, unlike those of the main window, are in pixels throughout.
+QRect dialogPlace(const QSize &size);
 
 QLabel *addLabel(QWidget *dialog, const char *name, const QString &text, const QRect &place);
 // Right-aligned, with the initial text "0"; selects its whole text whenever

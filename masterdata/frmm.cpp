@@ -10,15 +10,25 @@
 
 namespace kalmero {
 
+namespace {
+
+// The window and its controls, in pixels.
+constexpr QSize kSize(360, 92);
+constexpr QRect kPromptPlace(8, 10, 240, 24);
+constexpr QRect kFieldPlace(256, 10, 96, 24);
+constexpr QRect kOkPlace(280, 54, 72, 26);
+
+} // namespace
+
 FrmM::FrmM(Eingang &eingang, Forms &forms)
-    : DialogWindow("frmm", "Material", dialogPlace(360, 92), dialogBlue())
+    : DialogWindow("frmm", "Material", dialogPlace(kSize), dialogBlue())
     , m_eingang(eingang)
     , m_forms(forms)
 {
     // Made in tab order: the field takes the focus when the dialog opens.
-    ui.Label1 = addLabel(this, "Label1", "Rohrdurchmesser / Materialhöhe in mm.:", QRect(8, 10, 240, 24));
-    ui.material = addInputField(this, "material", QRect(256, 10, 96, 24));
-    ui.Command1 = addOkButton(this, QRect(280, 54, 72, 26));
+    ui.Label1 = addLabel(this, "Label1", "Rohrdurchmesser / Materialhöhe in mm.:", kPromptPlace);
+    ui.material = addInputField(this, "material", kFieldPlace);
+    ui.Command1 = addOkButton(this, kOkPlace);
     connect(ui.Command1, &QPushButton::clicked, this, &FrmM::ok);
 }
 

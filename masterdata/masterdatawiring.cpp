@@ -3,25 +3,28 @@
 #include "eingang.h"
 #include "forms.h"
 #include "frmm.h"
-#include "frmmas.h"
-#include "frmrol.h"
-#include "frmwkz.h"
+#include "tabledialog.h"
 
 #include <QPushButton>
+
+#include <utility>
 
 namespace kalmero {
 
 void registerMasterData(Forms &forms, Eingang &eingang)
 {
     forms.registerForm("frmm", [&] { return new FrmM(eingang, forms); });
-    forms.registerForm("frmmas", [&] { return new FrmMas(eingang, forms); });
-    forms.registerForm("frmrol", [&] { return new FrmRol(eingang, forms); });
-    forms.registerForm("frmwkz", [&] { return new FrmWkz(eingang, forms); });
-
     QObject::connect(eingang.ui.material, &QPushButton::clicked, &eingang, [&forms] { FrmM::open(forms); });
-    QObject::connect(eingang.ui.maschine, &QPushButton::clicked, &eingang, [&forms] { FrmMas::open(forms); });
-    QObject::connect(eingang.ui.rolle, &QPushButton::clicked, &eingang, [&forms] { FrmRol::open(forms); });
-    QObject::connect(eingang.ui.werkzeug, &QPushButton::clicked, &eingang, [&forms] { FrmWkz::open(forms); });
+
+    const std::pair<QPushButton *, const TableDialogDesign *> tableDialogs[]{
+        {eingang.ui.maschine, &machineDialog},
+        {eingang.ui.rolle, &rollDialog},
+        {eingang.ui.werkzeug, &toolDialog},
+    };
+    for (const auto &[button, design] : tableDialogs) {
+        forms.registerForm(design->name, [&eingang, &forms, design] { return new TableDialog(*design, eingang, forms); });
+        QObject::connect(button, &QPushButton::clicked, &eingang, [&forms, design] { TableDialog::open(forms, *design); });
+    }
 }
 
 } // namespace kalmero
