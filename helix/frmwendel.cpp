@@ -16,7 +16,11 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
 namespace kalmero {
+
+using helix::HelixSheet;
 
 namespace {
 
@@ -106,9 +110,9 @@ FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
     buildDecoration();
     buildFields();
 
-    connect(ui.abr, &TextBox::lostFocus, this, [this] { run(helix::CompleteFromTreadWidth); });
-    connect(ui.sh, &TextBox::lostFocus, this, [this] { run(helix::CompleteFromStepHeight); });
-    connect(ui.ast, &TextBox::lostFocus, this, [this] { run(helix::CompleteFromStepCount); });
+    connect(field(&HelixSheet::abr), &TextBox::lostFocus, this, [this] { run(helix::CompleteFromTreadWidth); });
+    connect(field(&HelixSheet::sh), &TextBox::lostFocus, this, [this] { run(helix::CompleteFromStepHeight); });
+    connect(field(&HelixSheet::ast), &TextBox::lostFocus, this, [this] { run(helix::CompleteFromStepCount); });
     ui.Command1->installEventFilter(this);
     connect(ui.Command1, &QPushButton::clicked, this, &FrmWendel::ok);
 }
@@ -117,37 +121,62 @@ FrmWendel::~FrmWendel()
 {
     // The field that has the focus loses it while the window is taken apart;
     // no completion may run on a window that is half gone.
-    for (TextBox *field : {ui.abr, ui.sh, ui.ast})
-        disconnect(field, nullptr, this, nullptr);
+    for (TextBox *box : {field(&HelixSheet::abr), field(&HelixSheet::sh), field(&HelixSheet::ast)})
+        disconnect(box, nullptr, this, nullptr);
     ui.Command1->removeEventFilter(this);
 }
 
 void FrmWendel::buildFields()
 {
-    const auto input = [this](const char *name, int left, int top) {
-        auto *t = new TextBox(name, this);
-        t->setGeometry(twipsRect(left, top, 975, 285));
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setSelectAllOnFocus(true);
-        return t;
+    // Where the fields the user sees stand, in twips; the inputs take the
+    // focus and select their text, the results are read-only.
+    struct Place
+    {
+        std::string HelixSheet::*member;
+        QRect twips;
+        Qt::Alignment alignment;
+        bool input;
     };
-    const auto result = [this](const char *name, int left, int top) {
-        auto *t = new TextBox(name, this);
-        t->setGeometry(twipsRect(left, top, 975, 285));
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setBorderless();
-        t->setLocked(true);
-        t->setFocusPolicy(Qt::NoFocus);
-        return t;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    static const Place places[] = {
+        {&HelixSheet::R, {3600, 600, 975, 285}, right, true},
+        {&HelixSheet::uw, {3600, 1440, 975, 285}, right, true},
+        {&HelixSheet::gh, {3600, 2640, 975, 285}, right, true},
+        {&HelixSheet::abr, {3600, 3600, 975, 285}, right, true},
+        {&HelixSheet::sh, {3600, 4080, 975, 285}, right, true},
+        {&HelixSheet::ast, {3600, 4800, 975, 285}, right, true},
+        {&HelixSheet::s, {3600, 5520, 975, 285}, right, false},
+        {&HelixSheet::stw, {3600, 6600, 975, 285}, right, false},
+        {&HelixSheet::KWG, {1080, 7320, 495, 285}, Qt::AlignCenter, true},
+        {&HelixSheet::KWL, {2880, 7320, 975, 285}, Qt::AlignCenter, false},
     };
 
-    // The inputs in their tab order, then "OK".
-    ui.R = input("R", 3600, 600);
-    ui.uw = input("uw", 3600, 1440);
-    ui.gh = input("gh", 3600, 2640);
-    ui.abr = input("abr", 3600, 3600);
-    ui.sh = input("sh", 3600, 4080);
-    ui.ast = input("ast", 3600, 4800);
+    // Every field of the sheet with its initial text.
+    const HelixSheet initial;
+    const auto &fields = HelixSheet::fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        auto *box = new TextBox(fields[i].name, this);
+        box->setText(qtext(initial.*fields[i].member));
+        m_sheetFields[i] = {fields[i].member, box};
+        if (!fields[i].shown) {
+            box->setFocusPolicy(Qt::NoFocus);
+            box->hide();
+            continue;
+        }
+        const auto place = std::find_if(std::begin(places), std::end(places),
+                                        [&](const Place &p) { return p.member == fields[i].member; });
+        Q_ASSERT(place != std::end(places));
+        const QRect &t = place->twips;
+        box->setGeometry(twipsRect(t.x(), t.y(), t.width(), t.height()));
+        box->setAlignment(place->alignment);
+        if (place->input) {
+            box->setSelectAllOnFocus(true);
+        } else {
+            box->setBorderless();
+            box->setLocked(true);
+            box->setFocusPolicy(Qt::NoFocus);
+        }
+    }
 
     ui.Command1 = new CommandButton("Command1", "OK", kGreen, this);
     ui.Command1->setGeometry(twipsRect(3960, 7320, 735, 375));
@@ -155,29 +184,12 @@ void FrmWendel::buildFields()
     // their focus events before the click.
     ui.Command1->setFocusPolicy(Qt::StrongFocus);
 
-    ui.KWG = input("KWG", 1080, 7320);
-    ui.KWG->setGeometry(twipsRect(1080, 7320, 495, 285));
-    ui.KWG->setAlignment(Qt::AlignCenter);
-    ui.KWG->setText("10");
-
-    ui.s = result("s", 3600, 5520);
-    ui.stw = result("stw", 3600, 6600);
-    ui.KWL = result("KWL", 2880, 7320);
-    ui.KWL->setAlignment(Qt::AlignCenter);
-
-    QWidget *order[] = {ui.R, ui.uw, ui.gh, ui.abr, ui.sh, ui.ast, ui.Command1, ui.KWG};
+    // The inputs in their tab order, then "OK".
+    QWidget *order[] = {field(&HelixSheet::R),   field(&HelixSheet::uw),  field(&HelixSheet::gh),
+                        field(&HelixSheet::abr), field(&HelixSheet::sh),  field(&HelixSheet::ast),
+                        ui.Command1,             field(&HelixSheet::KWG)};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
-
-    TextBox **hidden[] = {&ui.Text1, &ui.Text2, &ui.pi, &ui.s0, &ui.b, &ui.coss, &ui.ss,
-                          &ui.RL,    &ui.x,     &ui.y,  &ui.BR, &ui.RS, &ui.VS};
-    const char *hiddenNames[] = {"Text1", "Text2", "pi", "s0", "b", "coss", "ss", "RL", "x", "y", "BR", "RS", "VS"};
-    for (std::size_t i = 0; i < std::size(hidden); ++i) {
-        auto *t = new TextBox(hiddenNames[i], this);
-        t->setFocusPolicy(Qt::NoFocus);
-        t->hide();
-        *hidden[i] = t;
-    }
 
     const int full = 5352 - 1920;
     ui.lbR = caption(this, "lbR", "Wendelradius (R) in mm.:", twipsRect(1920, 360, full, 240));
@@ -202,12 +214,6 @@ void FrmWendel::buildFields()
     ui.lbKWL->setFont(narrow);
     setBackground(ui.lbKWL, QApplication::palette().color(QPalette::Base));
 
-    const auto &fields = helix::HelixSheet::fields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        auto *box = findChild<TextBox *>(QString::fromLatin1(fields[i].first), Qt::FindDirectChildrenOnly);
-        Q_ASSERT(box);
-        m_sheetFields[i] = {fields[i].second, box};
-    }
 }
 
 void FrmWendel::buildDecoration()
@@ -243,6 +249,15 @@ void FrmWendel::buildDecoration()
                               redRows[i]);
     ui.redLines[0] = line(this, "Line5", kRed, twipsRect(5040, 3840, 15, 4200 - 3840));
     ui.redLines[1] = line(this, "Line6", kRed, twipsRect(5040, 4320, 15, 5040 - 4320));
+}
+
+TextBox *FrmWendel::field(std::string helix::HelixSheet::*member) const
+{
+    for (const auto &[m, box] : m_sheetFields)
+        if (m == member)
+            return box;
+    Q_ASSERT(false);
+    return nullptr;
 }
 
 helix::HelixSheet FrmWendel::sheet() const
@@ -295,12 +310,12 @@ void FrmWendel::transferHelixResult()
     main.KWG->show();
     main.lbkwl->show();
     main.lbkwg->show();
-    main.kwl->setText(ui.KWL->text());
-    main.KWG->setText(ui.KWG->text());
+    main.kwl->setText(field(&HelixSheet::KWL)->text());
+    main.KWG->setText(field(&HelixSheet::KWG)->text());
     main.lbradius->show();
     write(main.txtradius, helix::OuterBendingRadius(text(main.txtmat), sheet(), separators()));
     main.rl->show();
-    main.rl->setText(ui.RL->text());
+    main.rl->setText(field(&HelixSheet::RL)->text());
     main.lbrl->show();
 
     // The infeed dialog with the outer bending radius filled in and locked:
@@ -311,7 +326,7 @@ void FrmWendel::transferHelixResult()
     dialog->ui.radius->setText(main.txtradius->text());
     dialog->ui.labelw->show();
     dialog->ui.wr->show();
-    dialog->ui.wr->setText(ui.R->text());
+    dialog->ui.wr->setText(field(&HelixSheet::R)->text());
     dialog->ui.Label2->show();
     dialog->ui.radius->setLocked(true);
 }

@@ -73,17 +73,34 @@ void stepAngleFromCount(const Run &v)
 
 } // namespace
 
-const std::array<std::pair<const char *, std::string HelixSheet::*>, 23> &HelixSheet::fields()
+const std::array<HelixSheet::Field, 23> &HelixSheet::fields()
 {
-    static const std::array<std::pair<const char *, std::string HelixSheet::*>, 23> all = {{
-        {"R", &HelixSheet::R},         {"uw", &HelixSheet::uw},       {"gh", &HelixSheet::gh},
-        {"abr", &HelixSheet::abr},     {"sh", &HelixSheet::sh},       {"ast", &HelixSheet::ast},
-        {"s", &HelixSheet::s},         {"stw", &HelixSheet::stw},     {"KWG", &HelixSheet::KWG},
-        {"KWL", &HelixSheet::KWL},     {"Text1", &HelixSheet::Text1}, {"Text2", &HelixSheet::Text2},
-        {"pi", &HelixSheet::pi},       {"s0", &HelixSheet::s0},       {"b", &HelixSheet::b},
-        {"coss", &HelixSheet::coss},   {"ss", &HelixSheet::ss},       {"RL", &HelixSheet::RL},
-        {"x", &HelixSheet::x},         {"y", &HelixSheet::y},         {"BR", &HelixSheet::BR},
-        {"RS", &HelixSheet::RS},       {"VS", &HelixSheet::VS},
+    static const std::array<Field, 23> all = {{
+        // What the user sees, in the order of the window's rows.
+        {"R", &HelixSheet::R, true},
+        {"uw", &HelixSheet::uw, true},
+        {"gh", &HelixSheet::gh, true},
+        {"abr", &HelixSheet::abr, true},
+        {"sh", &HelixSheet::sh, true},
+        {"ast", &HelixSheet::ast, true},
+        {"s", &HelixSheet::s, true},
+        {"stw", &HelixSheet::stw, true},
+        {"KWG", &HelixSheet::KWG, true},
+        {"KWL", &HelixSheet::KWL, true},
+        // The intermediates.
+        {"Text1", &HelixSheet::Text1, false},
+        {"Text2", &HelixSheet::Text2, false},
+        {"pi", &HelixSheet::pi, false},
+        {"s0", &HelixSheet::s0, false},
+        {"b", &HelixSheet::b, false},
+        {"coss", &HelixSheet::coss, false},
+        {"ss", &HelixSheet::ss, false},
+        {"RL", &HelixSheet::RL, false},
+        {"x", &HelixSheet::x, false},
+        {"y", &HelixSheet::y, false},
+        {"BR", &HelixSheet::BR, false},
+        {"RS", &HelixSheet::RS, false},
+        {"VS", &HelixSheet::VS, false},
     }};
     return all;
 }

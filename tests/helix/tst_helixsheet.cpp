@@ -115,7 +115,7 @@ class TestHelixSheet : public QObject
 
     static std::string *field(helix::HelixSheet &sheet, const QString &name)
     {
-        for (const auto &[fieldName, member] : helix::HelixSheet::fields())
+        for (const auto &[fieldName, member, shown] : helix::HelixSheet::fields())
             if (name == QLatin1String(fieldName))
                 return &(sheet.*member);
         return nullptr;
@@ -202,7 +202,7 @@ class TestHelixSheet : public QObject
 
         helix::HelixSheet wanted = before;
         fill(wanted, expected);
-        for (const auto &[name, member] : helix::HelixSheet::fields())
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             QVERIFY2(sheet.*member == wanted.*member,
                      qPrintable(QString("%1: got «%2», expected «%3»")
                                     .arg(name, QString::fromStdString(sheet.*member),
@@ -367,7 +367,7 @@ private slots:
         QCOMPARE(result.has_value(), !radius.isEmpty());
         if (result)
             QCOMPARE(QString::fromStdString(*result), radius);
-        for (const auto &[name, member] : helix::HelixSheet::fields())
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             QVERIFY2(sheet.*member == before.*member, name);
     }
 
@@ -391,6 +391,26 @@ private slots:
         helix::HelixSheet sheet;
         fill(sheet, inputs);
         QCOMPARE(helix::HelixInputsComplete(sheet, m_seps), complete);
+    }
+
+    // The one list of fields names each field of the sheet once, and a fresh
+    // sheet holds only the twist angle.
+    void fieldList()
+    {
+        helix::HelixSheet sheet;
+        QSet<QString> names;
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields()) {
+            QVERIFY2(!names.contains(name), name);
+            names.insert(name);
+            QCOMPARE(QString::fromStdString(sheet.*member), QString(name == QLatin1String("KWG") ? "10" : ""));
+            sheet.*member = name;
+        }
+        // Every member was reached under its own name.
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
+            QCOMPARE(QString::fromStdString(sheet.*member), QString(name));
+        QCOMPARE(QString::fromStdString(sheet.R), QString("R"));
+        QCOMPARE(QString::fromStdString(sheet.x), QString("x"));
+        QCOMPARE(QString::fromStdString(sheet.VS), QString("VS"));
     }
 
     // Random sheets, fixed seeds: numbers of stairs, odd ones, texts that are
@@ -454,7 +474,7 @@ private slots:
 
         for (int round = 0; round < 40000; ++round) {
             helix::HelixSheet sheet;
-            for (const auto &[name, member] : helix::HelixSheet::fields())
+            for (const auto &[name, member, shown] : helix::HelixSheet::fields())
                 if (pick(3) != 0)
                     sheet.*member = pick(2) == 0 ? stairs(member) : anyText();
             helix::HelixSheet plain = sheet;
@@ -463,7 +483,7 @@ private slots:
                 procedures[which](sheet, seps);
                 StepByStep plainRun(plain, seps);
                 (plainRun.*stepLists[which])();
-                for (const auto &[name, member] : helix::HelixSheet::fields())
+                for (const auto &[name, member, shown] : helix::HelixSheet::fields())
                     if (sheet.*member != plain.*member)
                         QFAIL(qPrintable(QString("round %1, run %2 (procedure %3): %4 «%5», step lists «%6»")
                                              .arg(round)
