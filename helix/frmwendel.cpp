@@ -28,6 +28,24 @@ const QColor kBackground(128, 128, 255);
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
 
+// The window is laid out in twips throughout. The places below are those of
+// its description; the sizes it leaves open have names.
+constexpr int kWindowWidth = 5352;
+constexpr int kCaptionLeft = 1920; // the column of the captions
+constexpr int kFieldLeft = 3600;   // the column of the fields
+constexpr int kFieldWidth = 975, kFieldHeight = 285;
+// A caption above its field runs to the window's right edge on one line; a
+// caption beside its field ends where the field begins and has two lines.
+constexpr int kCaptionHeight = 240;
+constexpr int kCaptionBesideHeight = 480;
+constexpr int kLetterWidth = 195, kLetterHeight = 255;
+constexpr int kMarkSize = 375;
+constexpr int kRuleThickness = 15; // one pixel
+// The bottom row: the twist angle, the length over which it is reached, "OK".
+constexpr int kBottomRowTop = 7320;
+constexpr int kTwistLeft = 1080, kTwistWidth = 495;
+constexpr int kTwistLengthCaptionLeft = 1680, kTwistLengthLeft = 2880;
+
 QLabel *caption(QWidget *parent, const char *name, const QString &text, const QRect &place)
 {
     auto *l = new QLabel(text, parent);
@@ -66,7 +84,7 @@ QLabel *letter(QLabel *drawing, const char *name, const QString &text, int left,
 {
     auto *l = new QLabel(text, drawing);
     l->setObjectName(name);
-    l->setGeometry(twipsRect(left, top, 195, 255));
+    l->setGeometry(twipsRect(left, top, kLetterWidth, kLetterHeight));
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -77,7 +95,7 @@ QLabel *mark(QWidget *parent, const char *name, const QColor &color, int left, i
 {
     auto *l = new QLabel("X", parent);
     l->setObjectName(name);
-    l->setGeometry(twipsRect(left, top, 375, 375));
+    l->setGeometry(twipsRect(left, top, kMarkSize, kMarkSize));
     QFont f("MS Sans Serif");
     f.setPointSizeF(13.5);
     f.setBold(true);
@@ -101,7 +119,7 @@ QFrame *line(QWidget *parent, const char *name, const QColor &color, const QRect
 } // namespace
 
 FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
-    : DialogWindow("FRMWENDEL", "WENDEL", twipsRect(6360, 840, 5352, 7860), kBackground)
+    : DialogWindow("FRMWENDEL", "WENDEL", twipsRect(6360, 840, kWindowWidth, 7860), kBackground)
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -139,16 +157,16 @@ void FrmWendel::buildFields()
     };
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
     static const Place places[] = {
-        {&HelixSheet::R, {3600, 600, 975, 285}, right, true},
-        {&HelixSheet::uw, {3600, 1440, 975, 285}, right, true},
-        {&HelixSheet::gh, {3600, 2640, 975, 285}, right, true},
-        {&HelixSheet::abr, {3600, 3600, 975, 285}, right, true},
-        {&HelixSheet::sh, {3600, 4080, 975, 285}, right, true},
-        {&HelixSheet::ast, {3600, 4800, 975, 285}, right, true},
-        {&HelixSheet::s, {3600, 5520, 975, 285}, right, false},
-        {&HelixSheet::stw, {3600, 6600, 975, 285}, right, false},
-        {&HelixSheet::KWG, {1080, 7320, 495, 285}, Qt::AlignCenter, true},
-        {&HelixSheet::KWL, {2880, 7320, 975, 285}, Qt::AlignCenter, false},
+        {&HelixSheet::R, {kFieldLeft, 600, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::uw, {kFieldLeft, 1440, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::gh, {kFieldLeft, 2640, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::abr, {kFieldLeft, 3600, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::sh, {kFieldLeft, 4080, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::ast, {kFieldLeft, 4800, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::s, {kFieldLeft, 5520, kFieldWidth, kFieldHeight}, right, false},
+        {&HelixSheet::stw, {kFieldLeft, 6600, kFieldWidth, kFieldHeight}, right, false},
+        {&HelixSheet::KWG, {kTwistLeft, kBottomRowTop, kTwistWidth, kFieldHeight}, Qt::AlignCenter, true},
+        {&HelixSheet::KWL, {kTwistLengthLeft, kBottomRowTop, kFieldWidth, kFieldHeight}, Qt::AlignCenter, false},
     };
 
     // Every field of the sheet with its initial text.
@@ -179,7 +197,7 @@ void FrmWendel::buildFields()
     }
 
     ui.Command1 = new CommandButton("Command1", "OK", kGreen, this);
-    ui.Command1->setGeometry(twipsRect(3960, 7320, 735, 375));
+    ui.Command1->setGeometry(twipsRect(3960, kBottomRowTop, 735, 375));
     // A mouse click takes the focus first, so the field left and "OK" raise
     // their focus events before the click.
     ui.Command1->setFocusPolicy(Qt::StrongFocus);
@@ -191,21 +209,29 @@ void FrmWendel::buildFields()
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    const int full = 5352 - 1920;
-    ui.lbR = caption(this, "lbR", "Wendelradius (R) in mm.:", twipsRect(1920, 360, full, 240));
-    ui.lbRFase = caption(this, "lbRFase", "(neutrale Fase)", twipsRect(1920, 600, 1680, 285));
-    ui.lbuw = caption(this, "lbuw", "Umdrehung der Wendel (U) in Grad°:", twipsRect(1920, 1200, full, 240));
-    ui.lbgh = caption(this, "lbgh", "Geschosshöhe (H) in mm.:", twipsRect(1920, 2400, full, 240));
-    ui.lbabr = caption(this, "lbabr", "Auftrittbreite (T) in mm.:", twipsRect(1920, 3600, 1680, 480));
-    ui.lbsh = caption(this, "lbsh", "Stufenhöhe (S) in mm.:", twipsRect(1920, 4080, 1680, 480));
-    ui.lbast = caption(this, "lbast", "Anzahl Stufen / Auftritte(1,2,3...):", twipsRect(1920, 4560, full, 240));
-    ui.lbs = caption(this, "lbs", "Steigungswinkel (X) in Grad:", twipsRect(1920, 5280, full, 240));
-    ui.lbstw = caption(this, "lbstw", "Stufenwinkel (Y) in Grad:", twipsRect(1920, 6360, full, 240));
-    ui.lbKWG = caption(this, "lbKWG", "Verdrehung°:", twipsRect(0, 7320, 1080, 285));
+    // Captions above their fields, and beside them.
+    const auto above = [](int top) {
+        return twipsRect(kCaptionLeft, top, kWindowWidth - kCaptionLeft, kCaptionHeight);
+    };
+    const auto beside = [](int top, int height) {
+        return twipsRect(kCaptionLeft, top, kFieldLeft - kCaptionLeft, height);
+    };
+    ui.lbR = caption(this, "lbR", "Wendelradius (R) in mm.:", above(360));
+    ui.lbRFase = caption(this, "lbRFase", "(neutrale Fase)", beside(600, kFieldHeight));
+    ui.lbuw = caption(this, "lbuw", "Umdrehung der Wendel (U) in Grad°:", above(1200));
+    ui.lbgh = caption(this, "lbgh", "Geschosshöhe (H) in mm.:", above(2400));
+    ui.lbabr = caption(this, "lbabr", "Auftrittbreite (T) in mm.:", beside(3600, kCaptionBesideHeight));
+    ui.lbsh = caption(this, "lbsh", "Stufenhöhe (S) in mm.:", beside(4080, kCaptionBesideHeight));
+    ui.lbast = caption(this, "lbast", "Anzahl Stufen / Auftritte(1,2,3...):", above(4560));
+    ui.lbs = caption(this, "lbs", "Steigungswinkel (X) in Grad:", above(5280));
+    ui.lbstw = caption(this, "lbstw", "Stufenwinkel (Y) in Grad:", above(6360));
+    ui.lbKWG = caption(this, "lbKWG", "Verdrehung°:", twipsRect(0, kBottomRowTop, kTwistLeft, kFieldHeight));
     ui.lbKWG->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lbKWG->setWordWrap(false);
     setBackground(ui.lbKWG, Qt::white);
-    ui.lbKWL = caption(this, "lbKWL", "auf Länge mm.:", twipsRect(1680, 7320, 1200, 285));
+    ui.lbKWL = caption(this, "lbKWL", "auf Länge mm.:", twipsRect(kTwistLengthCaptionLeft, kBottomRowTop,
+                                                                     kTwistLengthLeft - kTwistLengthCaptionLeft,
+                                                                     kFieldHeight));
     ui.lbKWL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lbKWL->setWordWrap(false);
     // The caption's place is narrow for the toolkit's default face.
@@ -234,7 +260,7 @@ void FrmWendel::buildDecoration()
     const int ruleTops[] = {1920, 3480, 6000, 7080};
     for (std::size_t i = 0; i < ui.lines.size(); ++i)
         ui.lines[i] = line(this, QString("Line%1").arg(i + 1).toLatin1().constData(), Qt::black,
-                           twipsRect(1920, ruleTops[i], 4680 - 1920, 15));
+                           twipsRect(kCaptionLeft, ruleTops[i], 4680 - kCaptionLeft, kRuleThickness));
 
     // The green marks stand beside what the main computation reads, the red
     // ones beside what the completions read; the red lines join the three
@@ -247,8 +273,8 @@ void FrmWendel::buildDecoration()
     for (std::size_t i = 0; i < ui.redMarks.size(); ++i)
         ui.redMarks[i] = mark(this, QString("redMark%1").arg(i + 1).toLatin1().constData(), kRed, 4800,
                               redRows[i]);
-    ui.redLines[0] = line(this, "Line5", kRed, twipsRect(5040, 3840, 15, 4200 - 3840));
-    ui.redLines[1] = line(this, "Line6", kRed, twipsRect(5040, 4320, 15, 5040 - 4320));
+    ui.redLines[0] = line(this, "Line5", kRed, twipsRect(5040, 3840, kRuleThickness, 4200 - 3840));
+    ui.redLines[1] = line(this, "Line6", kRed, twipsRect(5040, 4320, kRuleThickness, 5040 - 4320));
 }
 
 TextBox *FrmWendel::field(std::string helix::HelixSheet::*member) const
