@@ -16,13 +16,35 @@
 #include <QPushButton>
 #include <QSvgRenderer>
 
+#include <algorithm>
+
 namespace kalmero {
+
+using helix::HelixSheet;
 
 namespace {
 
 const QColor kBackground(128, 128, 255);
 const QColor kGreen(0, 255, 0);
 const QColor kRed(255, 0, 0);
+
+// The window is laid out in twips throughout. The places below are those of
+// its description; the sizes it leaves open have names.
+constexpr int kWindowWidth = 5352;
+constexpr int kCaptionLeft = 1920; // the column of the captions
+constexpr int kFieldLeft = 3600;   // the column of the fields
+constexpr int kFieldWidth = 975, kFieldHeight = 285;
+// A caption above its field runs to the window's right edge on one line; a
+// caption beside its field ends where the field begins and has two lines.
+constexpr int kCaptionHeight = 240;
+constexpr int kCaptionBesideHeight = 480;
+constexpr int kLetterWidth = 195, kLetterHeight = 255;
+constexpr int kMarkSize = 375;
+constexpr int kRuleThickness = 15; // one pixel
+// The bottom row: the twist angle, the length over which it is reached, "OK".
+constexpr int kBottomRowTop = 7320;
+constexpr int kTwistLeft = 1080, kTwistWidth = 495;
+constexpr int kTwistLengthCaptionLeft = 1680, kTwistLengthLeft = 2880;
 
 QLabel *caption(QWidget *parent, const char *name, const QString &text, const QRect &place)
 {
@@ -62,7 +84,7 @@ QLabel *letter(QLabel *drawing, const char *name, const QString &text, int left,
 {
     auto *l = new QLabel(text, drawing);
     l->setObjectName(name);
-    l->setGeometry(twipsRect(left, top, 195, 255));
+    l->setGeometry(twipsRect(left, top, kLetterWidth, kLetterHeight));
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -73,7 +95,7 @@ QLabel *mark(QWidget *parent, const char *name, const QColor &color, int left, i
 {
     auto *l = new QLabel("X", parent);
     l->setObjectName(name);
-    l->setGeometry(twipsRect(left, top, 375, 375));
+    l->setGeometry(twipsRect(left, top, kMarkSize, kMarkSize));
     QFont f("MS Sans Serif");
     f.setPointSizeF(13.5);
     f.setBold(true);
@@ -97,7 +119,7 @@ QFrame *line(QWidget *parent, const char *name, const QColor &color, const QRect
 } // namespace
 
 FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
-    : DialogWindow("FRMWENDEL", "WENDEL", twipsRect(6360, 840, 5352, 7860), kBackground)
+    : DialogWindow("FRMWENDEL", "WENDEL", twipsRect(6360, 840, kWindowWidth, 7860), kBackground)
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -106,9 +128,9 @@ FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
     buildDecoration();
     buildFields();
 
-    connect(ui.abr, &TextBox::lostFocus, this, [this] { run(helix::CompleteFromTreadWidth); });
-    connect(ui.sh, &TextBox::lostFocus, this, [this] { run(helix::CompleteFromStepHeight); });
-    connect(ui.ast, &TextBox::lostFocus, this, [this] { run(helix::CompleteFromStepCount); });
+    connect(field(&HelixSheet::abr), &TextBox::lostFocus, this, [this] { run(helix::CompleteFromTreadWidth); });
+    connect(field(&HelixSheet::sh), &TextBox::lostFocus, this, [this] { run(helix::CompleteFromStepHeight); });
+    connect(field(&HelixSheet::ast), &TextBox::lostFocus, this, [this] { run(helix::CompleteFromStepCount); });
     ui.Command1->installEventFilter(this);
     connect(ui.Command1, &QPushButton::clicked, this, &FrmWendel::ok);
 }
@@ -117,83 +139,99 @@ FrmWendel::~FrmWendel()
 {
     // The field that has the focus loses it while the window is taken apart;
     // no completion may run on a window that is half gone.
-    for (TextBox *field : {ui.abr, ui.sh, ui.ast})
-        disconnect(field, nullptr, this, nullptr);
+    for (TextBox *box : {field(&HelixSheet::abr), field(&HelixSheet::sh), field(&HelixSheet::ast)})
+        disconnect(box, nullptr, this, nullptr);
     ui.Command1->removeEventFilter(this);
 }
 
 void FrmWendel::buildFields()
 {
-    const auto input = [this](const char *name, int left, int top) {
-        auto *t = new TextBox(name, this);
-        t->setGeometry(twipsRect(left, top, 975, 285));
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setSelectAllOnFocus(true);
-        return t;
+    // Where the fields the user sees stand, in twips; the inputs take the
+    // focus and select their text, the results are read-only.
+    struct Place
+    {
+        std::string HelixSheet::*member;
+        QRect twips;
+        Qt::Alignment alignment;
+        bool input;
     };
-    const auto result = [this](const char *name, int left, int top) {
-        auto *t = new TextBox(name, this);
-        t->setGeometry(twipsRect(left, top, 975, 285));
-        t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        t->setBorderless();
-        t->setLocked(true);
-        t->setFocusPolicy(Qt::NoFocus);
-        return t;
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    static const Place places[] = {
+        {&HelixSheet::R, {kFieldLeft, 600, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::uw, {kFieldLeft, 1440, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::gh, {kFieldLeft, 2640, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::abr, {kFieldLeft, 3600, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::sh, {kFieldLeft, 4080, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::ast, {kFieldLeft, 4800, kFieldWidth, kFieldHeight}, right, true},
+        {&HelixSheet::s, {kFieldLeft, 5520, kFieldWidth, kFieldHeight}, right, false},
+        {&HelixSheet::stw, {kFieldLeft, 6600, kFieldWidth, kFieldHeight}, right, false},
+        {&HelixSheet::KWG, {kTwistLeft, kBottomRowTop, kTwistWidth, kFieldHeight}, Qt::AlignCenter, true},
+        {&HelixSheet::KWL, {kTwistLengthLeft, kBottomRowTop, kFieldWidth, kFieldHeight}, Qt::AlignCenter, false},
     };
 
-    // The inputs in their tab order, then "OK".
-    ui.R = input("R", 3600, 600);
-    ui.uw = input("uw", 3600, 1440);
-    ui.gh = input("gh", 3600, 2640);
-    ui.abr = input("abr", 3600, 3600);
-    ui.sh = input("sh", 3600, 4080);
-    ui.ast = input("ast", 3600, 4800);
+    // Every field of the sheet with its initial text.
+    const HelixSheet initial;
+    const auto &fields = HelixSheet::fields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        auto *box = new TextBox(fields[i].name, this);
+        box->setText(qtext(initial.*fields[i].member));
+        m_sheetFields[i] = {fields[i].member, box};
+        if (!fields[i].shown) {
+            box->setFocusPolicy(Qt::NoFocus);
+            box->hide();
+            continue;
+        }
+        const auto place = std::find_if(std::begin(places), std::end(places),
+                                        [&](const Place &p) { return p.member == fields[i].member; });
+        Q_ASSERT(place != std::end(places));
+        const QRect &t = place->twips;
+        box->setGeometry(twipsRect(t.x(), t.y(), t.width(), t.height()));
+        box->setAlignment(place->alignment);
+        if (place->input) {
+            box->setSelectAllOnFocus(true);
+        } else {
+            box->setBorderless();
+            box->setLocked(true);
+            box->setFocusPolicy(Qt::NoFocus);
+        }
+    }
 
     ui.Command1 = new CommandButton("Command1", "OK", kGreen, this);
-    ui.Command1->setGeometry(twipsRect(3960, 7320, 735, 375));
+    ui.Command1->setGeometry(twipsRect(3960, kBottomRowTop, 735, 375));
     // A mouse click takes the focus first, so the field left and "OK" raise
     // their focus events before the click.
     ui.Command1->setFocusPolicy(Qt::StrongFocus);
 
-    ui.KWG = input("KWG", 1080, 7320);
-    ui.KWG->setGeometry(twipsRect(1080, 7320, 495, 285));
-    ui.KWG->setAlignment(Qt::AlignCenter);
-    ui.KWG->setText("10");
-
-    ui.s = result("s", 3600, 5520);
-    ui.stw = result("stw", 3600, 6600);
-    ui.KWL = result("KWL", 2880, 7320);
-    ui.KWL->setAlignment(Qt::AlignCenter);
-
-    QWidget *order[] = {ui.R, ui.uw, ui.gh, ui.abr, ui.sh, ui.ast, ui.Command1, ui.KWG};
+    // The inputs in their tab order, then "OK".
+    QWidget *order[] = {field(&HelixSheet::R),   field(&HelixSheet::uw),  field(&HelixSheet::gh),
+                        field(&HelixSheet::abr), field(&HelixSheet::sh),  field(&HelixSheet::ast),
+                        ui.Command1,             field(&HelixSheet::KWG)};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
-    TextBox **hidden[] = {&ui.Text1, &ui.Text2, &ui.pi, &ui.s0, &ui.b, &ui.coss, &ui.ss,
-                          &ui.RL,    &ui.x,     &ui.y,  &ui.BR, &ui.RS, &ui.VS};
-    const char *hiddenNames[] = {"Text1", "Text2", "pi", "s0", "b", "coss", "ss", "RL", "x", "y", "BR", "RS", "VS"};
-    for (std::size_t i = 0; i < std::size(hidden); ++i) {
-        auto *t = new TextBox(hiddenNames[i], this);
-        t->setFocusPolicy(Qt::NoFocus);
-        t->hide();
-        *hidden[i] = t;
-    }
-
-    const int full = 5352 - 1920;
-    ui.lbR = caption(this, "lbR", "Wendelradius (R) in mm.:", twipsRect(1920, 360, full, 240));
-    ui.lbRFase = caption(this, "lbRFase", "(neutrale Fase)", twipsRect(1920, 600, 1680, 285));
-    ui.lbuw = caption(this, "lbuw", "Umdrehung der Wendel (U) in Grad°:", twipsRect(1920, 1200, full, 240));
-    ui.lbgh = caption(this, "lbgh", "Geschosshöhe (H) in mm.:", twipsRect(1920, 2400, full, 240));
-    ui.lbabr = caption(this, "lbabr", "Auftrittbreite (T) in mm.:", twipsRect(1920, 3600, 1680, 480));
-    ui.lbsh = caption(this, "lbsh", "Stufenhöhe (S) in mm.:", twipsRect(1920, 4080, 1680, 480));
-    ui.lbast = caption(this, "lbast", "Anzahl Stufen / Auftritte(1,2,3...):", twipsRect(1920, 4560, full, 240));
-    ui.lbs = caption(this, "lbs", "Steigungswinkel (X) in Grad:", twipsRect(1920, 5280, full, 240));
-    ui.lbstw = caption(this, "lbstw", "Stufenwinkel (Y) in Grad:", twipsRect(1920, 6360, full, 240));
-    ui.lbKWG = caption(this, "lbKWG", "Verdrehung°:", twipsRect(0, 7320, 1080, 285));
+    // Captions above their fields, and beside them.
+    const auto above = [](int top) {
+        return twipsRect(kCaptionLeft, top, kWindowWidth - kCaptionLeft, kCaptionHeight);
+    };
+    const auto beside = [](int top, int height) {
+        return twipsRect(kCaptionLeft, top, kFieldLeft - kCaptionLeft, height);
+    };
+    ui.lbR = caption(this, "lbR", "Wendelradius (R) in mm.:", above(360));
+    ui.lbRFase = caption(this, "lbRFase", "(neutrale Fase)", beside(600, kFieldHeight));
+    ui.lbuw = caption(this, "lbuw", "Umdrehung der Wendel (U) in Grad°:", above(1200));
+    ui.lbgh = caption(this, "lbgh", "Geschosshöhe (H) in mm.:", above(2400));
+    ui.lbabr = caption(this, "lbabr", "Auftrittbreite (T) in mm.:", beside(3600, kCaptionBesideHeight));
+    ui.lbsh = caption(this, "lbsh", "Stufenhöhe (S) in mm.:", beside(4080, kCaptionBesideHeight));
+    ui.lbast = caption(this, "lbast", "Anzahl Stufen / Auftritte(1,2,3...):", above(4560));
+    ui.lbs = caption(this, "lbs", "Steigungswinkel (X) in Grad:", above(5280));
+    ui.lbstw = caption(this, "lbstw", "Stufenwinkel (Y) in Grad:", above(6360));
+    ui.lbKWG = caption(this, "lbKWG", "Verdrehung°:", twipsRect(0, kBottomRowTop, kTwistLeft, kFieldHeight));
     ui.lbKWG->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lbKWG->setWordWrap(false);
     setBackground(ui.lbKWG, Qt::white);
-    ui.lbKWL = caption(this, "lbKWL", "auf Länge mm.:", twipsRect(1680, 7320, 1200, 285));
+    ui.lbKWL = caption(this, "lbKWL", "auf Länge mm.:", twipsRect(kTwistLengthCaptionLeft, kBottomRowTop,
+                                                                     kTwistLengthLeft - kTwistLengthCaptionLeft,
+                                                                     kFieldHeight));
     ui.lbKWL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lbKWL->setWordWrap(false);
     // The caption's place is narrow for the toolkit's default face.
@@ -202,12 +240,6 @@ void FrmWendel::buildFields()
     ui.lbKWL->setFont(narrow);
     setBackground(ui.lbKWL, QApplication::palette().color(QPalette::Base));
 
-    const auto &fields = helix::HelixSheet::fields();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        auto *box = findChild<TextBox *>(QString::fromLatin1(fields[i].first), Qt::FindDirectChildrenOnly);
-        Q_ASSERT(box);
-        m_sheetFields[i] = {fields[i].second, box};
-    }
 }
 
 void FrmWendel::buildDecoration()
@@ -228,7 +260,7 @@ void FrmWendel::buildDecoration()
     const int ruleTops[] = {1920, 3480, 6000, 7080};
     for (std::size_t i = 0; i < ui.lines.size(); ++i)
         ui.lines[i] = line(this, QString("Line%1").arg(i + 1).toLatin1().constData(), Qt::black,
-                           twipsRect(1920, ruleTops[i], 4680 - 1920, 15));
+                           twipsRect(kCaptionLeft, ruleTops[i], 4680 - kCaptionLeft, kRuleThickness));
 
     // The green marks stand beside what the main computation reads, the red
     // ones beside what the completions read; the red lines join the three
@@ -241,8 +273,17 @@ void FrmWendel::buildDecoration()
     for (std::size_t i = 0; i < ui.redMarks.size(); ++i)
         ui.redMarks[i] = mark(this, QString("redMark%1").arg(i + 1).toLatin1().constData(), kRed, 4800,
                               redRows[i]);
-    ui.redLines[0] = line(this, "Line5", kRed, twipsRect(5040, 3840, 15, 4200 - 3840));
-    ui.redLines[1] = line(this, "Line6", kRed, twipsRect(5040, 4320, 15, 5040 - 4320));
+    ui.redLines[0] = line(this, "Line5", kRed, twipsRect(5040, 3840, kRuleThickness, 4200 - 3840));
+    ui.redLines[1] = line(this, "Line6", kRed, twipsRect(5040, 4320, kRuleThickness, 5040 - 4320));
+}
+
+TextBox *FrmWendel::field(std::string helix::HelixSheet::*member) const
+{
+    for (const auto &[m, box] : m_sheetFields)
+        if (m == member)
+            return box;
+    Q_ASSERT(false);
+    return nullptr;
 }
 
 helix::HelixSheet FrmWendel::sheet() const
@@ -295,12 +336,12 @@ void FrmWendel::transferHelixResult()
     main.KWG->show();
     main.lbkwl->show();
     main.lbkwg->show();
-    main.kwl->setText(ui.KWL->text());
-    main.KWG->setText(ui.KWG->text());
+    main.kwl->setText(field(&HelixSheet::KWL)->text());
+    main.KWG->setText(field(&HelixSheet::KWG)->text());
     main.lbradius->show();
     write(main.txtradius, helix::OuterBendingRadius(text(main.txtmat), sheet(), separators()));
     main.rl->show();
-    main.rl->setText(ui.RL->text());
+    main.rl->setText(field(&HelixSheet::RL)->text());
     main.lbrl->show();
 
     // The infeed dialog with the outer bending radius filled in and locked:
@@ -311,7 +352,7 @@ void FrmWendel::transferHelixResult()
     dialog->ui.radius->setText(main.txtradius->text());
     dialog->ui.labelw->show();
     dialog->ui.wr->show();
-    dialog->ui.wr->setText(ui.R->text());
+    dialog->ui.wr->setText(field(&HelixSheet::R)->text());
     dialog->ui.Label2->show();
     dialog->ui.radius->setLocked(true);
 }

@@ -33,11 +33,7 @@ public:
 
     struct Ui
     {
-        // The inputs and results the operator sees, and "OK".
-        TextBox *R, *uw, *gh, *abr, *sh, *ast, *s, *stw, *KWG, *KWL;
         QPushButton *Command1;
-        // The intermediates of the helix sheet, never shown.
-        TextBox *Text1, *Text2, *pi, *s0, *b, *coss, *ss, *RL, *x, *y, *BR, *RS, *VS;
         // The captions beside the fields.
         QLabel *lbR, *lbRFase, *lbuw, *lbgh, *lbabr, *lbsh, *lbast, *lbs, *lbstw, *lbKWG, *lbKWL;
         // The explanatory drawings and their letters.
@@ -50,6 +46,10 @@ public:
         std::array<QFrame *, 4> lines;
         std::array<QFrame *, 2> redLines;
     } ui;
+
+    // The text box of a field of the helix sheet; the window has one for
+    // each, named as the field, the intermediates hidden.
+    TextBox *field(std::string helix::HelixSheet::*member) const;
 
     // The window's fields as the helix sheet, and back.
     helix::HelixSheet sheet() const;

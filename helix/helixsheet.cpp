@@ -2,8 +2,6 @@
 
 #include "calc/checked.h"
 
-#include <cstring>
-
 namespace helix {
 
 using calc::CheckedReal;
@@ -18,20 +16,13 @@ class Run
 public:
     Run(HelixSheet &sheet, const calc::Separators &seps) : m_sheet(sheet), m_seps(seps) {}
 
-    CheckedReal operator()(const std::string &field) const
-    {
-        if (const Reading *r = reading(field))
-            return r->value;
-        return remember(field);
-    }
+    CheckedReal operator()(const std::string &field) const { return calc::ParseReal(field, m_seps); }
 
     // A step that keeps the value as FormatReal writes it.
     void store(std::string &field, const CheckedReal &value) const
     {
-        if (value) {
+        if (value)
             field = calc::FormatReal(*value, m_seps);
-            remember(field); // read by the steps that follow
-        }
     }
     // A step that rounds to a number of decimals, ties to even, before writing.
     void round(std::string &field, const CheckedReal &value, int decimals) const
@@ -42,42 +33,8 @@ public:
     HelixSheet &sheet() const { return m_sheet; }
 
 private:
-    // Reading a text always gives the same value, and most fields are read
-    // by several steps of a run: the last readings are kept, each with the
-    // text it was read from, so a field that changed is read afresh.
-    struct Reading
-    {
-        const std::string *field = nullptr;
-        char text[32];
-        std::size_t size = 0;
-        CheckedReal value;
-    };
-
-    const Reading *reading(const std::string &field) const
-    {
-        for (const Reading &r : m_readings)
-            if (r.field == &field && r.size == field.size() && std::memcmp(r.text, field.data(), r.size) == 0)
-                return &r;
-        return nullptr;
-    }
-
-    CheckedReal remember(const std::string &field) const
-    {
-        const CheckedReal value = calc::ParseReal(field, m_seps);
-        if (field.size() <= sizeof(Reading::text)) {
-            Reading &r = m_readings[m_next++ % m_readings.size()];
-            r.field = &field;
-            r.size = field.size();
-            std::memcpy(r.text, field.data(), field.size());
-            r.value = value;
-        }
-        return value;
-    }
-
     HelixSheet &m_sheet;
     const calc::Separators &m_seps;
-    mutable std::array<Reading, 16> m_readings;
-    mutable std::size_t m_next = 0;
 };
 
 // The apothem of the tread chord: the distance from the helix axis to the
@@ -116,17 +73,34 @@ void stepAngleFromCount(const Run &v)
 
 } // namespace
 
-const std::array<std::pair<const char *, std::string HelixSheet::*>, 23> &HelixSheet::fields()
+const std::array<HelixSheet::Field, 23> &HelixSheet::fields()
 {
-    static const std::array<std::pair<const char *, std::string HelixSheet::*>, 23> all = {{
-        {"R", &HelixSheet::R},         {"uw", &HelixSheet::uw},       {"gh", &HelixSheet::gh},
-        {"abr", &HelixSheet::abr},     {"sh", &HelixSheet::sh},       {"ast", &HelixSheet::ast},
-        {"s", &HelixSheet::s},         {"stw", &HelixSheet::stw},     {"KWG", &HelixSheet::KWG},
-        {"KWL", &HelixSheet::KWL},     {"Text1", &HelixSheet::Text1}, {"Text2", &HelixSheet::Text2},
-        {"pi", &HelixSheet::pi},       {"s0", &HelixSheet::s0},       {"b", &HelixSheet::b},
-        {"coss", &HelixSheet::coss},   {"ss", &HelixSheet::ss},       {"RL", &HelixSheet::RL},
-        {"x", &HelixSheet::x},         {"y", &HelixSheet::y},         {"BR", &HelixSheet::BR},
-        {"RS", &HelixSheet::RS},       {"VS", &HelixSheet::VS},
+    static const std::array<Field, 23> all = {{
+        // What the user sees, in the order of the window's rows.
+        {"R", &HelixSheet::R, true},
+        {"uw", &HelixSheet::uw, true},
+        {"gh", &HelixSheet::gh, true},
+        {"abr", &HelixSheet::abr, true},
+        {"sh", &HelixSheet::sh, true},
+        {"ast", &HelixSheet::ast, true},
+        {"s", &HelixSheet::s, true},
+        {"stw", &HelixSheet::stw, true},
+        {"KWG", &HelixSheet::KWG, true},
+        {"KWL", &HelixSheet::KWL, true},
+        // The intermediates.
+        {"Text1", &HelixSheet::Text1, false},
+        {"Text2", &HelixSheet::Text2, false},
+        {"pi", &HelixSheet::pi, false},
+        {"s0", &HelixSheet::s0, false},
+        {"b", &HelixSheet::b, false},
+        {"coss", &HelixSheet::coss, false},
+        {"ss", &HelixSheet::ss, false},
+        {"RL", &HelixSheet::RL, false},
+        {"x", &HelixSheet::x, false},
+        {"y", &HelixSheet::y, false},
+        {"BR", &HelixSheet::BR, false},
+        {"RS", &HelixSheet::RS, false},
+        {"VS", &HelixSheet::VS, false},
     }};
     return all;
 }

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace helix {
 
@@ -43,8 +42,16 @@ struct HelixSheet
     std::string RS;    // ss per radian of step angle
     std::string VS;    // twist of the tube per step, degrees
 
-    // Every field by its name, for copying the sheet to and from a window.
-    static const std::array<std::pair<const char *, std::string HelixSheet::*>, 23> &fields();
+    // One entry per field: its name, which is also the name of its control
+    // in the helix window, and whether the user sees it. The window builds
+    // its fields from this list, and the tests name the fields by it.
+    struct Field
+    {
+        const char *name;
+        std::string HelixSheet::*member;
+        bool shown;
+    };
+    static const std::array<Field, 23> &fields();
 };
 
 // T from the step angle Y: the chord that spans Y on the helix radius.

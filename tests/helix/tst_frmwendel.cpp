@@ -69,7 +69,7 @@ class TestFrmWendel : public QObject
     QStringList helixTexts()
     {
         QStringList texts;
-        for (const auto &[name, member] : helix::HelixSheet::fields())
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             texts << QString::fromLatin1(name) + "=" + helixText(QString::fromLatin1(name));
         return texts;
     }
@@ -97,10 +97,11 @@ private slots:
         w->close();
         QVERIFY(w->isVisible());
 
-        for (const auto &[name, member] : helix::HelixSheet::fields())
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             QCOMPARE(helixText(name), QString(name == QLatin1String("KWG") ? "10" : ""));
-        for (const char *name : {"Text1", "Text2", "pi", "s0", "b", "coss", "ss", "RL", "x", "y", "BR", "RS", "VS"})
-            QVERIFY2(f.field("FRMWENDEL", name)->isHidden(), name);
+        // The intermediates are hidden, every other field is shown.
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
+            QVERIFY2(f.field("FRMWENDEL", name)->isHidden() != shown, name);
         for (const char *name : {"s", "stw", "KWL"})
             QVERIFY2(f.field("FRMWENDEL", name)->isReadOnly(), name);
         QCOMPARE(f.field("FRMWENDEL", "KWG")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
@@ -117,7 +118,7 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
         }
-        for (const auto &[name, member] : helix::HelixSheet::fields())
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             QCOMPARE(helixText(name), QString(name == QLatin1String("KWG") ? "10" : ""));
     }
 
@@ -489,7 +490,7 @@ private slots:
         QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
         QVERIFY(!helixWindow());
         openHelix();
-        for (const auto &[name, member] : helix::HelixSheet::fields())
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             QCOMPARE(helixText(name), QString(name == QLatin1String("KWG") ? "10" : ""));
         QVERIFY(f.field("FRMWENDEL", "R")->hasFocus());
     }

@@ -1,9 +1,107 @@
+#include "calc/checked.h"
 #include "helix/helixsheet.h"
 
 #include <QStringList>
 #include <QtTest>
 
 #include <map>
+#include <random>
+
+namespace {
+
+using calc::CheckedReal;
+
+// The step lists of the helix procedures evaluated the plain way: every
+// operand is parsed from its field's text where the step uses it. The sheet's
+// own procedures must give the same texts on any sheet, whatever they do to
+// get there.
+class StepByStep
+{
+public:
+    StepByStep(helix::HelixSheet &sheet, const calc::Separators &seps) : f(sheet), m_seps(seps) {}
+
+    void completeFromStepHeight()
+    {
+        round(f.ast, v(f.gh) / v(f.sh) - 1, 0);
+        round(f.sh, v(f.gh) / (v(f.ast) + 1), 2);
+        round(f.stw, v(f.uw) / v(f.ast), 2);
+        treadFromStepAngle();
+    }
+    void completeFromTreadWidth()
+    {
+        const CheckedReal pi = calc::pi();
+        CheckedReal q = 0.0;
+        calc::step(q, calc::sqrt((v(f.R) * v(f.R)) * 4 - v(f.abr) * v(f.abr)) / 2);
+        round(f.stw, 2 * (90 - (180 / pi) * calc::atan(q / (v(f.abr) / 2))), 2);
+        round(f.ast, v(f.uw) / v(f.stw), 0);
+        round(f.stw, v(f.uw) / v(f.ast), 2);
+        treadFromStepAngle();
+        round(f.sh, v(f.gh) / (v(f.ast) + 1), 2);
+    }
+    void completeFromStepCount()
+    {
+        round(f.sh, v(f.gh) / (v(f.ast) + 1), 2);
+        round(f.stw, v(f.uw) / v(f.ast), 2);
+        treadFromStepAngle();
+    }
+    void completeHelixInputs()
+    {
+        if (calc::atMostZero(v(f.abr)) && calc::atLeastZero(v(f.sh)))
+            completeFromStepHeight();
+        if (calc::atMostZero(v(f.sh))) {
+            if (calc::atLeastZero(v(f.abr)))
+                completeFromTreadWidth();
+            if (calc::atMostZero(v(f.abr)) && calc::atLeastZero(v(f.ast)))
+                completeFromStepCount();
+        }
+    }
+    void computeHelix()
+    {
+        store(f.pi, CheckedReal(calc::pi()));
+        CheckedReal q = 0.0;
+        calc::step(q, calc::sqrt((v(f.R) * v(f.R)) * 4 - v(f.abr) * v(f.abr)) / 2);
+        round(f.stw, (90 - (180 / v(f.pi)) * calc::atan(q / (v(f.abr) / 2))) * 2, 1);
+        store(f.s0, v(f.pi) * (v(f.stw) * v(f.R)) / 180);
+        round(f.sh, v(f.gh) / (v(f.ast) + 1), 1);
+        store(f.b, v(f.sh) / v(f.s0));
+        round(f.s, (180 / v(f.pi)) * calc::atan(v(f.b)), 1);
+        store(f.coss, calc::cos(v(f.pi) * v(f.s) / 180));
+        store(f.ss, v(f.s0) / v(f.coss));
+        round(f.RL, ((v(f.ast) + 1) * v(f.s0)) / v(f.coss), 1);
+        store(f.x, v(f.ss) / v(f.s0));
+        store(f.y, v(f.stw) / v(f.x));
+        round(f.BR, ((v(f.ss) / v(f.y)) * 360) / v(f.pi) / 2, 1);
+        round(f.uw, (v(f.s0) * v(f.ast)) / (v(f.pi) * (v(f.R) * 2)) * 360, 1);
+        store(f.RS, ((v(f.ss) * 180) / v(f.stw)) / v(f.pi));
+        store(f.VS, ((v(f.sh) * 180) / v(f.RS)) / v(f.pi));
+        round(f.KWL, v(f.KWG) * (v(f.ss) / v(f.VS)), 1);
+    }
+
+private:
+    void treadFromStepAngle()
+    {
+        const CheckedReal pi = calc::pi();
+        store(f.Text1, v(f.stw) / 2);
+        store(f.Text2, 1 / calc::sin((pi * v(f.Text1)) / 180));
+        round(f.abr, (v(f.R) / v(f.Text2)) * 2, 2);
+    }
+
+    CheckedReal v(const std::string &field) const { return calc::ParseReal(field, m_seps); }
+    void store(std::string &field, const CheckedReal &value) const
+    {
+        if (value)
+            field = calc::FormatReal(*value, m_seps);
+    }
+    void round(std::string &field, const CheckedReal &value, int decimals) const
+    {
+        store(field, calc::RoundHalfEven(value, decimals));
+    }
+
+    helix::HelixSheet &f;
+    const calc::Separators &m_seps;
+};
+
+} // namespace
 
 // The helix calculations on the helix sheet, without the window: every text
 // each procedure writes, and every field it must leave alone.
@@ -17,7 +115,7 @@ class TestHelixSheet : public QObject
 
     static std::string *field(helix::HelixSheet &sheet, const QString &name)
     {
-        for (const auto &[fieldName, member] : helix::HelixSheet::fields())
+        for (const auto &[fieldName, member, shown] : helix::HelixSheet::fields())
             if (name == QLatin1String(fieldName))
                 return &(sheet.*member);
         return nullptr;
@@ -104,7 +202,7 @@ class TestHelixSheet : public QObject
 
         helix::HelixSheet wanted = before;
         fill(wanted, expected);
-        for (const auto &[name, member] : helix::HelixSheet::fields())
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             QVERIFY2(sheet.*member == wanted.*member,
                      qPrintable(QString("%1: got «%2», expected «%3»")
                                     .arg(name, QString::fromStdString(sheet.*member),
@@ -269,7 +367,7 @@ private slots:
         QCOMPARE(result.has_value(), !radius.isEmpty());
         if (result)
             QCOMPARE(QString::fromStdString(*result), radius);
-        for (const auto &[name, member] : helix::HelixSheet::fields())
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             QVERIFY2(sheet.*member == before.*member, name);
     }
 
@@ -293,6 +391,108 @@ private slots:
         helix::HelixSheet sheet;
         fill(sheet, inputs);
         QCOMPARE(helix::HelixInputsComplete(sheet, m_seps), complete);
+    }
+
+    // The one list of fields names each field of the sheet once, and a fresh
+    // sheet holds only the twist angle.
+    void fieldList()
+    {
+        helix::HelixSheet sheet;
+        QSet<QString> names;
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields()) {
+            QVERIFY2(!names.contains(name), name);
+            names.insert(name);
+            QCOMPARE(QString::fromStdString(sheet.*member), QString(name == QLatin1String("KWG") ? "10" : ""));
+            sheet.*member = name;
+        }
+        // Every member was reached under its own name.
+        for (const auto &[name, member, shown] : helix::HelixSheet::fields())
+            QCOMPARE(QString::fromStdString(sheet.*member), QString(name));
+        QCOMPARE(QString::fromStdString(sheet.R), QString("R"));
+        QCOMPARE(QString::fromStdString(sheet.x), QString("x"));
+        QCOMPARE(QString::fromStdString(sheet.VS), QString("VS"));
+    }
+
+    // Random sheets, fixed seeds: numbers of stairs, odd ones, texts that are
+    // no numbers and texts longer than any number the sheet writes, in every
+    // field, hidden ones included; the window's procedures in random order.
+    // After each one the sheet must hold what the plain step lists give.
+    void agreesWithTheStepLists_data()
+    {
+        QTest::addColumn<bool>("english");
+        QTest::addColumn<unsigned>("seed");
+        QTest::newRow("German separators") << false << 20261213u;
+        QTest::newRow("English separators") << true << 11u;
+    }
+    void agreesWithTheStepLists()
+    {
+        QFETCH(bool, english);
+        QFETCH(unsigned, seed);
+        const calc::Separators seps = english ? calc::Separators::english() : calc::Separators::german();
+        std::mt19937 random(seed);
+        const auto pick = [&](int n) { return int(random() % unsigned(n)); };
+        const auto digits = [&](int n) {
+            std::string d;
+            for (int i = 0; i < n; ++i)
+                d += char('0' + pick(10));
+            return d;
+        };
+        // A text as a user or an earlier run may have left it.
+        const auto anyText = [&]() -> std::string {
+            switch (pick(12)) {
+            case 0: return "";
+            case 1: return "0";
+            case 2: return "-" + digits(1 + pick(3));
+            case 3: return "abc";
+            case 4: return digits(1 + pick(4)) + seps.decimal + digits(1 + pick(3));
+            case 5: return "1" + seps.grouping + digits(3) + seps.decimal + digits(2);
+            // Longer than any text the sheet writes itself.
+            case 6: return digits(1 + pick(4)) + seps.decimal + digits(25 + pick(20));
+            case 7: return std::string(20 + pick(100), '0') + digits(1 + pick(4));
+            case 8: return digits(1 + pick(3)) + seps.decimal + digits(12 + pick(4));
+            default: return std::to_string(1 + pick(4000));
+            }
+        };
+        // What sensible stairs give, so that most steps compute.
+        const auto stairs = [&](std::string helix::HelixSheet::*member) -> std::string {
+            using S = helix::HelixSheet;
+            if (member == &S::R) return std::to_string(300 + pick(3000));
+            if (member == &S::uw) return std::to_string(45 + pick(720));
+            if (member == &S::gh) return std::to_string(1000 + pick(4000));
+            if (member == &S::abr) return std::to_string(50 + pick(500)) + seps.decimal + digits(pick(3));
+            if (member == &S::sh) return std::to_string(100 + pick(200)) + seps.decimal + digits(pick(3));
+            if (member == &S::ast) return std::to_string(1 + pick(30));
+            if (member == &S::KWG) return std::to_string(pick(90));
+            return "";
+        };
+        const std::array<Procedure, 5> procedures = {helix::CompleteFromStepHeight, helix::CompleteFromTreadWidth,
+                                                     helix::CompleteFromStepCount, helix::CompleteHelixInputs,
+                                                     helix::ComputeHelix};
+        const std::array<void (StepByStep::*)(), 5> stepLists = {
+            &StepByStep::completeFromStepHeight, &StepByStep::completeFromTreadWidth,
+            &StepByStep::completeFromStepCount, &StepByStep::completeHelixInputs, &StepByStep::computeHelix};
+
+        for (int round = 0; round < 40000; ++round) {
+            helix::HelixSheet sheet;
+            for (const auto &[name, member, shown] : helix::HelixSheet::fields())
+                if (pick(3) != 0)
+                    sheet.*member = pick(2) == 0 ? stairs(member) : anyText();
+            helix::HelixSheet plain = sheet;
+            for (int run = 0; run < 3; ++run) {
+                const int which = pick(int(procedures.size()));
+                procedures[which](sheet, seps);
+                StepByStep plainRun(plain, seps);
+                (plainRun.*stepLists[which])();
+                for (const auto &[name, member, shown] : helix::HelixSheet::fields())
+                    if (sheet.*member != plain.*member)
+                        QFAIL(qPrintable(QString("round %1, run %2 (procedure %3): %4 «%5», step lists «%6»")
+                                             .arg(round)
+                                             .arg(run)
+                                             .arg(which)
+                                             .arg(name, QString::fromStdString(sheet.*member),
+                                                  QString::fromStdString(plain.*member))));
+            }
+        }
     }
 
     // The decimal point of an English system reads and writes the same values.
