@@ -1,12 +1,12 @@
-#include "program.h"
+#include "app/program.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "frmradius.h"
 #include "helix/helixwiring.h"
-#include "hinweis.h"
 #include "masterdata/masterdatawiring.h"
 #include "print/printwiring.h"
+#include "ui/kit/forms.h"
+#include "ui/main/eingang.h"
+#include "ui/main/frmradius.h"
+#include "ui/main/hinweis.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -13,8 +13,8 @@
 // at most 100 MiB).
 
 #include "app/program.h"
-#include "forms.h"
 #include "masterdata/frmmas.h"
+#include "ui/kit/forms.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "dialogwindow.h"
+#include "ui/kit/dialogwindow.h"
 
-#include "helixsheet.h"
+#include "helix/helixsheet.h"
 
 #include <QWidget>
 

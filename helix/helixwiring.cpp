@@ -1,8 +1,8 @@
-#include "helixwiring.h"
+#include "helix/helixwiring.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "frmwendel.h"
+#include "helix/frmwendel.h"
+#include "ui/kit/forms.h"
+#include "ui/main/eingang.h"
 
 #include <QPushButton>
 

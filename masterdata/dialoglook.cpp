@@ -1,8 +1,8 @@
-#include "dialoglook.h"
+#include "masterdata/dialoglook.h"
 
-#include "commandbutton.h"
-#include "textbox.h"
-#include "twips.h"
+#include "ui/kit/commandbutton.h"
+#include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "frmm.h"
+#include "masterdata/frmm.h"
 
-#include "dialoglook.h"
-#include "eingang.h"
-#include "forms.h"
-#include "textbox.h"
+#include "masterdata/dialoglook.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/main/eingang.h"
 
 #include <QLabel>
 #include <QPushButton>

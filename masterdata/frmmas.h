@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogwindow.h"
+#include "ui/kit/dialogwindow.h"
 
 #include <QWidget>
 

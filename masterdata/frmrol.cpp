@@ -1,10 +1,10 @@
-#include "frmrol.h"
+#include "masterdata/frmrol.h"
 
-#include "dialoglook.h"
-#include "eingang.h"
-#include "forms.h"
-#include "recordeditor.h"
-#include "textbox.h"
+#include "masterdata/dialoglook.h"
+#include "masterdata/recordeditor.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/main/eingang.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,11 +1,11 @@
-#include "masterdatawiring.h"
+#include "masterdata/masterdatawiring.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "frmm.h"
-#include "frmmas.h"
-#include "frmrol.h"
-#include "frmwkz.h"
+#include "masterdata/frmm.h"
+#include "masterdata/frmmas.h"
+#include "masterdata/frmrol.h"
+#include "masterdata/frmwkz.h"
+#include "ui/kit/forms.h"
+#include "ui/main/eingang.h"
 
 #include <QPushButton>
 

@@ -1,8 +1,8 @@
-#include "recordeditor.h"
+#include "masterdata/recordeditor.h"
 
-#include "forms.h"
-#include "hinweis.h"
-#include "recordset.h"
+#include "masterdata/recordset.h"
+#include "ui/kit/forms.h"
+#include "ui/main/hinweis.h"
 
 #include <QDataWidgetMapper>
 #include <QHeaderView>

@@ -1,10 +1,10 @@
-#include "frmdruck.h"
+#include "print/frmdruck.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "commandbutton.h"
-#include "textbox.h"
-#include "twips.h"
+#include "ui/kit/commandbutton.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
+#include "ui/main/eingang.h"
 
 #include <QImage>
 #include <QLabel>

@@ -1,8 +1,8 @@
-#include "printwiring.h"
+#include "print/printwiring.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "frmdruck.h"
+#include "print/frmdruck.h"
+#include "ui/kit/forms.h"
+#include "ui/main/eingang.h"
 
 #include <QPushButton>
 

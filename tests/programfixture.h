@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/program.h"
-#include "eingang.h"
-#include "forms.h"
-#include "testsupport.h"
-#include "textbox.h"
+#include "tests/testsupport.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/main/eingang.h"
 
 #include <QAbstractButton>
 #include <QApplication>

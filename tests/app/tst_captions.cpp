@@ -1,5 +1,5 @@
-#include "picturebutton.h"
-#include "programfixture.h"
+#include "tests/programfixture.h"
+#include "ui/kit/picturebutton.h"
 
 #include <QFontMetrics>
 #include <QStyleOptionButton>

@@ -1,5 +1,5 @@
 #include "print/frmdruck.h"
-#include "programfixture.h"
+#include "tests/programfixture.h"
 
 #include <QAbstractItemView>
 #include <QPrinter>

@@ -1,6 +1,6 @@
 #include "helix/helixsheet.h"
-#include "programfixture.h"
-#include "twips.h"
+#include "tests/programfixture.h"
+#include "ui/kit/twips.h"
 
 #include <algorithm>
 

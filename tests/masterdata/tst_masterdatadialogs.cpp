@@ -1,5 +1,5 @@
-#include "programfixture.h"
-#include "tablefiles.h"
+#include "tests/masterdata/tablefiles.h"
+#include "tests/programfixture.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>

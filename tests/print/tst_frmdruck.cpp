@@ -1,5 +1,5 @@
-#include "programfixture.h"
 #include "print/frmdruck.h"
+#include "tests/programfixture.h"
 
 #include <QImage>
 #include <QPrintDialog>

@@ -1,7 +1,7 @@
 // Walks through a full job on the real program and saves a picture of every
 // window on the way: tools/screenshots.sh runs it under Xvfb.
 #include "app/program.h"
-#include "forms.h"
+#include "ui/kit/forms.h"
 
 #include <QAbstractButton>
 #include <QApplication>

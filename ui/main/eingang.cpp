@@ -1,13 +1,13 @@
-#include "eingang.h"
+#include "ui/main/eingang.h"
 
 #include "calc/checked.h"
 #include "calc/measurement.h"
-#include "fieldtext.h"
-#include "forms.h"
-#include "hinweis.h"
-#include "picturebutton.h"
-#include "textbox.h"
-#include "twips.h"
+#include "ui/kit/fieldtext.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/picturebutton.h"
+#include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
+#include "ui/main/hinweis.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,12 +1,12 @@
-#include "frmradius.h"
+#include "ui/main/frmradius.h"
 
 #include "calc/infeed.h"
-#include "eingang.h"
-#include "fieldtext.h"
-#include "forms.h"
-#include "commandbutton.h"
-#include "textbox.h"
-#include "twips.h"
+#include "ui/kit/commandbutton.h"
+#include "ui/kit/fieldtext.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
+#include "ui/main/eingang.h"
 
 #include <QLabel>
 #include <QPushButton>

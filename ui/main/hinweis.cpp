@@ -1,8 +1,8 @@
-#include "hinweis.h"
+#include "ui/main/hinweis.h"
 
-#include "forms.h"
-#include "commandbutton.h"
-#include "twips.h"
+#include "ui/kit/commandbutton.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/twips.h"
 
 #include <QPushButton>
 

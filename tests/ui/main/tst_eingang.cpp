@@ -1,4 +1,4 @@
-#include "programfixture.h"
+#include "tests/programfixture.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

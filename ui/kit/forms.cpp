@@ -1,4 +1,4 @@
-#include "forms.h"
+#include "ui/kit/forms.h"
 
 #include <QApplication>
 

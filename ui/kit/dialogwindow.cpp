@@ -1,4 +1,4 @@
-#include "dialogwindow.h"
+#include "ui/kit/dialogwindow.h"
 
 #include <QCloseEvent>
 
