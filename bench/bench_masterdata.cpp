@@ -85,7 +85,7 @@ bool reachLastRecord(kalmero::Forms &forms, Way way)
 {
     kalmero::FrmMas::open(forms);
     QCoreApplication::processEvents();
-    auto *dialog = forms.find<kalmero::FrmMas>(QStringLiteral("frmmas"));
+    auto *dialog = forms.find<kalmero::FrmMas>();
     if (!dialog)
         return false;
     QTableView *grid = dialog->ui.DataGrid1;
@@ -124,7 +124,7 @@ long peakOfOpening(const QString &folder, Way way)
 
 void unloadDialog(kalmero::Forms &forms)
 {
-    forms.unload(QStringLiteral("frmmas"));
+    forms.unload(kalmero::Window::frmmas);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -97,7 +97,7 @@ QFrame *line(QWidget *parent, const char *name, const QColor &color, const QRect
 } // namespace
 
 FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
-    : DialogWindow("FRMWENDEL", "WENDEL", twipsRect(6360, 840, 5352, 7860), kBackground)
+    : DialogWindow(Window::FRMWENDEL, "WENDEL", twipsRect(6360, 840, 5352, 7860), kBackground)
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -290,7 +290,7 @@ void FrmWendel::ok()
 void FrmWendel::transferHelixResult()
 {
     Eingang::Ui &main = m_eingang.ui;
-    m_forms.show("Eingang");
+    m_forms.show(Window::Eingang);
     main.kwl->show();
     main.KWG->show();
     main.lbkwl->show();
@@ -305,7 +305,7 @@ void FrmWendel::transferHelixResult()
 
     // The infeed dialog with the outer bending radius filled in and locked:
     // the operator only confirms it there.
-    auto *dialog = m_forms.show<FrmRadius>("frmradius");
+    auto *dialog = m_forms.show<FrmRadius>();
     if (!dialog)
         return;
     dialog->ui.radius->setText(main.txtradius->text());

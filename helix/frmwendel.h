@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/dialogwindow.h"
+#include "ui/kit/windownames.h"
 
 #include "helix/helixsheet.h"
 
@@ -28,6 +29,8 @@ class FrmWendel : public DialogWindow
     Q_OBJECT
 
 public:
+    static constexpr Window name = Window::FRMWENDEL;
+
     FrmWendel(Eingang &eingang, Forms &forms);
     ~FrmWendel() override;
 

@@ -11,7 +11,7 @@
 namespace kalmero {
 
 FrmM::FrmM(Eingang &eingang, Forms &forms)
-    : DialogWindow("frmm", "Material", dialogPlace(360, 92), dialogBlue())
+    : DialogWindow(Window::frmm, "Material", dialogPlace(360, 92), dialogBlue())
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -24,7 +24,7 @@ FrmM::FrmM(Eingang &eingang, Forms &forms)
 
 void FrmM::open(Forms &forms)
 {
-    auto *dialog = forms.show<FrmM>("frmm");
+    auto *dialog = forms.show<FrmM>();
     if (!dialog)
         return;
     dialog->ui.material->setFocus();
@@ -37,7 +37,7 @@ void FrmM::ok()
     main.txtmat->setText(ui.material->text());
     main.lbmat->show();
     Forms::bringToFront(&m_eingang);
-    m_forms.unload("frmm");
+    m_forms.unload(Window::frmm);
 }
 
 

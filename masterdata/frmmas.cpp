@@ -13,7 +13,7 @@
 namespace kalmero {
 
 FrmMas::FrmMas(Eingang &eingang, Forms &forms)
-    : DialogWindow("frmmas", "Maschine", dialogPlace(480, 330), dialogBlue())
+    : DialogWindow(Window::frmmas, "Maschine", dialogPlace(480, 330), dialogBlue())
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -40,7 +40,7 @@ FrmMas::~FrmMas()
 
 void FrmMas::open(Forms &forms)
 {
-    if (auto *dialog = forms.show<FrmMas>("frmmas"))
+    if (auto *dialog = forms.show<FrmMas>())
         dialog->ui.Command1->setFocus();
 }
 
@@ -50,7 +50,7 @@ void FrmMas::ok()
     main.txtmas->setText(ui.maschine->text());
     main.lbmas->show();
     Forms::bringToFront(&m_eingang);
-    m_forms.unload("frmmas");
+    m_forms.unload(Window::frmmas);
 }
 
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/dialogwindow.h"
+#include "ui/kit/windownames.h"
 
 #include <QWidget>
 
@@ -22,6 +23,8 @@ class FrmMas : public DialogWindow
     Q_OBJECT
 
 public:
+    static constexpr Window name = Window::frmmas;
+
     FrmMas(Eingang &eingang, Forms &forms);
     ~FrmMas() override;
 

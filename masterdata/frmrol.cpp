@@ -13,7 +13,7 @@
 namespace kalmero {
 
 FrmRol::FrmRol(Eingang &eingang, Forms &forms)
-    : DialogWindow("frmrol", "Walzen", dialogPlace(480, 330), dialogBlue())
+    : DialogWindow(Window::frmrol, "Walzen", dialogPlace(480, 330), dialogBlue())
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -40,7 +40,7 @@ FrmRol::~FrmRol()
 
 void FrmRol::open(Forms &forms)
 {
-    if (auto *dialog = forms.show<FrmRol>("frmrol"))
+    if (auto *dialog = forms.show<FrmRol>())
         dialog->ui.Command1->setFocus();
 }
 
@@ -50,7 +50,7 @@ void FrmRol::ok()
     main.txtrolle->setText(ui.rolle->text());
     main.lbrolle->show();
     Forms::bringToFront(&m_eingang);
-    m_forms.unload("frmrol");
+    m_forms.unload(Window::frmrol);
 }
 
 

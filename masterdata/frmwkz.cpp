@@ -13,7 +13,7 @@
 namespace kalmero {
 
 FrmWkz::FrmWkz(Eingang &eingang, Forms &forms)
-    : DialogWindow("frmwkz", "Werkzeug", dialogPlace(480, 404), dialogBlue())
+    : DialogWindow(Window::frmwkz, "Werkzeug", dialogPlace(480, 404), dialogBlue())
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -44,7 +44,7 @@ FrmWkz::~FrmWkz()
 
 void FrmWkz::open(Forms &forms)
 {
-    if (auto *dialog = forms.show<FrmWkz>("frmwkz"))
+    if (auto *dialog = forms.show<FrmWkz>())
         dialog->ui.Command1->setFocus();
 }
 
@@ -56,7 +56,7 @@ void FrmWkz::ok()
     main.txtabzug->setText(ui.abzug->text());
     main.lbabzug->show();
     Forms::bringToFront(&m_eingang);
-    m_forms.unload("frmwkz");
+    m_forms.unload(Window::frmwkz);
 }
 
 

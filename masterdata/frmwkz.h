@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/dialogwindow.h"
+#include "ui/kit/windownames.h"
 
 #include <QWidget>
 
@@ -23,6 +24,8 @@ class FrmWkz : public DialogWindow
     Q_OBJECT
 
 public:
+    static constexpr Window name = Window::frmwkz;
+
     FrmWkz(Eingang &eingang, Forms &forms);
     ~FrmWkz() override;
 

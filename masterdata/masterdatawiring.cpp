@@ -13,10 +13,10 @@ namespace kalmero {
 
 void registerMasterData(Forms &forms, Eingang &eingang)
 {
-    forms.registerForm("frmm", [&] { return new FrmM(eingang, forms); });
-    forms.registerForm("frmmas", [&] { return new FrmMas(eingang, forms); });
-    forms.registerForm("frmrol", [&] { return new FrmRol(eingang, forms); });
-    forms.registerForm("frmwkz", [&] { return new FrmWkz(eingang, forms); });
+    forms.registerForm(Window::frmm, [&] { return new FrmM(eingang, forms); });
+    forms.registerForm(Window::frmmas, [&] { return new FrmMas(eingang, forms); });
+    forms.registerForm(Window::frmrol, [&] { return new FrmRol(eingang, forms); });
+    forms.registerForm(Window::frmwkz, [&] { return new FrmWkz(eingang, forms); });
 
     QObject::connect(eingang.ui.material, &QPushButton::clicked, &eingang, [&forms] { FrmM::open(forms); });
     QObject::connect(eingang.ui.maschine, &QPushButton::clicked, &eingang, [&forms] { FrmMas::open(forms); });

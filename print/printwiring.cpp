@@ -8,12 +8,14 @@
 
 namespace kalmero {
 
-void registerPrint(Forms &forms, Eingang &eingang)
+void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius)
 {
-    forms.registerForm("frmdruck", [&forms, &eingang] { return new FrmDruck(eingang, forms); });
+    forms.registerForm(Window::frmdruck, [&forms, &eingang, helixRadius] {
+        return new FrmDruck(eingang, forms, helixRadius);
+    });
     // The sheet can be opened at any time; a fresh one fills itself as
     // `auftrag` takes the focus.
-    QObject::connect(eingang.ui.Command2, &QPushButton::clicked, &eingang, [&forms] { forms.show("frmdruck"); });
+    QObject::connect(eingang.ui.Command2, &QPushButton::clicked, &eingang, [&forms] { forms.show(Window::frmdruck); });
 }
 
 } // namespace kalmero

@@ -4,10 +4,10 @@
 
 namespace kalmero {
 
-DialogWindow::DialogWindow(const QString &name, const QString &caption, const QRect &place, const QColor &background)
+DialogWindow::DialogWindow(Window name, const QString &caption, const QRect &place, const QColor &background)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(name);
+    setObjectName(windowName(name));
     setWindowTitle(caption);
     setFixedSize(place.size());
     move(place.topLeft());

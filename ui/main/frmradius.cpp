@@ -33,7 +33,7 @@ QString refusalMessage(calc::InfeedRefusal refusal)
 } // namespace
 
 FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
-    : DialogWindow("frmradius", "Biegeradius", twipsRect(7068, 840, 4752, 1932))
+    : DialogWindow(Window::frmradius, "Biegeradius", twipsRect(7068, 840, 4752, 1932))
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -81,7 +81,7 @@ void FrmRadius::open(Forms &forms, Eingang &eingang)
 {
     if (!eingang.masterDataGuards())
         return;
-    auto *dialog = forms.show<FrmRadius>("frmradius");
+    auto *dialog = forms.show<FrmRadius>();
     if (!dialog)
         return;
     dialog->ui.radius->setText(eingang.ui.txtradius->text());
@@ -111,7 +111,7 @@ void FrmRadius::ok()
     }
     main.lbdz->show();
     main.lbs->show();
-    m_forms.unload("frmradius");
+    m_forms.unload(Window::frmradius);
     if (refusal)
         m_eingang.notice(refusalMessage(*refusal));
 }
