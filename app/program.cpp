@@ -1,12 +1,14 @@
-#include "program.h"
+#include "app/program.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "frmradius.h"
+#include "helix/frmwendel.h"
 #include "helix/helixwiring.h"
-#include "hinweis.h"
 #include "masterdata/masterdatawiring.h"
 #include "print/printwiring.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/main/eingang.h"
+#include "ui/main/frmradius.h"
+#include "ui/main/hinweis.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -25,11 +27,11 @@ Program::Program()
     : m_forms(std::make_unique<Forms>())
 {
     Forms &forms = *m_forms;
-    forms.registerForm("Eingang", [&forms] { return new Eingang(forms); });
-    forms.registerForm("hinweis", [&forms] { return new Hinweis(forms); });
-    forms.registerForm("frmradius", [this, &forms] { return new FrmRadius(*m_eingang, forms); });
+    forms.registerForm(Window::Eingang, [&forms] { return new Eingang(forms); });
+    forms.registerForm(Window::hinweis, [&forms] { return new Hinweis(forms); });
+    forms.registerForm(Window::frmradius, [this, &forms] { return new FrmRadius(*m_eingang, forms); });
 
-    m_eingang = static_cast<Eingang *>(forms.show("Eingang"));
+    m_eingang = forms.show<Eingang>();
     // Maximized; without a window manager that alone would not fill the screen.
     if (QScreen *screen = m_eingang->screen())
         m_eingang->setGeometry(screen->availableGeometry());
@@ -39,11 +41,15 @@ Program::Program()
 
     registerMasterData(forms, *m_eingang);
     registerHelix(forms, *m_eingang);
-    registerPrint(forms, *m_eingang);
+    registerPrint(forms, *m_eingang, [&forms] {
+        // Only an open helix window has a radius; looking must not open one.
+        const FrmWendel *helix = forms.find<FrmWendel>();
+        return helix ? helix->field(&helix::HelixSheet::R)->text() : QString();
+    });
 
     // Unloading the main window ends the program.
-    QObject::connect(&forms, &Forms::unloaded, &forms, [](const QString &name) {
-        if (name == QLatin1String("Eingang"))
+    QObject::connect(&forms, &Forms::unloaded, &forms, [](Window window) {
+        if (window == Window::Eingang)
             QCoreApplication::quit();
     });
 }

@@ -13,8 +13,8 @@
 // at most 100 MiB).
 
 #include "app/program.h"
-#include "forms.h"
 #include "masterdata/tabledialog.h"
+#include "ui/kit/forms.h"
 
 #include <benchmark/benchmark.h>
 
@@ -85,7 +85,7 @@ bool reachLastRecord(kalmero::Forms &forms, Way way)
 {
     kalmero::TableDialog::open(forms, kalmero::machineDialog);
     QCoreApplication::processEvents();
-    auto *dialog = forms.find<kalmero::TableDialog>(QStringLiteral("frmmas"));
+    auto *dialog = forms.find<kalmero::TableDialog>(kalmero::Window::frmmas);
     if (!dialog)
         return false;
     QTableView *grid = dialog->ui.DataGrid1;
@@ -124,7 +124,7 @@ long peakOfOpening(const QString &folder, Way way)
 
 void unloadDialog(kalmero::Forms &forms)
 {
-    forms.unload(QStringLiteral("frmmas"));
+    forms.unload(kalmero::Window::frmmas);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -3,7 +3,7 @@
 // widgets. Each start runs in a process of its own, so that its peak memory
 // is its own; the parent prints the medians and the peaks.
 #include "app/program.h"
-#include "eingang.h"
+#include "ui/main/eingang.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "infeed.h"
+#include "calc/infeed.h"
 
-#include "checked.h"
+#include "calc/checked.h"
 
 namespace calc {
 

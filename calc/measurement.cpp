@@ -1,6 +1,6 @@
-#include "measurement.h"
+#include "calc/measurement.h"
 
-#include "checked.h"
+#include "calc/checked.h"
 
 namespace calc {
 

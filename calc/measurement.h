@@ -1,6 +1,6 @@
 #pragma once
 
-#include "numbers.h"
+#include "calc/numbers.h"
 
 #include <optional>
 #include <string>

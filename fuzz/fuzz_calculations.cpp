@@ -2,7 +2,7 @@
 // writes a text that is no number.
 #include "calc/infeed.h"
 #include "calc/measurement.h"
-#include "fuzzinput.h"
+#include "fuzz/fuzzinput.h"
 #include "helix/helixsheet.h"
 
 #include <cstdlib>

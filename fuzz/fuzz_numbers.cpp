@@ -1,6 +1,6 @@
 // Reading and writing numbers: no text crashes the readers, and whatever
 // parses writes back to a text that reads as the same value.
-#include "fuzzinput.h"
+#include "fuzz/fuzzinput.h"
 
 #include <cmath>
 #include <cstdlib>

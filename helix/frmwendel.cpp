@@ -1,12 +1,12 @@
-#include "frmwendel.h"
+#include "helix/frmwendel.h"
 
-#include "eingang.h"
-#include "fieldtext.h"
-#include "forms.h"
-#include "frmradius.h"
-#include "commandbutton.h"
-#include "textbox.h"
-#include "twips.h"
+#include "ui/kit/commandbutton.h"
+#include "ui/kit/fieldtext.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
+#include "ui/main/eingang.h"
+#include "ui/main/frmradius.h"
 
 #include <QApplication>
 #include <QFrame>
@@ -119,7 +119,7 @@ QFrame *line(QWidget *parent, const char *name, const QColor &color, const QRect
 } // namespace
 
 FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
-    : DialogWindow("FRMWENDEL", "WENDEL", twipsRect(6360, 840, kWindowWidth, 7860), kBackground)
+    : DialogWindow(Window::FRMWENDEL, "WENDEL", twipsRect(6360, 840, kWindowWidth, 7860), kBackground)
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -331,7 +331,7 @@ void FrmWendel::ok()
 void FrmWendel::transferHelixResult()
 {
     Eingang::Ui &main = m_eingang.ui;
-    m_forms.show("Eingang");
+    m_forms.show(Window::Eingang);
     main.kwl->show();
     main.KWG->show();
     main.lbkwl->show();
@@ -346,7 +346,7 @@ void FrmWendel::transferHelixResult()
 
     // The infeed dialog with the outer bending radius filled in and locked:
     // the operator only confirms it there.
-    auto *dialog = m_forms.show<FrmRadius>("frmradius");
+    auto *dialog = m_forms.show<FrmRadius>();
     if (!dialog)
         return;
     dialog->ui.radius->setText(main.txtradius->text());

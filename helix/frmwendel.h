@@ -1,8 +1,9 @@
 #pragma once
 
-#include "dialogwindow.h"
+#include "ui/kit/dialogwindow.h"
+#include "ui/kit/windownames.h"
 
-#include "helixsheet.h"
+#include "helix/helixsheet.h"
 
 #include <QWidget>
 
@@ -28,6 +29,8 @@ class FrmWendel : public DialogWindow
     Q_OBJECT
 
 public:
+    static constexpr Window name = Window::FRMWENDEL;
+
     FrmWendel(Eingang &eingang, Forms &forms);
     ~FrmWendel() override;
 

@@ -1,4 +1,4 @@
-#include "helixsheet.h"
+#include "helix/helixsheet.h"
 
 #include "calc/checked.h"
 

@@ -1,8 +1,8 @@
-#include "helixwiring.h"
+#include "helix/helixwiring.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "frmwendel.h"
+#include "helix/frmwendel.h"
+#include "ui/kit/forms.h"
+#include "ui/main/eingang.h"
 
 #include <QPushButton>
 
@@ -10,11 +10,11 @@ namespace kalmero {
 
 void registerHelix(Forms &forms, Eingang &eingang)
 {
-    forms.registerForm("FRMWENDEL", [&forms, &eingang] { return new FrmWendel(eingang, forms); });
+    forms.registerForm(Window::FRMWENDEL, [&forms, &eingang] { return new FrmWendel(eingang, forms); });
     QObject::connect(eingang.ui.wendel, &QPushButton::clicked, &eingang, [&forms, &eingang] {
         if (!eingang.masterDataGuards())
             return;
-        forms.show("FRMWENDEL");
+        forms.show(Window::FRMWENDEL);
     });
 }
 

@@ -1,7 +1,7 @@
-#include "dialoglook.h"
+#include "masterdata/dialoglook.h"
 
-#include "commandbutton.h"
-#include "textbox.h"
+#include "ui/kit/commandbutton.h"
+#include "ui/kit/textbox.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
-#include "frmm.h"
+#include "masterdata/frmm.h"
 
-#include "dialoglook.h"
-#include "eingang.h"
-#include "forms.h"
-#include "textbox.h"
+#include "masterdata/dialoglook.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/main/eingang.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +21,7 @@ constexpr QRect kOkPlace(280, 54, 72, 26);
 } // namespace
 
 FrmM::FrmM(Eingang &eingang, Forms &forms)
-    : DialogWindow("frmm", "Material", dialogPlace(kSize), dialogBlue())
+    : DialogWindow(Window::frmm, "Material", dialogPlace(kSize), dialogBlue())
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -34,7 +34,7 @@ FrmM::FrmM(Eingang &eingang, Forms &forms)
 
 void FrmM::open(Forms &forms)
 {
-    auto *dialog = forms.show<FrmM>("frmm");
+    auto *dialog = forms.show<FrmM>();
     if (!dialog)
         return;
     dialog->ui.material->setFocus();
@@ -47,7 +47,7 @@ void FrmM::ok()
     main.txtmat->setText(ui.material->text());
     main.lbmat->show();
     Forms::bringToFront(&m_eingang);
-    m_forms.unload("frmm");
+    m_forms.unload(Window::frmm);
 }
 
 

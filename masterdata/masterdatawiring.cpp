@@ -1,9 +1,9 @@
-#include "masterdatawiring.h"
+#include "masterdata/masterdatawiring.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "frmm.h"
-#include "tabledialog.h"
+#include "masterdata/frmm.h"
+#include "masterdata/tabledialog.h"
+#include "ui/kit/forms.h"
+#include "ui/main/eingang.h"
 
 #include <QPushButton>
 
@@ -13,7 +13,7 @@ namespace kalmero {
 
 void registerMasterData(Forms &forms, Eingang &eingang)
 {
-    forms.registerForm("frmm", [&] { return new FrmM(eingang, forms); });
+    forms.registerForm(Window::frmm, [&] { return new FrmM(eingang, forms); });
     QObject::connect(eingang.ui.material, &QPushButton::clicked, &eingang, [&forms] { FrmM::open(forms); });
 
     const std::pair<QPushButton *, const TableDialogDesign *> tableDialogs[]{

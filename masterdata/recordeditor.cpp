@@ -1,8 +1,8 @@
-#include "recordeditor.h"
+#include "masterdata/recordeditor.h"
 
-#include "forms.h"
-#include "hinweis.h"
-#include "recordset.h"
+#include "masterdata/recordset.h"
+#include "ui/kit/forms.h"
+#include "ui/main/hinweis.h"
 
 #include <QDataWidgetMapper>
 #include <QHeaderView>
@@ -97,8 +97,8 @@ RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, QWidget *dia
 
     // The table is closed when the dialog is unloaded, not only when the
     // window is deleted later.
-    connect(&forms, &Forms::unloaded, this, [this, name = dialog->objectName()](const QString &unloaded) {
-        if (unloaded == name)
+    connect(&forms, &Forms::unloaded, this, [this, name = dialog->objectName()](Window unloaded) {
+        if (windowName(unloaded) == name)
             this->unloaded();
     });
     forms.setEndQuery(dialog, [this] { return mayEnd(); });

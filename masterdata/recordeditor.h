@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tablefile.h"
+#include "masterdata/tablefile.h"
 
 #include <QList>
 #include <QObject>

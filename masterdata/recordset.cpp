@@ -1,7 +1,7 @@
-#include "recordset.h"
+#include "masterdata/recordset.h"
 
 #include "calc/numbers.h"
-#include "fieldtext.h"
+#include "ui/kit/fieldtext.h"
 
 #include <QItemSelectionModel>
 #include <QSqlQuery>

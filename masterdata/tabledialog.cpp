@@ -1,9 +1,9 @@
-#include "tabledialog.h"
+#include "masterdata/tabledialog.h"
 
-#include "dialoglook.h"
-#include "forms.h"
-#include "recordeditor.h"
-#include "textbox.h"
+#include "masterdata/dialoglook.h"
+#include "ui/kit/forms.h"
+#include "masterdata/recordeditor.h"
+#include "ui/kit/textbox.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -89,11 +89,11 @@ constexpr TableDialogPrompt kToolPrompts[]{
 
 } // namespace
 
-const TableDialogDesign machineDialog{"frmmas", "Maschine", machineTable, kMachinePrompts, ":/sketches/machine.svg",
+const TableDialogDesign machineDialog{Window::frmmas, "Maschine", machineTable, kMachinePrompts, ":/sketches/machine.svg",
                                       kButtonsBesideGrid};
-const TableDialogDesign rollDialog{"frmrol", "Walzen", rollTable, kRollPrompts, ":/sketches/roll.svg",
+const TableDialogDesign rollDialog{Window::frmrol, "Walzen", rollTable, kRollPrompts, ":/sketches/roll.svg",
                                    kButtonsBesideGrid};
-const TableDialogDesign toolDialog{"frmwkz", "Werkzeug", toolTable, kToolPrompts, ":/sketches/tool.svg",
+const TableDialogDesign toolDialog{Window::frmwkz, "Werkzeug", toolTable, kToolPrompts, ":/sketches/tool.svg",
                                    kButtonsBelowGrid};
 
 TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Forms &forms)

@@ -1,8 +1,9 @@
 #pragma once
 
-#include "dialogwindow.h"
-#include "eingang.h"
-#include "tablefile.h"
+#include "ui/kit/dialogwindow.h"
+#include "ui/kit/windownames.h"
+#include "ui/main/eingang.h"
+#include "masterdata/tablefile.h"
 
 #include <QRect>
 #include <QSize>
@@ -89,7 +90,7 @@ struct TableDialogPlaces
 // sketch and places.
 struct TableDialogDesign
 {
-    const char *name;
+    Window name;
     const char *caption;
     TableLayout (*table)();
     std::span<const TableDialogPrompt> prompts;

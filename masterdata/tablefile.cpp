@@ -1,4 +1,4 @@
-#include "tablefile.h"
+#include "masterdata/tablefile.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,10 +1,10 @@
-#include "frmdruck.h"
+#include "print/frmdruck.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "commandbutton.h"
-#include "textbox.h"
-#include "twips.h"
+#include "ui/kit/commandbutton.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
+#include "ui/main/eingang.h"
 
 #include <QImage>
 #include <QLabel>
@@ -70,10 +70,11 @@ TextBox *editableCopiedField(QWidget *parent, const char *name, int row)
 
 } // namespace
 
-FrmDruck::FrmDruck(Eingang &eingang, Forms &forms)
-    : DialogWindow("frmdruck", "Drucken", twipsRect(1200, 600, 8400, 8700), kSheet)
+FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
+    : DialogWindow(Window::frmdruck, "Drucken", twipsRect(1200, 600, 8400, 8700), kSheet)
     , m_eingang(eingang)
     , m_forms(forms)
+    , m_helixRadius(std::move(helixRadius))
 {
 
     ui.Label1 = rowLabel(this, "Label1", "Auftrag:", 1);
@@ -164,21 +165,13 @@ void FrmDruck::fill()
     ui.verdrehung->setText(job.KWG->text());
     ui.verdrlaenge->setText(job.kwl->text());
     ui.abzug->setText(job.txtabzug->text());
-    ui.spiralrd->setText(helixRadius());
-}
-
-QString FrmDruck::helixRadius() const
-{
-    // Only an open helix window has a radius; looking must not open one.
-    const QWidget *helix = m_forms.find("FRMWENDEL");
-    const QLineEdit *r = helix ? helix->findChild<QLineEdit *>("R") : nullptr;
-    return r ? r->text() : QString();
+    ui.spiralrd->setText(m_helixRadius ? m_helixRadius() : QString());
 }
 
 void FrmDruck::abbrechen()
 {
     Forms::bringToFront(&m_eingang);
-    m_forms.unload("frmdruck");
+    m_forms.unload(Window::frmdruck);
 }
 
 void FrmDruck::drucken()
@@ -196,13 +189,13 @@ void FrmDruck::drucken()
         return;
     }
     // A cancel closes the sheet without a word.
-    m_forms.unload("frmdruck");
+    m_forms.unload(Window::frmdruck);
 }
 
 void FrmDruck::printAndUnload(QPrinter &printer)
 {
     const bool printed = printOn(printer);
-    m_forms.unload("frmdruck");
+    m_forms.unload(Window::frmdruck);
     // The operator would otherwise wait at the printer for a sheet that never comes.
     if (!printed)
         m_eingang.notice("Der Auftragszettel konnte nicht gedruckt werden!");

@@ -1,8 +1,11 @@
 #pragma once
 
-#include "dialogwindow.h"
+#include "ui/kit/dialogwindow.h"
+#include "ui/kit/windownames.h"
 
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 class QPrinter;
@@ -22,7 +25,13 @@ class FrmDruck : public DialogWindow
     Q_OBJECT
 
 public:
-    FrmDruck(Eingang &eingang, Forms &forms);
+    static constexpr Window name = Window::frmdruck;
+
+    // The radius of the open helix window, or an empty text; the one place
+    // that knows every window tells the sheet where to find it.
+    using HelixRadius = std::function<QString()>;
+
+    FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius);
 
     struct Ui
     {
@@ -51,10 +60,10 @@ private:
     // Turns the sheet into the page and prints it; false when the page did
     // not reach the printer.
     bool printOn(QPrinter &printer);
-    QString helixRadius() const;
 
     Eingang &m_eingang;
     Forms &m_forms;
+    HelixRadius m_helixRadius;
 };
 
 } // namespace kalmero

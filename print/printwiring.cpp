@@ -1,19 +1,21 @@
-#include "printwiring.h"
+#include "print/printwiring.h"
 
-#include "eingang.h"
-#include "forms.h"
-#include "frmdruck.h"
+#include "print/frmdruck.h"
+#include "ui/kit/forms.h"
+#include "ui/main/eingang.h"
 
 #include <QPushButton>
 
 namespace kalmero {
 
-void registerPrint(Forms &forms, Eingang &eingang)
+void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius)
 {
-    forms.registerForm("frmdruck", [&forms, &eingang] { return new FrmDruck(eingang, forms); });
+    forms.registerForm(Window::frmdruck, [&forms, &eingang, helixRadius] {
+        return new FrmDruck(eingang, forms, helixRadius);
+    });
     // The sheet can be opened at any time; a fresh one fills itself as
     // `auftrag` takes the focus.
-    QObject::connect(eingang.ui.Command2, &QPushButton::clicked, &eingang, [&forms] { forms.show("frmdruck"); });
+    QObject::connect(eingang.ui.Command2, &QPushButton::clicked, &eingang, [&forms] { forms.show(Window::frmdruck); });
 }
 
 } // namespace kalmero

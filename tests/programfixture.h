@@ -1,10 +1,10 @@
 #pragma once
 
 #include "app/program.h"
-#include "eingang.h"
-#include "forms.h"
-#include "testsupport.h"
-#include "textbox.h"
+#include "tests/testsupport.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/main/eingang.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +14,10 @@
 #include <QtTest>
 
 #include <memory>
+
+// The tests name the windows as the program does.
+using kalmero::Window;
+using kalmero::windowName;
 
 // The whole program, started as main() starts it, in a fresh temporary
 // working directory so that the table files of one test never meet another's.
@@ -43,26 +47,26 @@ public:
     kalmero::Eingang &eingang() { return m_program->eingang(); }
 
     // An open window by name, or nullptr.
-    QWidget *window(const QString &name) { return forms().find(name); }
+    QWidget *window(Window name) { return forms().find(name); }
 
     // A control of an open window, found by its name as a user's test would.
     template <typename T = QWidget>
-    T *control(const QString &windowName, const QString &controlName)
+    T *control(Window windowName, const QString &controlName)
     {
         QWidget *w = window(windowName);
         if (!w)
             return nullptr;
         return w->findChild<T *>(controlName);
     }
-    QLineEdit *field(const QString &windowName, const QString &controlName)
+    QLineEdit *field(Window windowName, const QString &controlName)
     {
         return control<QLineEdit>(windowName, controlName);
     }
-    QAbstractButton *button(const QString &windowName, const QString &controlName)
+    QAbstractButton *button(Window windowName, const QString &controlName)
     {
         return control<QAbstractButton>(windowName, controlName);
     }
-    QString text(const QString &windowName, const QString &controlName)
+    QString text(Window windowName, const QString &controlName)
     {
         QWidget *c = control(windowName, controlName);
         return c ? c->property("text").toString() : QString("<no control>");
@@ -89,7 +93,7 @@ public:
         activate(b->window());
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    void click(const QString &windowName, const QString &buttonName) { click(button(windowName, buttonName)); }
+    void click(Window windowName, const QString &buttonName) { click(button(windowName, buttonName)); }
 
     // Fills the master data as the dialogs would.
     void fillMasterData(const QString &material, const QString &machine, const QString &roll)

@@ -1,5 +1,5 @@
-#include "picturebutton.h"
-#include "programfixture.h"
+#include "tests/programfixture.h"
+#include "ui/kit/picturebutton.h"
 
 #include <QFontMetrics>
 #include <QStyleOptionButton>
@@ -86,20 +86,20 @@ private slots:
 
     void captionsFit_data()
     {
-        QTest::addColumn<QString>("window");
-        QTest::newRow("main window") << "Eingang";
-        QTest::newRow("notice") << "hinweis";
-        QTest::newRow("infeed dialog") << "frmradius";
-        QTest::newRow("material dialog") << "frmm";
-        QTest::newRow("machine dialog") << "frmmas";
-        QTest::newRow("roll dialog") << "frmrol";
-        QTest::newRow("measuring-tool dialog") << "frmwkz";
-        QTest::newRow("helix window") << "FRMWENDEL";
-        QTest::newRow("job sheet") << "frmdruck";
+        QTest::addColumn<Window>("window");
+        QTest::newRow("main window") << Window::Eingang;
+        QTest::newRow("notice") << Window::hinweis;
+        QTest::newRow("infeed dialog") << Window::frmradius;
+        QTest::newRow("material dialog") << Window::frmm;
+        QTest::newRow("machine dialog") << Window::frmmas;
+        QTest::newRow("roll dialog") << Window::frmrol;
+        QTest::newRow("measuring-tool dialog") << Window::frmwkz;
+        QTest::newRow("helix window") << Window::FRMWENDEL;
+        QTest::newRow("job sheet") << Window::frmdruck;
     }
     void captionsFit()
     {
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QWidget *w = f.window(window) ? f.window(window) : f.forms().show(window);
         QVERIFY(w);
         // The second run must really draw at twice the scale.

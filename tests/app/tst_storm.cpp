@@ -1,5 +1,5 @@
 #include "print/frmdruck.h"
-#include "programfixture.h"
+#include "tests/programfixture.h"
 
 #include <QAbstractItemView>
 #include <QPrinter>
@@ -88,7 +88,7 @@ class TestStorm : public QObject
         if (buttons.isEmpty())
             return;
         QAbstractButton *button = buttons.at(m_random.bounded(buttons.size()));
-        if (window->objectName() == "frmdruck" && button->objectName() == "Command2") {
+        if (window->objectName() == windowName(Window::frmdruck) && button->objectName() == "Command2") {
             // The system's print dialog would wait for a person: print as if a
             // PDF printer had been chosen there.
             QPrinter printer(QPrinter::HighResolution);
@@ -97,17 +97,17 @@ class TestStorm : public QObject
             static_cast<kalmero::FrmDruck *>(window)->printAndUnload(printer);
             return;
         }
-        const bool ende = window->objectName() == "Eingang" && button->objectName() == "ende";
+        const bool ende = window->objectName() == windowName(Window::Eingang) && button->objectName() == "ende";
         if (ende && m_random.bounded(8) != 0)
             return; // long sequences find more than many restarts
         f.click(button);
         if (ende) {
             // A save that fails keeps the program running once, and says so.
             if (!openWindows().isEmpty()) {
-                QVERIFY(f.window("hinweis"));
-                QVERIFY2(f.text("hinweis", "hinweis").contains("Der Datensatz wurde nicht gespeichert"),
-                         qPrintable(f.text("hinweis", "hinweis")));
-                f.click("Eingang", "ende");
+                QVERIFY(f.window(Window::hinweis));
+                QVERIFY2(f.text(Window::hinweis, "hinweis").contains("Der Datensatz wurde nicht gespeichert"),
+                         qPrintable(f.text(Window::hinweis, "hinweis")));
+                f.click(Window::Eingang, "ende");
             }
             QVERIFY(openWindows().isEmpty());
             f.stop();
@@ -162,23 +162,23 @@ private slots:
         qInfo("%d actions, %d restarts through \"Ende\", %d sheets printed", actions, m_restarts, m_prints);
 
         // One full job after the storm, on whatever windows it left open.
-        f.click("Eingang", "Command1");
+        f.click(Window::Eingang, "Command1");
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", "0");
         f.mainLabel("lbbruecke")->show();
-        f.click("Eingang", "zustellung");
-        QLineEdit *radius = f.field("frmradius", "radius");
+        f.click(Window::Eingang, "zustellung");
+        QLineEdit *radius = f.field(Window::frmradius, "radius");
         QVERIFY(radius);
         radius->setReadOnly(false); // the helix may have locked it
         radius->setText("1000");
-        f.click("frmradius", "Command1");
+        f.click(Window::frmradius, "Command1");
         QCOMPARE(f.main("txtradius")->text(), QString("1000"));
         QCOMPARE(f.main("txts")->text(), QString("18,7"));
         QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
         QCOMPARE(f.main("txtmw")->text(), QString("11,79"));
         f.set("txtmw", "10,5");
-        f.click("Eingang", "radius");
+        f.click(Window::Eingang, "radius");
         QCOMPARE(f.main("txtar")->text(), QString("1116,68"));
         QCOMPARE(f.main("txtzuko")->text(), QString("1,4"));
     }

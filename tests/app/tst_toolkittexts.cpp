@@ -1,4 +1,4 @@
-#include "programfixture.h"
+#include "tests/programfixture.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -47,7 +47,7 @@ private slots:
 
     void textFieldMenu_data()
     {
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("german");
@@ -57,13 +57,13 @@ private slots:
             {"Select All", "Alles auswählen"},
         };
         for (const auto &[english, german] : entries) {
-            QTest::addRow("main window deduction, %s", german) << "Eingang" << "txtabzug" << english << german;
-            QTest::addRow("helix window R, %s", german) << "FRMWENDEL" << "R" << english << german;
+            QTest::addRow("main window deduction, %s", german) << Window::Eingang << "txtabzug" << english << german;
+            QTest::addRow("helix window R, %s", german) << Window::FRMWENDEL << "R" << english << german;
         }
     }
     void textFieldMenu()
     {
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, field);
         QFETCH(QString, english);
         QFETCH(QString, german);
@@ -91,7 +91,7 @@ private slots:
     {
         QFETCH(QString, english);
         QFETCH(QString, german);
-        QWidget *sheet = f.forms().show("frmdruck");
+        QWidget *sheet = f.forms().show(Window::frmdruck);
         QVERIFY(sheet);
         f.activate(sheet);
 
@@ -105,7 +105,7 @@ private slots:
             shown = texts(dialog);
             dialog->reject();
         });
-        QTest::mouseClick(f.button("frmdruck", "Command2"), Qt::LeftButton);
+        QTest::mouseClick(f.button(Window::frmdruck, "Command2"), Qt::LeftButton);
 
         QVERIFY(sawDialog);
         QVERIFY2(shown.contains(german), qPrintable(shown.join(" | ")));

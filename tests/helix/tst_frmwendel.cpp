@@ -1,6 +1,6 @@
 #include "helix/helixsheet.h"
-#include "programfixture.h"
-#include "twips.h"
+#include "tests/programfixture.h"
+#include "ui/kit/twips.h"
 
 #include <algorithm>
 
@@ -18,22 +18,22 @@ class TestFrmWendel : public QObject
 
     ProgramFixture f;
 
-    QWidget *helixWindow() { return f.window("FRMWENDEL"); }
-    QString helixText(const QString &name) { return f.text("FRMWENDEL", name); }
-    QString notice() { return f.window("hinweis") ? f.text("hinweis", "hinweis") : QString(); }
+    QWidget *helixWindow() { return f.window(Window::FRMWENDEL); }
+    QString helixText(const QString &name) { return f.text(Window::FRMWENDEL, name); }
+    QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
 
     // Material, machine and roll as the master-data dialogs leave them, then "berechnen".
     void openHelix()
     {
         f.fillMasterData("33,7", "400", "80");
-        f.click("Eingang", "wendel");
+        f.click(Window::Eingang, "wendel");
         QVERIFY(helixWindow());
     }
 
     // Clicks into the field, selects what it holds and types the text over it.
     void type(const QString &name, const QString &text)
     {
-        QLineEdit *field = f.field("FRMWENDEL", name);
+        QLineEdit *field = f.field(Window::FRMWENDEL, name);
         QVERIFY2(field, qPrintable(name));
         f.activate(helixWindow());
         QTest::mouseClick(field, Qt::LeftButton);
@@ -55,7 +55,7 @@ class TestFrmWendel : public QObject
         }
     }
 
-    void clickOk() { f.click("FRMWENDEL", "Command1"); }
+    void clickOk() { f.click(Window::FRMWENDEL, "Command1"); }
 
     void compareHelix(const QStringList &expected)
     {
@@ -101,19 +101,19 @@ private slots:
             QCOMPARE(helixText(name), QString(name == QLatin1String("KWG") ? "10" : ""));
         // The intermediates are hidden, every other field is shown.
         for (const auto &[name, member, shown] : helix::HelixSheet::fields())
-            QVERIFY2(f.field("FRMWENDEL", name)->isHidden() != shown, name);
+            QVERIFY2(f.field(Window::FRMWENDEL, name)->isHidden() != shown, name);
         for (const char *name : {"s", "stw", "KWL"})
-            QVERIFY2(f.field("FRMWENDEL", name)->isReadOnly(), name);
-        QCOMPARE(f.field("FRMWENDEL", "KWG")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(f.field("FRMWENDEL", "KWL")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-        QCOMPARE(f.field("FRMWENDEL", "R")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-        QAbstractButton *ok = f.button("FRMWENDEL", "Command1");
+            QVERIFY2(f.field(Window::FRMWENDEL, name)->isReadOnly(), name);
+        QCOMPARE(f.field(Window::FRMWENDEL, "KWG")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(f.field(Window::FRMWENDEL, "KWL")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        QCOMPARE(f.field(Window::FRMWENDEL, "R")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+        QAbstractButton *ok = f.button(Window::FRMWENDEL, "Command1");
         QCOMPARE(ok->text(), QString("OK"));
         QCOMPARE(ok->palette().color(QPalette::Button), QColor(0, 255, 0));
         QCOMPARE(ok->focusPolicy(), Qt::StrongFocus);
 
         // The tab order begins with the radius, which has the focus on opening.
-        QVERIFY(f.field("FRMWENDEL", "R")->hasFocus());
+        QVERIFY(f.field(Window::FRMWENDEL, "R")->hasFocus());
         for (const char *next : {"uw", "gh", "abr", "sh", "ast", "Command1"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget()->objectName(), QString(next));
@@ -147,7 +147,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(QRect, place);
         openHelix();
-        QWidget *c = f.control("FRMWENDEL", control);
+        QWidget *c = f.control(Window::FRMWENDEL, control);
         QVERIFY(c);
         QCOMPARE(c->geometry(), kalmero::twipsRect(place.x(), place.y(), place.width(), place.height()));
     }
@@ -194,7 +194,7 @@ private slots:
         openHelix();
         QWidget *w = helixWindow();
         for (const char *name : {"Image1", "Image2", "Image3", "Image4"}) {
-            auto *picture = f.control<QLabel>("FRMWENDEL", name);
+            auto *picture = f.control<QLabel>(Window::FRMWENDEL, name);
             QVERIFY2(picture && !picture->pixmap().isNull(), name);
             // The drawing is painted, not left blank.
             const QImage image = picture->pixmap().toImage();
@@ -247,7 +247,7 @@ private slots:
     void guardKeepsTheWindowClosed()
     {
         f.fillMasterData("", "400", "80");
-        f.click("Eingang", "wendel");
+        f.click(Window::Eingang, "wendel");
         QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
         QVERIFY(!helixWindow());
     }
@@ -264,7 +264,7 @@ private slots:
         compareHelix({"R=1000", "ast=15", "sh=187,5", "stw=12", "abr=209,06", "s=41,8", "uw=180", "KWL=350,8",
                       "KWG=10", "BR=1799,4", "RL=4495,2", "pi=3,14159265358979", "Text1=6",
                       "Text2=9,56677223350563"});
-        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window(Window::hinweis));
 
         QCOMPARE(f.main("txtradius")->text(), QString("1816,25"));
         QCOMPARE(f.main("KWG")->text(), QString("10"));
@@ -275,28 +275,28 @@ private slots:
         for (const char *name : {"lbradius", "lbkwg", "lbkwl", "lbrl"})
             QVERIFY2(f.mainLabel(name)->isVisible(), name);
 
-        QVERIFY(f.window("frmradius"));
-        QCOMPARE(f.text("frmradius", "radius"), QString("1816,25"));
-        QVERIFY(f.field("frmradius", "radius")->isReadOnly());
-        QCOMPARE(f.text("frmradius", "wr"), QString("1000"));
+        QVERIFY(f.window(Window::frmradius));
+        QCOMPARE(f.text(Window::frmradius, "radius"), QString("1816,25"));
+        QVERIFY(f.field(Window::frmradius, "radius")->isReadOnly());
+        QCOMPARE(f.text(Window::frmradius, "wr"), QString("1000"));
         for (const char *name : {"wr", "labelw", "Label2"})
-            QVERIFY2(f.control("frmradius", name)->isVisible(), name);
+            QVERIFY2(f.control(Window::frmradius, name)->isVisible(), name);
 
         // Its OK gives the infeed for the outer bending radius and closes it.
-        f.click("frmradius", "Command1");
-        QVERIFY(!f.window("frmradius"));
+        f.click(Window::frmradius, "Command1");
+        QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), QString("1816,25"));
         QCOMPARE(f.main("txts")->text(), QString("10,6"));
         QCOMPARE(f.main("txtdz")->text(), QString("7,6"));
-        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window(Window::hinweis));
         QVERIFY(helixWindow());
 
         // The next opening of the infeed dialog starts from its own state.
-        f.click("Eingang", "zustellung");
-        QCOMPARE(f.text("frmradius", "radius"), QString("1816,25"));
-        QVERIFY(!f.field("frmradius", "radius")->isReadOnly());
+        f.click(Window::Eingang, "zustellung");
+        QCOMPARE(f.text(Window::frmradius, "radius"), QString("1816,25"));
+        QVERIFY(!f.field(Window::frmradius, "radius")->isReadOnly());
         for (const char *name : {"wr", "labelw", "Label2"})
-            QVERIFY2(f.control("frmradius", name)->isHidden(), name);
+            QVERIFY2(f.control(Window::frmradius, name)->isHidden(), name);
     }
 
     void flows_data()
@@ -336,12 +336,12 @@ private slots:
         typeAll(typed);
         clickOk();
         compareHelix(expected);
-        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("KWG")->text(), helixText("KWG"));
         QCOMPARE(f.main("kwl")->text(), helixText("KWL"));
         QCOMPARE(f.main("rl")->text(), helixText("RL"));
-        QCOMPARE(f.text("frmradius", "radius"), radius);
+        QCOMPARE(f.text(Window::frmradius, "radius"), radius);
     }
 
     // Leaving a field runs its completion at once, before "OK".
@@ -365,7 +365,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         compareHelix(expected);
         QCOMPARE(helixText("s"), QString());
-        QVERIFY(!f.window("frmradius"));
+        QVERIFY(!f.window(Window::frmradius));
     }
 
     // A right-click opens the field's context menu over it while the cursor
@@ -394,7 +394,7 @@ private slots:
         QFETCH(QStringList, expected);
         openHelix();
         typeAll({"R=1000", "uw=180", "gh=3000", field + "=" + value});
-        QLineEdit *box = f.field("FRMWENDEL", field);
+        QLineEdit *box = f.field(Window::FRMWENDEL, field);
         box->setCursorPosition(1);
         const QStringList before = helixTexts();
 
@@ -438,19 +438,19 @@ private slots:
         typeAll(exampleA());
         clickOk();
         const QStringList first = helixTexts();
-        f.click("frmradius", "Command1");
-        QVERIFY(!f.window("frmradius"));
+        f.click(Window::frmradius, "Command1");
+        QVERIFY(!f.window(Window::frmradius));
         f.set("txtradius", "999");
 
         clickOk(); // "OK" takes the focus again, as the window was left
         QCOMPARE(helixTexts(), first);
         QCOMPARE(f.main("txtradius")->text(), QString("1816,25"));
-        QVERIFY(f.window("frmradius"));
-        QCOMPARE(f.text("frmradius", "radius"), QString("1816,25"));
-        QVERIFY(f.field("frmradius", "radius")->isReadOnly());
+        QVERIFY(f.window(Window::frmradius));
+        QCOMPARE(f.text(Window::frmradius, "radius"), QString("1816,25"));
+        QVERIFY(f.field(Window::frmradius, "radius")->isReadOnly());
 
         // And once more, "OK" keeping the focus.
-        QCOMPARE(helixWindow()->focusWidget(), f.button("FRMWENDEL", "Command1"));
+        QCOMPARE(helixWindow()->focusWidget(), f.button(Window::FRMWENDEL, "Command1"));
         clickOk();
         QCOMPARE(helixTexts(), first);
     }
@@ -462,7 +462,7 @@ private slots:
         typeAll(exampleA() + QStringList{"KWG=20"});
         clickOk();
         const QStringList texts = helixTexts();
-        f.click("Eingang", "wendel");
+        f.click(Window::Eingang, "wendel");
         QCOMPARE(helixWindow(), w);
         QCOMPARE(QApplication::activeWindow(), w);
         QCOMPARE(helixTexts(), texts);
@@ -475,9 +475,9 @@ private slots:
         QPointer<QWidget> w = helixWindow();
         typeAll(exampleA() + QStringList{"KWG=20"});
         clickOk();
-        f.click("frmradius", "Command1");
+        f.click(Window::frmradius, "Command1");
 
-        f.click("Eingang", "Command1");
+        f.click(Window::Eingang, "Command1");
         QVERIFY(!helixWindow());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.isNull());
@@ -486,22 +486,22 @@ private slots:
         for (const char *name : {"lbkwg", "lbkwl", "lbrl", "lbradius"})
             QVERIFY2(f.mainLabel(name)->isHidden(), name);
 
-        f.click("Eingang", "wendel");
+        f.click(Window::Eingang, "wendel");
         QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
         QVERIFY(!helixWindow());
         openHelix();
         for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             QCOMPARE(helixText(name), QString(name == QLatin1String("KWG") ? "10" : ""));
-        QVERIFY(f.field("FRMWENDEL", "R")->hasFocus());
+        QVERIFY(f.field(Window::FRMWENDEL, "R")->hasFocus());
     }
 
     void endeClosesTheWindow()
     {
         openHelix();
         QVERIFY(helixWindow());
-        f.click("Eingang", "ende");
+        f.click(Window::Eingang, "ende");
         QVERIFY(!helixWindow());
-        QVERIFY(!f.window("Eingang"));
+        QVERIFY(!f.window(Window::Eingang));
     }
 
     // Without a positive R, T, H and n the click computes nothing and hands
@@ -537,7 +537,7 @@ private slots:
         for (const char *name : {"s", "KWL", "pi", "s0", "BR", "RL"})
             QCOMPARE(helixText(name), QString());
         QVERIFY(helixWindow() && helixWindow()->isVisible());
-        QVERIFY(!f.window("frmradius"));
+        QVERIFY(!f.window(Window::frmradius));
         for (const char *name : {"txtradius", "KWG", "kwl", "rl"})
             QVERIFY2(f.main(name)->text().isEmpty(), name);
         for (const char *name : {"lbradius", "lbkwg", "lbkwl", "lbrl"})
@@ -549,7 +549,7 @@ private slots:
         openHelix();
         typeAll(exampleA());
         clickOk();
-        f.click("frmradius", "Command1");
+        f.click(Window::frmradius, "Command1");
         const QStringList before = helixTexts();
         const QString stepwise = f.main("txts")->text();
 
@@ -562,15 +562,15 @@ private slots:
         QCOMPARE(helixText("stw"), QString("12"));
         QCOMPARE(f.main("txtradius")->text(), QString("1816,25"));
         QCOMPARE(f.main("txts")->text(), stepwise);
-        QVERIFY(!f.window("frmradius"));
+        QVERIFY(!f.window(Window::frmradius));
 
         // With the radius back the same window computes again.
-        f.click("hinweis", "Command1");
+        f.click(Window::hinweis, "Command1");
         type("R", "1000");
         clickOk();
         QCOMPARE(helixTexts(), before);
-        QVERIFY(f.window("frmradius"));
-        QCOMPARE(f.text("frmradius", "radius"), QString("1816,25"));
+        QVERIFY(f.window(Window::frmradius));
+        QCOMPARE(f.text(Window::frmradius, "radius"), QString("1816,25"));
     }
 };
 

@@ -1,5 +1,5 @@
-#include "programfixture.h"
-#include "tablefiles.h"
+#include "tests/masterdata/tablefiles.h"
+#include "tests/programfixture.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -44,10 +44,10 @@ class TestMasterDataDialogs : public QObject
     QString m_lockConnection;
     bool m_folderReadOnly = false;
 
-    QTableView *grid(const QString &window) { return f.control<QTableView>(window, "DataGrid1"); }
+    QTableView *grid(Window window) { return f.control<QTableView>(window, "DataGrid1"); }
 
     // What the grid lists in the column of a field.
-    QStringList listed(const QString &window, const QString &field)
+    QStringList listed(Window window, const QString &field)
     {
         QStringList texts;
         QAbstractItemModel *model = grid(window)->model();
@@ -59,14 +59,14 @@ class TestMasterDataDialogs : public QObject
         return texts;
     }
 
-    int currentRow(const QString &window)
+    int currentRow(Window window)
     {
         const QModelIndex current = grid(window)->selectionModel()->currentIndex();
         return current.isValid() ? current.row() : -1;
     }
 
     // Types over the whole text of a field, as the operator does after clicking it.
-    void typeInto(const QString &window, const QString &field, const QString &text)
+    void typeInto(Window window, const QString &field, const QString &text)
     {
         QLineEdit *e = f.field(window, field);
         QVERIFY(e);
@@ -79,7 +79,7 @@ class TestMasterDataDialogs : public QObject
             QTest::keyClicks(e, text);
     }
 
-    void chooseRow(const QString &window, int row)
+    void chooseRow(Window window, int row)
     {
         QTableView *view = grid(window);
         QVERIFY(view);
@@ -91,7 +91,7 @@ class TestMasterDataDialogs : public QObject
 
     // Types into the grid cell of the current row, as after "neu", and
     // confirms it with Enter.
-    void typeIntoGrid(const QString &window, const QString &text)
+    void typeIntoGrid(Window window, const QString &text)
     {
         QTableView *view = grid(window);
         f.activate(view->window());
@@ -107,7 +107,7 @@ class TestMasterDataDialogs : public QObject
 
     // Opens the editor of a cell as the operator does, by a double click;
     // nullptr when none opened.
-    QWidget *openCell(const QString &window, int row, int column)
+    QWidget *openCell(Window window, int row, int column)
     {
         QTableView *view = grid(window);
         if (!view)
@@ -124,7 +124,7 @@ class TestMasterDataDialogs : public QObject
     }
 
     // Double-clicks a cell and types over its value.
-    void editCell(const QString &window, int row, const QString &text)
+    void editCell(Window window, int row, const QString &text)
     {
         QTableView *view = grid(window);
         f.activate(view->window());
@@ -212,19 +212,19 @@ private slots:
     void dialogs_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("material") << "material" << "frmm" << "Material" << QStringList{"material"}
+        QTest::newRow("material") << "material" << Window::frmm << "Material" << QStringList{"material"}
                                   << QStringList{"Rohrdurchmesser / Materialhöhe in mm.:"} << "material";
-        QTest::newRow("machine") << "maschine" << "frmmas" << "Maschine" << QStringList{"maschine"}
+        QTest::newRow("machine") << "maschine" << Window::frmmas << "Maschine" << QStringList{"maschine"}
                                  << QStringList{"Bitte Abstand der unteren Wellen Mitte-Mitte in mm. eingeben:"}
                                  << "Command1";
-        QTest::newRow("roll") << "rolle" << "frmrol" << "Walzen" << QStringList{"rolle"}
+        QTest::newRow("roll") << "rolle" << Window::frmrol << "Walzen" << QStringList{"rolle"}
                               << QStringList{"Inneren Radius der Biegerollen in mm.:"} << "Command1";
-        QTest::newRow("measuring tool") << "werkzeug" << "frmwkz" << "Werkzeug" << QStringList{"bruecke", "abzug"}
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "Werkzeug" << QStringList{"bruecke", "abzug"}
                                         << QStringList{"Breite der Messbrücke in mm.:",
                                                        "evtl. Abzug für Stärke Messbrücke in mm.:",
                                                        "(nur erforderlich wenn Messung oberhalb von 0 beginnt !)"}
@@ -233,13 +233,13 @@ private slots:
     void dialogs()
     {
         QFETCH(QString, button);
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, caption);
         QFETCH(QStringList, fields);
         QFETCH(QStringList, labels);
         QFETCH(QString, focus);
         f.set("txtmat", "99");
-        f.click("Eingang", button);
+        f.click(Window::Eingang, button);
         QWidget *w = f.window(window);
         QVERIFY(w);
         QVERIFY(w->isVisible());
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(ok->palette().color(QPalette::Button), QColor(0, 255, 0));
         QVERIFY(!ok->isDefault() && !ok->autoDefault());
 
-        if (window != "frmm") {
+        if (window != Window::frmm) {
             QVERIFY(grid(window));
             QCOMPARE(f.button(window, "neu")->text(), QString("neu"));
             QCOMPARE(f.button(window, "loeschen")->text(), QString("löschen"));
@@ -280,21 +280,21 @@ private slots:
     void missingFileIsCreated_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("headers");
-        QTest::newRow("machine") << "maschine" << "frmmas" << "maschine.mdb" << QStringList{"Abstand"};
-        QTest::newRow("roll") << "rolle" << "frmrol" << "walzen.mdb" << QStringList{"Radius"};
-        QTest::newRow("measuring tool") << "werkzeug" << "frmwkz" << "test.mdb" << QStringList{"Messbrücke", "Abzug"};
+        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"Abstand"};
+        QTest::newRow("roll") << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"Radius"};
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"Messbrücke", "Abzug"};
     }
     void missingFileIsCreated()
     {
         QFETCH(QString, button);
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, file);
         QFETCH(QStringList, headers);
         QVERIFY(!QFile::exists(file));
-        f.click("Eingang", button);
+        f.click(Window::Eingang, button);
         QVERIFY(QFile::exists(file));
         QAbstractItemModel *model = grid(window)->model();
         QCOMPARE(model->rowCount(), 0);
@@ -309,95 +309,95 @@ private slots:
     // the first of them current.
     void recordsAreAddedAndSurviveReopening()
     {
-        f.click("Eingang", "maschine");
-        f.click("frmmas", "neu");
-        QVERIFY(grid("frmmas")->hasFocus());
-        QCOMPARE(f.text("frmmas", "maschine"), QString());
-        typeInto("frmmas", "maschine", "300");
-        f.click("frmmas", "neu"); // saves the typed value first
+        f.click(Window::Eingang, "maschine");
+        f.click(Window::frmmas, "neu");
+        QVERIFY(grid(Window::frmmas)->hasFocus());
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
+        typeInto(Window::frmmas, "maschine", "300");
+        f.click(Window::frmmas, "neu"); // saves the typed value first
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
-        typeIntoGrid("frmmas", "450");
-        QCOMPARE(f.text("frmmas", "maschine"), QString("450"));
-        f.click("frmmas", "Command1");
-        QVERIFY(!f.window("frmmas"));
+        typeIntoGrid(Window::frmmas, "450");
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("450"));
+        f.click(Window::frmmas, "Command1");
+        QVERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
         QVERIFY(f.mainLabel("lbmas")->isVisible());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {450.0}}));
 
-        f.click("Eingang", "maschine");
-        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"300", "450"}));
-        QCOMPARE(currentRow("frmmas"), 0);
-        QCOMPARE(f.text("frmmas", "maschine"), QString("300"));
-        chooseRow("frmmas", 1);
-        QCOMPARE(f.text("frmmas", "maschine"), QString("450"));
-        f.click("frmmas", "Command1");
+        f.click(Window::Eingang, "maschine");
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "450"}));
+        QCOMPARE(currentRow(Window::frmmas), 0);
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
+        chooseRow(Window::frmmas, 1);
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("450"));
+        f.click(Window::frmmas, "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
 
         // Opening again shows the first record, not the one chosen last.
-        f.click("Eingang", "maschine");
-        QCOMPARE(currentRow("frmmas"), 0);
-        QCOMPARE(f.text("frmmas", "maschine"), QString("300"));
+        f.click(Window::Eingang, "maschine");
+        QCOMPARE(currentRow(Window::frmmas), 0);
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
     }
 
     void editThroughTheBoundField()
     {
         writeMachines({300.0, 400.0});
-        f.click("Eingang", "maschine");
-        typeInto("frmmas", "maschine", "350");
+        f.click(Window::Eingang, "maschine");
+        typeInto(Window::frmmas, "maschine", "350");
         // Shown alike in the grid once the field is left.
-        QTest::keyClick(f.field("frmmas", "maschine"), Qt::Key_Tab);
-        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"350", "400"}));
-        f.click("frmmas", "Command1");
+        QTest::keyClick(f.field(Window::frmmas, "maschine"), Qt::Key_Tab);
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"350", "400"}));
+        f.click(Window::frmmas, "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString("350"));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{350.0}, {400.0}}));
-        f.click("Eingang", "maschine");
-        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"350", "400"}));
+        f.click(Window::Eingang, "maschine");
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"350", "400"}));
     }
 
     void editThroughTheGrid()
     {
         writeMachines({300.0, 400.0});
-        f.click("Eingang", "maschine");
-        editCell("frmmas", 1, "425");
-        QCOMPARE(currentRow("frmmas"), 1);
-        QCOMPARE(f.text("frmmas", "maschine"), QString("425"));
+        f.click(Window::Eingang, "maschine");
+        editCell(Window::frmmas, 1, "425");
+        QCOMPARE(currentRow(Window::frmmas), 1);
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("425"));
         // Choosing another row saves the record left.
-        chooseRow("frmmas", 0);
+        chooseRow(Window::frmmas, 0);
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {425.0}}));
-        f.click("frmmas", "Command1");
+        f.click(Window::frmmas, "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString("300"));
-        f.click("Eingang", "maschine");
-        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"300", "425"}));
+        f.click(Window::Eingang, "maschine");
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "425"}));
     }
 
     void deletedRecordIsGone()
     {
         writeMachines({300.0, 400.0, 500.0});
-        f.click("Eingang", "maschine");
-        chooseRow("frmmas", 1);
-        f.click("frmmas", "loeschen");
-        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"300", "500"}));
+        f.click(Window::Eingang, "maschine");
+        chooseRow(Window::frmmas, 1);
+        f.click(Window::frmmas, "loeschen");
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
         // No other record is chosen; the bound field is empty.
-        QCOMPARE(currentRow("frmmas"), -1);
-        QCOMPARE(f.text("frmmas", "maschine"), QString());
+        QCOMPARE(currentRow(Window::frmmas), -1);
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {500.0}}));
         // Deleting again with no record chosen changes nothing.
-        f.click("frmmas", "loeschen");
-        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"300", "500"}));
-        f.click("frmmas", "Command1");
+        f.click(Window::frmmas, "loeschen");
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
+        f.click(Window::frmmas, "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString());
         QVERIFY(f.mainLabel("lbmas")->isVisible());
-        f.click("Eingang", "maschine");
-        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"300", "500"}));
+        f.click(Window::Eingang, "maschine");
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
     }
 
     void neuTwice()
     {
-        f.click("Eingang", "rolle");
-        f.click("frmrol", "neu");
-        f.click("frmrol", "neu");
-        QCOMPARE(listed("frmrol", "Radius"), (QStringList{"", ""}));
-        QCOMPARE(currentRow("frmrol"), 1);
+        f.click(Window::Eingang, "rolle");
+        f.click(Window::frmrol, "neu");
+        f.click(Window::frmrol, "neu");
+        QCOMPARE(listed(Window::frmrol, "Radius"), (QStringList{"", ""}));
+        QCOMPARE(currentRow(Window::frmrol), 1);
         // The first new record was saved empty by the second "neu".
         QCOMPARE(rows("walzen.mdb", "walzen").size(), 1);
         QVERIFY(rows("walzen.mdb", "walzen").at(0).at(0).isNull());
@@ -406,43 +406,43 @@ private slots:
     void loeschenRightAfterNeu()
     {
         writeMachines({300.0});
-        f.click("Eingang", "maschine");
-        f.click("frmmas", "neu");
-        f.click("frmmas", "loeschen");
-        QCOMPARE(listed("frmmas", "Abstand"), QStringList{"300"});
+        f.click(Window::Eingang, "maschine");
+        f.click(Window::frmmas, "neu");
+        f.click(Window::frmmas, "loeschen");
+        QCOMPARE(listed(Window::frmmas, "Abstand"), QStringList{"300"});
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
     }
 
     void loeschenOnAnEmptyTable()
     {
-        f.click("Eingang", "werkzeug");
-        f.click("frmwkz", "loeschen");
-        QCOMPARE(grid("frmwkz")->model()->rowCount(), 0);
-        QCOMPARE(f.text("frmwkz", "bruecke"), QString("0"));
-        f.click("frmwkz", "Command1");
+        f.click(Window::Eingang, "werkzeug");
+        f.click(Window::frmwkz, "loeschen");
+        QCOMPARE(grid(Window::frmwkz)->model()->rowCount(), 0);
+        QCOMPARE(f.text(Window::frmwkz, "bruecke"), QString("0"));
+        f.click(Window::frmwkz, "Command1");
         QCOMPARE(f.main("txtbruecke")->text(), QString("0"));
         QCOMPARE(f.main("txtabzug")->text(), QString("0"));
     }
 
     void germanDecimalComma()
     {
-        f.click("Eingang", "rolle");
-        f.click("frmrol", "neu");
-        typeInto("frmrol", "rolle", "12,5");
-        f.click("frmrol", "Command1");
+        f.click(Window::Eingang, "rolle");
+        f.click(Window::frmrol, "neu");
+        typeInto(Window::frmrol, "rolle", "12,5");
+        f.click(Window::frmrol, "Command1");
         QCOMPARE(f.main("txtrolle")->text(), QString("12,5"));
         QCOMPARE(rows("walzen.mdb", "walzen"), QList<QVariantList>{{12.5}});
-        f.click("Eingang", "rolle");
-        QCOMPARE(f.text("frmrol", "rolle"), QString("12,5"));
-        QCOMPARE(listed("frmrol", "Radius"), QStringList{"12,5"});
+        f.click(Window::Eingang, "rolle");
+        QCOMPARE(f.text(Window::frmrol, "rolle"), QString("12,5"));
+        QCOMPARE(listed(Window::frmrol, "Radius"), QStringList{"12,5"});
     }
 
     void typedTextPassesOnAsTyped()
     {
         writeMachines({300.0});
-        f.click("Eingang", "maschine");
-        typeInto("frmmas", "maschine", "312,50");
-        f.click("frmmas", "Command1");
+        f.click(Window::Eingang, "maschine");
+        typeInto(Window::frmmas, "maschine", "312,50");
+        f.click(Window::frmmas, "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString("312,50"));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{312.5}});
     }
@@ -451,40 +451,40 @@ private slots:
     {
         writeMachines({300.0});
         const QByteArray before = digest("maschine.mdb");
-        f.click("Eingang", "maschine");
-        typeInto("frmmas", "maschine", "abc");
-        f.click("frmmas", "Command1");
+        f.click(Window::Eingang, "maschine");
+        typeInto(Window::frmmas, "maschine", "abc");
+        f.click(Window::frmmas, "Command1");
         QCOMPARE(f.main("txtmas")->text(), QString("abc"));
         QCOMPARE(digest("maschine.mdb"), before);
-        QCOMPARE(f.text("hinweis", "hinweis"),
+        QCOMPARE(f.text(Window::hinweis, "hinweis"),
                  QString("maschine.mdb: Der Datensatz wurde nicht gespeichert („abc“ ist keine Zahl)."));
-        f.click("hinweis", "Command1");
-        f.click("Eingang", "maschine");
-        QCOMPARE(f.text("frmmas", "maschine"), QString("300"));
+        f.click(Window::hinweis, "Command1");
+        f.click(Window::Eingang, "maschine");
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
 
         // Saved by "neu", it is refused there and then, and the dialog says so.
-        typeInto("frmmas", "maschine", "abc");
-        f.click("frmmas", "neu");
-        QCOMPARE(listed("frmmas", "Abstand"), (QStringList{"300", ""}));
-        QVERIFY(f.control("frmmas", "lbmeldung")->isVisible());
-        QCOMPARE(f.text("frmmas", "lbmeldung"),
+        typeInto(Window::frmmas, "maschine", "abc");
+        f.click(Window::frmmas, "neu");
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", ""}));
+        QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
+        QCOMPARE(f.text(Window::frmmas, "lbmeldung"),
                  QString("maschine.mdb: Der Datensatz wurde nicht gespeichert („abc“ ist keine Zahl)."));
     }
 
     void unusableFileIsLeftUnchanged_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("fields");
-        QTest::newRow("machine") << "maschine" << "frmmas" << "maschine.mdb" << QStringList{"maschine"};
-        QTest::newRow("roll") << "rolle" << "frmrol" << "walzen.mdb" << QStringList{"rolle"};
-        QTest::newRow("measuring tool") << "werkzeug" << "frmwkz" << "test.mdb" << QStringList{"bruecke", "abzug"};
+        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"maschine"};
+        QTest::newRow("roll") << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"rolle"};
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"bruecke", "abzug"};
     }
     void unusableFileIsLeftUnchanged()
     {
         QFETCH(QString, button);
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, file);
         QFETCH(QStringList, fields);
         {
@@ -499,7 +499,7 @@ private slots:
         const QByteArray before = digest(file);
         const QStringList names = entries();
 
-        f.click("Eingang", button);
+        f.click(Window::Eingang, button);
         QCOMPARE(f.text(window, "lbmeldung"),
                  file + " ist keine Tabellendatei dieses Programms; die Datei bleibt unverändert.");
         QVERIFY(f.control(window, "lbmeldung")->isVisible());
@@ -511,7 +511,7 @@ private slots:
             QCOMPARE(f.text(window, field), QString("0"));
         f.click(window, "Command1");
         QVERIFY(!f.window(window));
-        const QString mainField = window == "frmmas" ? "txtmas" : window == "frmrol" ? "txtrolle" : "txtbruecke";
+        const QString mainField = window == Window::frmmas ? "txtmas" : window == Window::frmrol ? "txtrolle" : "txtbruecke";
         QCOMPARE(f.main(mainField)->text(), QString("0"));
         QCOMPARE(digest(file), before);
         QCOMPARE(entries(), names);
@@ -530,55 +530,55 @@ private slots:
         QFETCH(bool, toTheWindow);
         QFETCH(int, key);
         writeMachines({300.0, 400.0});
-        f.click("Eingang", "maschine");
-        QWidget *ok = f.button("frmmas", "Command1");
+        f.click(Window::Eingang, "maschine");
+        QWidget *ok = f.button(Window::frmmas, "Command1");
         QVERIFY(ok->hasFocus());
         QTest::keyClick(toTheWindow ? ok->window() : ok, Qt::Key(key));
-        QVERIFY(!f.window("frmmas"));
+        QVERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.main("txtmas")->text(), QString("300"));
     }
 
     void enterInAFieldConfirmsNothing()
     {
-        f.click("Eingang", "material");
-        typeInto("frmm", "material", "30");
-        QTest::keyClick(f.field("frmm", "material"), Qt::Key_Return);
-        QTest::keyClick(f.field("frmm", "material"), Qt::Key_Enter);
-        QVERIFY(f.window("frmm"));
+        f.click(Window::Eingang, "material");
+        typeInto(Window::frmm, "material", "30");
+        QTest::keyClick(f.field(Window::frmm, "material"), Qt::Key_Return);
+        QTest::keyClick(f.field(Window::frmm, "material"), Qt::Key_Enter);
+        QVERIFY(f.window(Window::frmm));
         QVERIFY(f.main("txtmat")->text().isEmpty());
     }
 
     void openingAnOpenDialogKeepsIt()
     {
         writeMachines({300.0, 400.0});
-        f.click("Eingang", "maschine");
-        QWidget *dialog = f.window("frmmas");
-        chooseRow("frmmas", 1);
-        typeInto("frmmas", "maschine", "455");
-        f.click("Eingang", "maschine");
-        QCOMPARE(f.window("frmmas"), dialog);
-        QCOMPARE(currentRow("frmmas"), 1);
-        QCOMPARE(f.text("frmmas", "maschine"), QString("455"));
-        QVERIFY(f.button("frmmas", "Command1")->hasFocus());
+        f.click(Window::Eingang, "maschine");
+        QWidget *dialog = f.window(Window::frmmas);
+        chooseRow(Window::frmmas, 1);
+        typeInto(Window::frmmas, "maschine", "455");
+        f.click(Window::Eingang, "maschine");
+        QCOMPARE(f.window(Window::frmmas), dialog);
+        QCOMPARE(currentRow(Window::frmmas), 1);
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("455"));
+        QVERIFY(f.button(Window::frmmas, "Command1")->hasFocus());
     }
 
     void selectAllOnFocus_data()
     {
         QTest::addColumn<QString>("button");
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("field");
-        QTest::newRow("material") << "material" << "frmm" << "material";
-        QTest::newRow("machine") << "maschine" << "frmmas" << "maschine";
-        QTest::newRow("roll") << "rolle" << "frmrol" << "rolle";
-        QTest::newRow("bridge width") << "werkzeug" << "frmwkz" << "bruecke";
-        QTest::newRow("deduction") << "werkzeug" << "frmwkz" << "abzug";
+        QTest::newRow("material") << "material" << Window::frmm << "material";
+        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine";
+        QTest::newRow("roll") << "rolle" << Window::frmrol << "rolle";
+        QTest::newRow("bridge width") << "werkzeug" << Window::frmwkz << "bruecke";
+        QTest::newRow("deduction") << "werkzeug" << Window::frmwkz << "abzug";
     }
     void selectAllOnFocus()
     {
         QFETCH(QString, button);
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, field);
-        f.click("Eingang", button);
+        f.click(Window::Eingang, button);
         QLineEdit *e = f.field(window, field);
         e->setText("123,4");
         f.button(window, "Command1")->setFocus();
@@ -610,10 +610,10 @@ private slots:
                                  "INSERT INTO Tabelle1 VALUES (?, ?)"},
                     {{}, {width, deduction}}));
         f.set("txtabzug", "7");
-        f.click("Eingang", "werkzeug");
-        QCOMPARE(f.text("frmwkz", "bruecke"), txtbruecke);
-        QCOMPARE(f.text("frmwkz", "abzug"), txtabzug);
-        f.click("frmwkz", "Command1");
+        f.click(Window::Eingang, "werkzeug");
+        QCOMPARE(f.text(Window::frmwkz, "bruecke"), txtbruecke);
+        QCOMPARE(f.text(Window::frmwkz, "abzug"), txtabzug);
+        f.click(Window::frmwkz, "Command1");
         QCOMPARE(f.main("txtbruecke")->text(), txtbruecke);
         QCOMPARE(f.main("txtabzug")->text(), txtabzug);
         QVERIFY(f.mainLabel("lbbruecke")->isVisible());
@@ -634,12 +634,12 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, txtmat);
         f.set("txtmat", "40");
-        f.click("Eingang", "material");
-        QCOMPARE(f.text("frmm", "material"), QString("0"));
+        f.click(Window::Eingang, "material");
+        QCOMPARE(f.text(Window::frmm, "material"), QString("0"));
         if (!typed.isNull())
-            typeInto("frmm", "material", typed);
-        f.click("frmm", "Command1");
-        QVERIFY(!f.window("frmm"));
+            typeInto(Window::frmm, "material", typed);
+        f.click(Window::frmm, "Command1");
+        QVERIFY(!f.window(Window::frmm));
         QCOMPARE(f.main("txtmat")->text(), txtmat);
         QVERIFY(f.mainLabel("lbmat")->isVisible());
         QCOMPARE(QApplication::activeWindow(), &f.eingang());
@@ -648,9 +648,9 @@ private slots:
     void endeSavesWhatWasTyped()
     {
         writeMachines({300.0});
-        f.click("Eingang", "maschine");
-        typeInto("frmmas", "maschine", "360");
-        f.click("Eingang", "ende");
+        f.click(Window::Eingang, "maschine");
+        typeInto(Window::frmmas, "maschine", "360");
+        f.click(Window::Eingang, "ende");
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
     }
 
@@ -661,16 +661,16 @@ private slots:
         QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand REAL) STRICT",
                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                                      "INSERT INTO maschine SELECT i FROM n"}));
-        f.click("Eingang", "maschine");
-        QTableView *view = grid("frmmas");
+        f.click(Window::Eingang, "maschine");
+        QTableView *view = grid(Window::frmmas);
         QAbstractItemModel *model = view->model();
         QCOMPARE(model->rowCount(), 20000);
         QVERIFY(!model->canFetchMore({}));
-        QCOMPARE(f.text("frmmas", "maschine"), QString("1"));
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("1"));
         view->setFocus();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(view->currentIndex().row(), 19999);
-        QCOMPARE(f.text("frmmas", "maschine"), QString("20000"));
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("20000"));
         QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
     }
 
@@ -690,18 +690,18 @@ private slots:
         if (!canFail(failure))
             QSKIP("Folder permissions do not stop root from writing.");
         writeMachines({300.0});
-        f.click("Eingang", "maschine");
-        typeInto("frmmas", "maschine", "360");
+        f.click(Window::Eingang, "maschine");
+        typeInto(Window::frmmas, "maschine", "360");
         QVERIFY(makeSaveFail(failure));
-        f.click("frmmas", "Command1");
+        f.click(Window::frmmas, "Command1");
 
-        QVERIFY(!f.window("frmmas"));
+        QVERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.main("txtmas")->text(), QString("360"));
         QVERIFY(f.mainLabel("lbmas")->isVisible());
-        QWidget *notice = f.window("hinweis");
+        QWidget *notice = f.window(Window::hinweis);
         QVERIFY(notice && notice->isVisible());
         QCOMPARE(QApplication::activeWindow(), notice);
-        const QString told = f.text("hinweis", "hinweis");
+        const QString told = f.text(Window::hinweis, "hinweis");
         QVERIFY2(told.startsWith(notSaved) && told.endsWith(")."), qPrintable(told));
         releaseFailure();
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{stored}});
@@ -710,10 +710,10 @@ private slots:
     void savedOnOkTellsNothing()
     {
         writeMachines({300.0});
-        f.click("Eingang", "maschine");
-        typeInto("frmmas", "maschine", "360");
-        f.click("frmmas", "Command1");
-        QVERIFY(!f.window("hinweis"));
+        f.click(Window::Eingang, "maschine");
+        typeInto(Window::frmmas, "maschine", "360");
+        f.click(Window::frmmas, "Command1");
+        QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
     }
 
@@ -740,33 +740,33 @@ private slots:
             if (closeRequest)
                 f.eingang().close();
             else
-                f.click("Eingang", "ende");
+                f.click(Window::Eingang, "ende");
         };
         writeMachines({300.0});
-        f.click("Eingang", "material");
-        typeInto("frmm", "material", "40");
-        f.click("Eingang", "maschine");
-        QPointer<QWidget> dialog = f.window("frmmas");
-        typeInto("frmmas", "maschine", "360");
+        f.click(Window::Eingang, "material");
+        typeInto(Window::frmm, "material", "40");
+        f.click(Window::Eingang, "maschine");
+        QPointer<QWidget> dialog = f.window(Window::frmmas);
+        typeInto(Window::frmmas, "maschine", "360");
         QVERIFY(makeSaveFail(failure));
         end();
 
         // Nothing was unloaded.
-        QVERIFY(f.window("Eingang"));
-        QCOMPARE(f.window("frmmas"), dialog.data());
+        QVERIFY(f.window(Window::Eingang));
+        QCOMPARE(f.window(Window::frmmas), dialog.data());
         QVERIFY(dialog->isVisible());
-        QCOMPARE(f.text("frmm", "material"), QString("40"));
-        const QString line = f.text("frmmas", "lbmeldung");
-        QVERIFY(f.control("frmmas", "lbmeldung")->isVisible());
+        QCOMPARE(f.text(Window::frmm, "material"), QString("40"));
+        const QString line = f.text(Window::frmmas, "lbmeldung");
+        QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
         QVERIFY2(line.startsWith(notSaved) && line.endsWith(")."), qPrintable(line));
-        QVERIFY(f.window("hinweis"));
-        QCOMPARE(f.text("hinweis", "hinweis"), line + "\n" + secondEnde);
-        QCOMPARE(QApplication::activeWindow(), f.window("hinweis"));
+        QVERIFY(f.window(Window::hinweis));
+        QCOMPARE(f.text(Window::hinweis, "hinweis"), line + "\n" + secondEnde);
+        QCOMPARE(QApplication::activeWindow(), f.window(Window::hinweis));
 
         end();
-        QVERIFY(!f.window("Eingang"));
-        QVERIFY(!f.window("frmmas"));
-        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window(Window::Eingang));
+        QVERIFY(!f.window(Window::frmmas));
+        QVERIFY(!f.window(Window::hinweis));
         releaseFailure();
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{stored}});
     }
@@ -790,25 +790,25 @@ private slots:
                                      "INSERT INTO maschine VALUES (?, ?)", "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}, {"400", "kurz"}}));
         const QByteArray before = digest("maschine.mdb");
-        f.click("Eingang", "maschine");
+        f.click(Window::Eingang, "maschine");
         if (action == "field") {
-            QLineEdit *field = f.field("frmmas", "maschine");
+            QLineEdit *field = f.field(Window::frmmas, "maschine");
             QTest::mouseClick(field, Qt::LeftButton);
             QVERIFY(field->hasFocus());
             QTest::keyClick(field, Qt::Key_Tab);
             QVERIFY(!field->hasFocus());
         } else if (action.startsWith("cell")) {
-            QWidget *editor = openCell("frmmas", 0, action.back().digitValue());
+            QWidget *editor = openCell(Window::frmmas, 0, action.back().digitValue());
             QVERIFY(editor);
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
         } else if (action == "rows") {
-            chooseRow("frmmas", 1);
-            chooseRow("frmmas", 0);
+            chooseRow(Window::frmmas, 1);
+            chooseRow(Window::frmmas, 0);
         }
-        f.click("frmmas", "Command1");
-        QVERIFY(!f.window("frmmas"));
-        QVERIFY(!f.window("hinweis"));
+        f.click(Window::frmmas, "Command1");
+        QVERIFY(!f.window(Window::frmmas));
+        QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(digest("maschine.mdb"), before);
         QCOMPARE(rows("maschine.mdb", "maschine").value(0), (QVariantList{longText, longText}));
     }
@@ -828,13 +828,13 @@ private slots:
         QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)",
                                      "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}}));
-        f.click("Eingang", "maschine");
+        f.click(Window::Eingang, "maschine");
         QWidget *editor = nullptr;
         if (column < 0) {
-            editor = f.field("frmmas", "maschine");
+            editor = f.field(Window::frmmas, "maschine");
             QTest::mouseClick(editor, Qt::LeftButton);
         } else {
-            editor = openCell("frmmas", 0, column);
+            editor = openCell(Window::frmmas, 0, column);
             QVERIFY(editor);
         }
         QTest::keyClick(editor, Qt::Key_End);
@@ -843,8 +843,8 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
         }
-        f.click("frmmas", "Command1");
-        QVERIFY(!f.window("hinweis"));
+        f.click(Window::frmmas, "Command1");
+        QVERIFY(!f.window(Window::hinweis));
         const QVariantList expected = column == 1 ? QVariantList{longText, longText + "xy"}
                                                   : QVariantList{longText + "xy", longText};
         QCOMPARE(rows("maschine.mdb", "maschine").value(0), expected);
@@ -865,16 +865,16 @@ private slots:
         for (int i = 1; i <= records; ++i)
             distances << QVariant(double(i));
         writeMachines(distances);
-        f.click("Eingang", "maschine");
-        QTableView *view = grid("frmmas");
-        f.click("frmmas", "neu");
+        f.click(Window::Eingang, "maschine");
+        QTableView *view = grid(Window::frmmas);
+        f.click(Window::frmmas, "neu");
         QAbstractItemModel *model = view->model();
         QCOMPARE(model->rowCount(), records + 1);
-        QCOMPARE(currentRow("frmmas"), records);
+        QCOMPARE(currentRow(Window::frmmas), records);
         QCOMPARE(model->headerData(records, Qt::Vertical).toString(), QString("*"));
         QVERIFY(view->selectionModel()->isRowSelected(records, {}));
         QVERIFY(view->hasFocus());
-        QCOMPARE(f.text("frmmas", "maschine"), QString());
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
         QVERIFY(inView(view, view->currentIndex()));
         // Also once the window has painted, after the grid laid out its rows.
         QApplication::processEvents();
@@ -899,17 +899,17 @@ private slots:
         QFETCH(bool, doubleClick);
         QFETCH(QString, shown);
         writeMachines({300.0, 400.0});
-        f.click("Eingang", "maschine");
-        chooseRow("frmmas", 1);
+        f.click(Window::Eingang, "maschine");
+        chooseRow(Window::frmmas, 1);
         if (typedInto == "field") {
-            typeInto("frmmas", "maschine", "455");
+            typeInto(Window::frmmas, "maschine", "455");
         } else if (typedInto == "cell") {
-            QWidget *editor = openCell("frmmas", 1, 0);
+            QWidget *editor = openCell(Window::frmmas, 1, 0);
             QVERIFY(editor);
             QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClicks(editor, "455");
         }
-        QTableView *view = grid("frmmas");
+        QTableView *view = grid(Window::frmmas);
         const QRect last = view->visualRect(view->model()->index(1, 0));
         const QPoint below(last.center().x(), last.bottom() + 30);
         QVERIFY(view->viewport()->rect().contains(below));
@@ -918,12 +918,12 @@ private slots:
             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, below);
         else
             QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, below);
-        QCOMPARE(currentRow("frmmas"), 1);
+        QCOMPARE(currentRow(Window::frmmas), 1);
         QVERIFY(view->selectionModel()->isRowSelected(1, {}));
         QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
-        QCOMPARE(f.text("frmmas", "maschine"), shown);
-        QCOMPARE(listed("frmmas", "Abstand").value(1), shown);
-        f.click("frmmas", "Command1");
+        QCOMPARE(f.text(Window::frmmas, "maschine"), shown);
+        QCOMPARE(listed(Window::frmmas, "Abstand").value(1), shown);
+        f.click(Window::frmmas, "Command1");
         QCOMPARE(f.main("txtmas")->text(), shown);
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {shown.toDouble()}}));
     }
@@ -931,28 +931,28 @@ private slots:
     // A job from empty fields to its infeed, through the dialogs alone.
     void fullJob()
     {
-        f.click("Eingang", "material");
-        typeInto("frmm", "material", "40");
-        f.click("frmm", "Command1");
+        f.click(Window::Eingang, "material");
+        typeInto(Window::frmm, "material", "40");
+        f.click(Window::frmm, "Command1");
 
-        f.click("Eingang", "maschine");
-        f.click("frmmas", "neu");
-        typeIntoGrid("frmmas", "400");
-        f.click("frmmas", "Command1");
+        f.click(Window::Eingang, "maschine");
+        f.click(Window::frmmas, "neu");
+        typeIntoGrid(Window::frmmas, "400");
+        f.click(Window::frmmas, "Command1");
 
-        f.click("Eingang", "rolle");
-        f.click("frmrol", "neu");
-        typeInto("frmrol", "rolle", "80");
-        f.click("frmrol", "Command1");
+        f.click(Window::Eingang, "rolle");
+        f.click(Window::frmrol, "neu");
+        typeInto(Window::frmrol, "rolle", "80");
+        f.click(Window::frmrol, "Command1");
 
         QCOMPARE(f.main("txtmat")->text(), QString("40"));
         QCOMPARE(f.main("txtmas")->text(), QString("400"));
         QCOMPARE(f.main("txtrolle")->text(), QString("80"));
 
-        f.click("Eingang", "zustellung");
-        QVERIFY(!f.window("hinweis"));
-        typeInto("frmradius", "radius", "1000");
-        f.click("frmradius", "Command1");
+        f.click(Window::Eingang, "zustellung");
+        QVERIFY(!f.window(Window::hinweis));
+        typeInto(Window::frmradius, "radius", "1000");
+        f.click(Window::frmradius, "Command1");
         QCOMPARE(f.main("txts")->text(), QString("18,7"));
         QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
     }

@@ -1,6 +1,6 @@
 #include "masterdata/recordset.h"
-#include "tablefiles.h"
-#include "testsupport.h"
+#include "tests/masterdata/tablefiles.h"
+#include "tests/testsupport.h"
 
 #include <QItemSelectionModel>
 #include <QProcess>

@@ -1,5 +1,5 @@
-#include "programfixture.h"
 #include "print/frmdruck.h"
+#include "tests/programfixture.h"
 
 #include <QImage>
 #include <QPrintDialog>
@@ -90,11 +90,11 @@ class TestFrmDruck : public QObject
     ProgramFixture f;
     std::unique_ptr<QTemporaryDir> m_out;
 
-    kalmero::FrmDruck *sheet() { return f.forms().find<kalmero::FrmDruck>("frmdruck"); }
+    kalmero::FrmDruck *sheet() { return f.forms().find<kalmero::FrmDruck>(); }
 
     kalmero::FrmDruck *openSheet()
     {
-        f.click("Eingang", "Command2");
+        f.click(Window::Eingang, "Command2");
         return sheet();
     }
 
@@ -107,14 +107,14 @@ class TestFrmDruck : public QObject
     // A click into a field of the sheet, as the operator puts the cursor there.
     void clickInto(const QString &name)
     {
-        QLineEdit *field = f.field("frmdruck", name);
+        QLineEdit *field = f.field(Window::frmdruck, name);
         QVERIFY(field);
         f.activate(field->window());
         QTest::mouseClick(field, Qt::LeftButton);
         QVERIFY(field->hasFocus());
     }
 
-    QString notice() { return f.window("hinweis") ? f.text("hinweis", "hinweis") : QString(); }
+    QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
 
     // The first page of a PDF as an image.
     QImage rasterize(const QString &pdf, int dpi)
@@ -130,15 +130,15 @@ class TestFrmDruck : public QObject
     // otherwise a stand-in with the field the sheet reads.
     void openHelixWindow(const QString &r)
     {
-        QWidget *helix = f.forms().show("FRMWENDEL");
+        QWidget *helix = f.forms().show(Window::FRMWENDEL);
         if (!helix) {
-            f.forms().registerForm("FRMWENDEL", [] {
+            f.forms().registerForm(Window::FRMWENDEL, [] {
                 auto *w = new QWidget;
                 auto *field = new QLineEdit(w);
                 field->setObjectName("R");
                 return w;
             });
-            helix = f.forms().show("FRMWENDEL");
+            helix = f.forms().show(Window::FRMWENDEL);
         }
         QVERIFY(helix);
         QLineEdit *field = helix->findChild<QLineEdit *>("R");
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(w->autoFillBackground());
         QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(w->windowFlags() & Qt::WindowSystemMenuHint));
-        QVERIFY(f.field("frmdruck", "auftrag")->hasFocus());
+        QVERIFY(f.field(Window::frmdruck, "auftrag")->hasFocus());
         w->close();
         QVERIFY(w->isVisible());
         QCOMPARE(sheet(), w);
@@ -179,28 +179,28 @@ private slots:
         QCOMPARE(sign->text(), QString("X"));
         QVERIFY(sign->font().bold());
         QCOMPARE(sign->font().pointSizeF(), 13.5);
-        const QRect messwkz = f.field("frmdruck", "messwkz")->geometry();
-        const QRect abzug = f.field("frmdruck", "abzug")->geometry();
+        const QRect messwkz = f.field(Window::frmdruck, "messwkz")->geometry();
+        const QRect abzug = f.field(Window::frmdruck, "abzug")->geometry();
         QVERIFY(messwkz.right() < sign->x() && sign->geometry().right() < abzug.left());
         QVERIFY(qAbs(sign->geometry().center().y() - messwkz.center().y()) <= 2);
         QCOMPARE(abzug.top(), messwkz.top());
         QLabel *reach = w->findChild<QLabel *>("Label14");
         QVERIFY(reach);
         QCOMPARE(reach->text(), QString("zu erreichen"));
-        const QRect spiralrd = f.field("frmdruck", "spiralrd")->geometry();
+        const QRect spiralrd = f.field(Window::frmdruck, "spiralrd")->geometry();
         QVERIFY(spiralrd.right() < reach->x());
         QVERIFY(qAbs(reach->geometry().center().y() - spiralrd.center().y()) <= 2);
 
         // The buttons at the lower right, "abbrechen" above "DRUCKEN".
-        auto *cancel = qobject_cast<QPushButton *>(f.button("frmdruck", "Command1"));
-        auto *print = qobject_cast<QPushButton *>(f.button("frmdruck", "Command2"));
+        auto *cancel = qobject_cast<QPushButton *>(f.button(Window::frmdruck, "Command1"));
+        auto *print = qobject_cast<QPushButton *>(f.button(Window::frmdruck, "Command2"));
         QVERIFY(cancel && print);
         QCOMPARE(cancel->text(), QString("abbrechen"));
         QCOMPARE(print->text(), QString("DRUCKEN"));
         QCOMPARE(cancel->palette().color(QPalette::Button), QColor(255, 0, 0));
         QCOMPARE(print->palette().color(QPalette::Button), QColor(0, 255, 0));
         QVERIFY(cancel->geometry().bottom() < print->y());
-        const QRect lastRow = f.field("frmdruck", "verdrlaenge")->geometry();
+        const QRect lastRow = f.field(Window::frmdruck, "verdrlaenge")->geometry();
         for (QPushButton *b : {cancel, print}) {
             QVERIFY(b->isVisible());
             QVERIFY(b->x() > w->width() / 2);
@@ -241,7 +241,7 @@ private slots:
         QFETCH(bool, editable);
         kalmero::FrmDruck *w = openSheet();
         QVERIFY(w);
-        QLineEdit *box = f.field("frmdruck", field);
+        QLineEdit *box = f.field(Window::frmdruck, field);
         QVERIFY(box);
         QVERIFY(box->isVisible());
         QCOMPARE(int(box->alignment() & Qt::AlignHorizontal_Mask), alignment);
@@ -262,7 +262,7 @@ private slots:
             QCOMPARE(label->palette().color(label->backgroundRole()), kSheet);
 
         if (!above.isEmpty())
-            QVERIFY(f.field("frmdruck", above)->geometry().bottom() < box->y());
+            QVERIFY(f.field(Window::frmdruck, above)->geometry().bottom() < box->y());
 
         if (field == "auftrag") {
             QVERIFY(box->hasFrame());
@@ -296,16 +296,16 @@ private slots:
         QVERIFY(value != job().end());
         QCOMPARE(f.main(source)->text(), value->second);
         QVERIFY(openSheet());
-        QCOMPARE(f.text("frmdruck", field), value->second);
-        QCOMPARE(f.text("frmdruck", "auftrag"), QString());
+        QCOMPARE(f.text(Window::frmdruck, field), value->second);
+        QCOMPARE(f.text(Window::frmdruck, "auftrag"), QString());
     }
 
     void emptyJobGivesEmptyRows()
     {
         QVERIFY(openSheet());
         for (const auto &copy : copies())
-            QVERIFY2(f.text("frmdruck", copy.first).isEmpty(), qPrintable(copy.first));
-        QVERIFY(f.text("frmdruck", "spiralrd").isEmpty());
+            QVERIFY2(f.text(Window::frmdruck, copy.first).isEmpty(), qPrintable(copy.first));
+        QVERIFY(f.text(Window::frmdruck, "spiralrd").isEmpty());
     }
 
     // Edits on the sheet and changes on the main window stay as they are
@@ -334,36 +334,36 @@ private slots:
         fillJob();
         QWidget *w = openSheet();
         QVERIFY(w);
-        QTest::keyClicks(f.field("frmdruck", "auftrag"), "A-17");
+        QTest::keyClicks(f.field(Window::frmdruck, "auftrag"), "A-17");
 
         clickInto(editField);
         if (!editText.isEmpty()) {
-            f.field("frmdruck", editField)->selectAll();
-            QTest::keyClicks(f.field("frmdruck", editField), editText);
+            f.field(Window::frmdruck, editField)->selectAll();
+            QTest::keyClicks(f.field(Window::frmdruck, editField), editText);
         }
         QMap<QString, QString> before;
         for (const auto &copy : copies())
-            before.insert(copy.first, f.text("frmdruck", copy.first));
-        before.insert("spiralrd", f.text("frmdruck", "spiralrd"));
+            before.insert(copy.first, f.text(Window::frmdruck, copy.first));
+        before.insert("spiralrd", f.text(Window::frmdruck, "spiralrd"));
 
         f.activate(&f.eingang());
         if (!mainField.isEmpty())
             f.set(mainField, mainText);
         if (neu)
-            f.click("Eingang", "Command1");
+            f.click(Window::Eingang, "Command1");
         f.activate(w);
         for (auto it = before.cbegin(); it != before.cend(); ++it)
-            QCOMPARE(f.text("frmdruck", it.key()), it.value());
+            QCOMPARE(f.text(Window::frmdruck, it.key()), it.value());
         if (!editText.isEmpty())
-            QCOMPARE(f.text("frmdruck", editField), editText);
+            QCOMPARE(f.text(Window::frmdruck, editField), editText);
 
         clickInto("auftrag");
         for (const auto &[field, source] : copies())
-            QCOMPARE(f.text("frmdruck", field), f.main(source)->text());
-        QCOMPARE(f.text("frmdruck", "spiralrd"), QString());
-        QCOMPARE(f.text("frmdruck", "auftrag"), QString("A-17"));
+            QCOMPARE(f.text(Window::frmdruck, field), f.main(source)->text());
+        QCOMPARE(f.text(Window::frmdruck, "spiralrd"), QString());
+        QCOMPARE(f.text(Window::frmdruck, "auftrag"), QString("A-17"));
         if (neu)
-            QVERIFY(f.text("frmdruck", "material").isEmpty());
+            QVERIFY(f.text(Window::frmdruck, "material").isEmpty());
     }
 
     void helixRadius_data()
@@ -388,15 +388,15 @@ private slots:
             openHelixWindow(r);
         QVERIFY(openSheet());
         if (neuAfterOpening) {
-            QCOMPARE(f.text("frmdruck", "spiralrd"), r);
-            f.click("Eingang", "Command1");
+            QCOMPARE(f.text(Window::frmdruck, "spiralrd"), r);
+            f.click(Window::Eingang, "Command1");
             clickInto("swzust");
             clickInto("auftrag");
         }
-        QCOMPARE(f.text("frmdruck", "spiralrd"), expected);
+        QCOMPARE(f.text(Window::frmdruck, "spiralrd"), expected);
         // Reading the radius never opens the helix window.
         if (!helixOpen || neuAfterOpening)
-            QVERIFY(!f.window("FRMWENDEL"));
+            QVERIFY(!f.window(Window::FRMWENDEL));
     }
 
     void orderNumberLimit_data()
@@ -414,7 +414,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, kept);
         QVERIFY(openSheet());
-        QLineEdit *auftrag = f.field("frmdruck", "auftrag");
+        QLineEdit *auftrag = f.field(Window::frmdruck, "auftrag");
         QVERIFY(auftrag->hasFocus());
         type(auftrag, typed);
         QCOMPARE(auftrag->text(), kept);
@@ -423,10 +423,10 @@ private slots:
     void openingAgainKeepsTheSheet()
     {
         QWidget *w = openSheet();
-        QTest::keyClicks(f.field("frmdruck", "auftrag"), "4711");
+        QTest::keyClicks(f.field(Window::frmdruck, "auftrag"), "4711");
         f.set("txtmat", "40");
         QCOMPARE(openSheet(), w);
-        QCOMPARE(f.text("frmdruck", "auftrag"), QString("4711"));
+        QCOMPARE(f.text(Window::frmdruck, "auftrag"), QString("4711"));
         QVERIFY(w->isActiveWindow());
     }
 
@@ -434,26 +434,26 @@ private slots:
     {
         fillJob();
         QVERIFY(openSheet());
-        QTest::keyClicks(f.field("frmdruck", "auftrag"), "4711");
+        QTest::keyClicks(f.field(Window::frmdruck, "auftrag"), "4711");
         QSignalSpy unloaded(&f.forms(), &kalmero::Forms::unloaded);
-        f.click("frmdruck", "Command1");
+        f.click(Window::frmdruck, "Command1");
         QVERIFY(!sheet());
         QCOMPARE(unloaded.count(), 1);
-        QCOMPARE(unloaded.first().first().toString(), QString("frmdruck"));
+        QCOMPARE(windowName(unloaded.first().first().value<Window>()), QString("frmdruck"));
         QCOMPARE(QApplication::activeWindow(), &f.eingang());
-        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window(Window::hinweis));
         // The order number is stored nowhere.
         QVERIFY(openSheet());
-        QCOMPARE(f.text("frmdruck", "auftrag"), QString());
-        QCOMPARE(f.text("frmdruck", "material"), QString("33,7"));
+        QCOMPARE(f.text(Window::frmdruck, "auftrag"), QString());
+        QCOMPARE(f.text(Window::frmdruck, "material"), QString("33,7"));
     }
 
     void cancelInThePrinterDialog()
     {
         kalmero::FrmDruck *w = openSheet();
         QVERIFY(w);
-        QTest::keyClicks(f.field("frmdruck", "auftrag"), "4711");
-        QAbstractButton *print = f.button("frmdruck", "Command2");
+        QTest::keyClicks(f.field(Window::frmdruck, "auftrag"), "4711");
+        QAbstractButton *print = f.button(Window::frmdruck, "Command2");
         f.activate(w);
 
         bool sawDialog = false;
@@ -474,9 +474,9 @@ private slots:
         QCOMPARE(title, QString("Drucken"));
         QVERIFY(!pageRange);
         QVERIFY(!sheet());
-        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window(Window::hinweis));
         QVERIFY(openSheet());
-        QCOMPARE(f.text("frmdruck", "auftrag"), QString());
+        QCOMPARE(f.text(Window::frmdruck, "auftrag"), QString());
     }
 
     void printedPage_data()
@@ -498,27 +498,27 @@ private slots:
             fillJob();
         kalmero::FrmDruck *w = openSheet();
         QVERIFY(w);
-        QTest::keyClicks(f.field("frmdruck", "auftrag"), orderNumber);
+        QTest::keyClicks(f.field(Window::frmdruck, "auftrag"), orderNumber);
         if (!swzustByHand.isEmpty()) {
             clickInto("swzust");
-            QTest::keyClicks(f.field("frmdruck", "swzust"), swzustByHand);
+            QTest::keyClicks(f.field(Window::frmdruck, "swzust"), swzustByHand);
             // As the click on "DRUCKEN" leaves it: the button that disappears
             // from the page holds the focus.
-            f.button("frmdruck", "Command2")->setFocus(Qt::MouseFocusReason);
+            f.button(Window::frmdruck, "Command2")->setFocus(Qt::MouseFocusReason);
         }
 
         // Places on the sheet, taken before the sheet is gone.
         QMap<QString, QRect> places;
         QRect blue;
         for (const auto &copy : copies()) {
-            places.insert(copy.first, f.field("frmdruck", copy.first)->geometry());
+            places.insert(copy.first, f.field(Window::frmdruck, copy.first)->geometry());
             blue |= places.value(copy.first);
         }
-        places.insert("spiralrd", f.field("frmdruck", "spiralrd")->geometry());
+        places.insert("spiralrd", f.field(Window::frmdruck, "spiralrd")->geometry());
         blue |= places.value("spiralrd");
         const QRect label9 = w->findChild<QLabel *>("Label9")->geometry();
         blue |= label9;
-        const QRect auftrag = f.field("frmdruck", "auftrag")->geometry();
+        const QRect auftrag = f.field(Window::frmdruck, "auftrag")->geometry();
         const QRect label1 = w->findChild<QLabel *>("Label1")->geometry();
         const QSize size = w->size();
 

@@ -1,7 +1,7 @@
 // Walks through a full job on the real program and saves a picture of every
 // window on the way: tools/screenshots.sh runs it under Xvfb.
 #include "app/program.h"
-#include "forms.h"
+#include "ui/kit/forms.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +15,8 @@
 
 namespace {
 
+using kalmero::Window;
+
 class Tour
 {
 public:
@@ -24,11 +26,11 @@ public:
     {
     }
 
-    QWidget *window(const QString &name)
+    QWidget *window(Window name)
     {
         QWidget *w = m_forms.find(name);
         if (!w)
-            std::fprintf(stderr, "window %s is not open\n", qPrintable(name));
+            std::fprintf(stderr, "window %s is not open\n", qPrintable(kalmero::windowName(name)));
         return w;
     }
 
@@ -48,7 +50,7 @@ public:
         (void)QTest::qWaitForWindowActive(w, 1000);
     }
 
-    void click(const QString &windowName, const QString &button)
+    void click(Window windowName, const QString &button)
     {
         if (QWidget *w = window(windowName)) {
             if (auto *b = w->findChild<QAbstractButton *>(button)) {
@@ -59,7 +61,7 @@ public:
         settle();
     }
 
-    void type(const QString &windowName, const QString &field, const QString &text)
+    void type(Window windowName, const QString &field, const QString &text)
     {
         if (QWidget *w = window(windowName)) {
             if (auto *e = w->findChild<QLineEdit *>(field)) {
@@ -72,7 +74,7 @@ public:
         settle();
     }
 
-    void picture(const QString &windowName, const QString &file)
+    void picture(Window windowName, const QString &file)
     {
         settle();
         if (QWidget *w = window(windowName))
@@ -100,66 +102,66 @@ int main(int argc, char *argv[])
     const auto program = kalmero::start();
     Tour t(program->forms(), outDir);
     t.settle();
-    t.picture("Eingang", "01-main-window");
+    t.picture(Window::Eingang, "01-main-window");
 
-    t.click("Eingang", "zustellung");
-    t.picture("hinweis", "02-notice");
-    t.click("hinweis", "Command1");
+    t.click(Window::Eingang, "zustellung");
+    t.picture(Window::hinweis, "02-notice");
+    t.click(Window::hinweis, "Command1");
 
-    t.click("Eingang", "material");
-    t.type("frmm", "material", "40");
-    t.picture("frmm", "03-material");
-    t.click("frmm", "Command1");
+    t.click(Window::Eingang, "material");
+    t.type(Window::frmm, "material", "40");
+    t.picture(Window::frmm, "03-material");
+    t.click(Window::frmm, "Command1");
 
-    t.click("Eingang", "maschine");
-    t.click("frmmas", "neu");
-    t.type("frmmas", "maschine", "400");
-    t.click("frmmas", "neu");
-    t.type("frmmas", "maschine", "300");
-    t.picture("frmmas", "04-machine");
-    t.click("frmmas", "Command1");
-    t.click("Eingang", "maschine");
-    t.click("frmmas", "Command1"); // the first record, 400
+    t.click(Window::Eingang, "maschine");
+    t.click(Window::frmmas, "neu");
+    t.type(Window::frmmas, "maschine", "400");
+    t.click(Window::frmmas, "neu");
+    t.type(Window::frmmas, "maschine", "300");
+    t.picture(Window::frmmas, "04-machine");
+    t.click(Window::frmmas, "Command1");
+    t.click(Window::Eingang, "maschine");
+    t.click(Window::frmmas, "Command1"); // the first record, 400
 
-    t.click("Eingang", "rolle");
-    t.click("frmrol", "neu");
-    t.type("frmrol", "rolle", "80");
-    t.picture("frmrol", "05-roll");
-    t.click("frmrol", "Command1");
+    t.click(Window::Eingang, "rolle");
+    t.click(Window::frmrol, "neu");
+    t.type(Window::frmrol, "rolle", "80");
+    t.picture(Window::frmrol, "05-roll");
+    t.click(Window::frmrol, "Command1");
 
-    t.click("Eingang", "werkzeug");
-    t.click("frmwkz", "neu");
-    t.type("frmwkz", "bruecke", "300");
-    t.type("frmwkz", "abzug", "0");
-    t.picture("frmwkz", "06-measuring-tool");
-    t.click("frmwkz", "Command1");
+    t.click(Window::Eingang, "werkzeug");
+    t.click(Window::frmwkz, "neu");
+    t.type(Window::frmwkz, "bruecke", "300");
+    t.type(Window::frmwkz, "abzug", "0");
+    t.picture(Window::frmwkz, "06-measuring-tool");
+    t.click(Window::frmwkz, "Command1");
 
-    t.click("Eingang", "zustellung");
-    t.type("frmradius", "radius", "1000");
-    t.picture("frmradius", "07-infeed-dialog");
-    t.click("frmradius", "Command1");
-    t.picture("Eingang", "08-main-after-infeed");
+    t.click(Window::Eingang, "zustellung");
+    t.type(Window::frmradius, "radius", "1000");
+    t.picture(Window::frmradius, "07-infeed-dialog");
+    t.click(Window::frmradius, "Command1");
+    t.picture(Window::Eingang, "08-main-after-infeed");
 
-    t.type("Eingang", "txtmw", "10,5");
-    t.click("Eingang", "radius");
-    t.picture("Eingang", "09-main-after-reading");
+    t.type(Window::Eingang, "txtmw", "10,5");
+    t.click(Window::Eingang, "radius");
+    t.picture(Window::Eingang, "09-main-after-reading");
 
-    t.click("Eingang", "wendel");
-    t.type("FRMWENDEL", "R", "1000");
-    t.type("FRMWENDEL", "uw", "180");
-    t.type("FRMWENDEL", "gh", "3000");
-    t.type("FRMWENDEL", "sh", "187,5");
-    t.click("FRMWENDEL", "Command1");
-    t.picture("FRMWENDEL", "10-helix");
-    t.picture("frmradius", "11-infeed-dialog-for-helix");
-    t.click("frmradius", "Command1");
-    t.picture("Eingang", "12-main-after-helix");
+    t.click(Window::Eingang, "wendel");
+    t.type(Window::FRMWENDEL, "R", "1000");
+    t.type(Window::FRMWENDEL, "uw", "180");
+    t.type(Window::FRMWENDEL, "gh", "3000");
+    t.type(Window::FRMWENDEL, "sh", "187,5");
+    t.click(Window::FRMWENDEL, "Command1");
+    t.picture(Window::FRMWENDEL, "10-helix");
+    t.picture(Window::frmradius, "11-infeed-dialog-for-helix");
+    t.click(Window::frmradius, "Command1");
+    t.picture(Window::Eingang, "12-main-after-helix");
 
-    t.click("Eingang", "Command2");
-    t.type("frmdruck", "auftrag", "A-2026-117");
-    t.picture("frmdruck", "13-job-sheet");
-    t.click("frmdruck", "Command1");
+    t.click(Window::Eingang, "Command2");
+    t.type(Window::frmdruck, "auftrag", "A-2026-117");
+    t.picture(Window::frmdruck, "13-job-sheet");
+    t.click(Window::frmdruck, "Command1");
 
-    t.click("Eingang", "ende");
+    t.click(Window::Eingang, "ende");
     return 0;
 }

@@ -1,13 +1,13 @@
-#include "eingang.h"
+#include "ui/main/eingang.h"
 
 #include "calc/checked.h"
 #include "calc/measurement.h"
-#include "fieldtext.h"
-#include "forms.h"
-#include "hinweis.h"
-#include "picturebutton.h"
-#include "textbox.h"
-#include "twips.h"
+#include "ui/kit/fieldtext.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/picturebutton.h"
+#include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
+#include "ui/main/hinweis.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -53,7 +53,7 @@ Eingang::Eingang(Forms &forms)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_forms(forms)
 {
-    setObjectName("Eingang");
+    setObjectName(windowName(name));
     setWindowTitle("Kalmero");
     setAutoFillBackground(true);
     QPalette p = palette();
@@ -284,19 +284,20 @@ void Eingang::neu()
     ui.rl->clear();
     ui.lbzuko->hide();
     ui.txtzuko->clear();
-    m_forms.unload("FRMWENDEL");
+    m_forms.unload(Window::FRMWENDEL);
 }
 
 void Eingang::ende()
 {
-    const QStringList windows{"frmm", "frmmas", "frmrol", "frmwkz", "frmradius", "FRMWENDEL", "hinweis", "frmdruck"};
+    const QList<Window> windows{Window::frmm,      Window::frmmas,    Window::frmrol,  Window::frmwkz,
+                                Window::frmradius, Window::FRMWENDEL, Window::hinweis, Window::frmdruck};
     // A window with something to tell first (a save that failed) keeps the
     // program running, and says so; the next "Ende" ends.
     if (!m_forms.queryEnd(windows))
         return;
-    for (const QString &name : windows)
-        m_forms.unload(name);
-    m_forms.unload("Eingang");
+    for (const Window window : windows)
+        m_forms.unload(window);
+    m_forms.unload(Window::Eingang);
 }
 
 void Eingang::closeEvent(QCloseEvent *event)

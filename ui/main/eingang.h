@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/windownames.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -22,6 +24,8 @@ class Eingang : public QWidget
     Q_OBJECT
 
 public:
+    static constexpr Window name = Window::Eingang;
+
     explicit Eingang(Forms &forms);
 
     struct Ui

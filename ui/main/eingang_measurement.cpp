@@ -1,12 +1,12 @@
 // The two buttons of the main window that work with the measuring bridge:
 // evaluating a gauge reading, and the reading expected for a radius.
 
-#include "eingang.h"
+#include "ui/main/eingang.h"
 
 #include "calc/checked.h"
 #include "calc/measurement.h"
-#include "fieldtext.h"
-#include "textbox.h"
+#include "ui/kit/fieldtext.h"
+#include "ui/kit/textbox.h"
 
 #include <QLabel>
 

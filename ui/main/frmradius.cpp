@@ -1,12 +1,12 @@
-#include "frmradius.h"
+#include "ui/main/frmradius.h"
 
 #include "calc/infeed.h"
-#include "eingang.h"
-#include "fieldtext.h"
-#include "forms.h"
-#include "commandbutton.h"
-#include "textbox.h"
-#include "twips.h"
+#include "ui/kit/commandbutton.h"
+#include "ui/kit/fieldtext.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
+#include "ui/main/eingang.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,7 +33,7 @@ QString refusalMessage(calc::InfeedRefusal refusal)
 } // namespace
 
 FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
-    : DialogWindow("frmradius", "Biegeradius", twipsRect(7068, 840, 4752, 1932))
+    : DialogWindow(Window::frmradius, "Biegeradius", twipsRect(7068, 840, 4752, 1932))
     , m_eingang(eingang)
     , m_forms(forms)
 {
@@ -81,7 +81,7 @@ void FrmRadius::open(Forms &forms, Eingang &eingang)
 {
     if (!eingang.masterDataGuards())
         return;
-    auto *dialog = forms.show<FrmRadius>("frmradius");
+    auto *dialog = forms.show<FrmRadius>();
     if (!dialog)
         return;
     dialog->ui.radius->setText(eingang.ui.txtradius->text());
@@ -111,7 +111,7 @@ void FrmRadius::ok()
     }
     main.lbdz->show();
     main.lbs->show();
-    m_forms.unload("frmradius");
+    m_forms.unload(Window::frmradius);
     if (refusal)
         m_eingang.notice(refusalMessage(*refusal));
 }

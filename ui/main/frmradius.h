@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dialogwindow.h"
+#include "ui/kit/dialogwindow.h"
+#include "ui/kit/windownames.h"
 
 #include <QWidget>
 
@@ -20,6 +21,8 @@ class FrmRadius : public DialogWindow
     Q_OBJECT
 
 public:
+    static constexpr Window name = Window::frmradius;
+
     FrmRadius(Eingang &eingang, Forms &forms);
 
     struct Ui

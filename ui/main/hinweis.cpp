@@ -1,15 +1,15 @@
-#include "hinweis.h"
+#include "ui/main/hinweis.h"
 
-#include "forms.h"
-#include "commandbutton.h"
-#include "twips.h"
+#include "ui/kit/commandbutton.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/twips.h"
 
 #include <QPushButton>
 
 namespace kalmero {
 
 Hinweis::Hinweis(Forms &forms)
-    : DialogWindow("hinweis", "HINWEIS", twipsRect(7065, 840, 4755, 1935), QColor(255, 128, 128))
+    : DialogWindow(Window::hinweis, "HINWEIS", twipsRect(7065, 840, 4755, 1935), QColor(255, 128, 128))
     , m_forms(forms)
 {
 
@@ -25,12 +25,12 @@ Hinweis::Hinweis(Forms &forms)
     ui.Command1 = new CommandButton("Command1", "OK", QColor(0, 255, 0), this);
     ui.Command1->setGeometry((width() - 80) / 2, 88, 80, 28);
 
-    connect(ui.Command1, &QPushButton::clicked, this, [this] { m_forms.unload("hinweis"); });
+    connect(ui.Command1, &QPushButton::clicked, this, [this] { m_forms.unload(Window::hinweis); });
 }
 
 void Hinweis::show(Forms &forms, const QString &message)
 {
-    if (auto *notice = forms.show<Hinweis>("hinweis"))
+    if (auto *notice = forms.show<Hinweis>())
         notice->ui.hinweis->setText(message);
 }
 

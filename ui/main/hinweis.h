@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dialogwindow.h"
+#include "ui/kit/dialogwindow.h"
+#include "ui/kit/windownames.h"
 
 #include <QPlainTextEdit>
 #include <QWidget>
@@ -29,6 +30,8 @@ class Hinweis : public DialogWindow
     Q_OBJECT
 
 public:
+    static constexpr Window name = Window::hinweis;
+
     explicit Hinweis(Forms &forms);
 
     struct Ui

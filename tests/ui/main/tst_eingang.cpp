@@ -1,4 +1,4 @@
-#include "programfixture.h"
+#include "tests/programfixture.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,17 +11,17 @@ class TestEingang : public QObject
 
     ProgramFixture f;
 
-    QString notice() { return f.window("hinweis") ? f.text("hinweis", "hinweis") : QString(); }
+    QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
 
     // The infeed job as the operator runs it: "berechnen", the radius, "OK".
     void runInfeed(const QString &radius)
     {
-        f.click("Eingang", "zustellung");
-        QLineEdit *field = f.field("frmradius", "radius");
+        f.click(Window::Eingang, "zustellung");
+        QLineEdit *field = f.field(Window::frmradius, "radius");
         QVERIFY(field);
         field->selectAll();
         QTest::keyClicks(field, radius);
-        f.click("frmradius", "Command1");
+        f.click(Window::frmradius, "Command1");
     }
 
 private slots:
@@ -48,11 +48,11 @@ private slots:
         QVERIFY(!f.main("txtdz")->isReadOnly());
         QCOMPARE(f.mainLabel("Label1")->text(), QString("STAMMDATEN"));
         QCOMPARE(f.mainLabel("Label2")->text(), QString("ERGEBNISSE"));
-        QCOMPARE(f.button("Eingang", "zustellung")->text(), QString("berechnen"));
-        QCOMPARE(f.button("Eingang", "ende")->text(), QString("Ende"));
-        QCOMPARE(f.button("Eingang", "Command1")->text(), QString("NEU"));
-        QVERIFY(!f.window("hinweis"));
-        QVERIFY(!f.window("frmradius"));
+        QCOMPARE(f.button(Window::Eingang, "zustellung")->text(), QString("berechnen"));
+        QCOMPARE(f.button(Window::Eingang, "ende")->text(), QString("Ende"));
+        QCOMPARE(f.button(Window::Eingang, "Command1")->text(), QString("NEU"));
+        QVERIFY(!f.window(Window::hinweis));
+        QVERIFY(!f.window(Window::frmradius));
     }
 
     void guards_data()
@@ -85,42 +85,42 @@ private slots:
         QFETCH(QString, roll);
         QFETCH(QString, message);
         f.fillMasterData(material, machine, roll);
-        f.click("Eingang", button);
+        f.click(Window::Eingang, button);
         QCOMPARE(notice(), message);
-        QWidget *hinweis = f.window("hinweis");
+        QWidget *hinweis = f.window(Window::hinweis);
         QCOMPARE(hinweis->windowTitle(), QString("HINWEIS"));
         QCOMPARE(hinweis->palette().color(QPalette::Window), QColor(255, 128, 128));
-        QVERIFY(!f.window("frmradius"));
-        QVERIFY(!f.window("FRMWENDEL"));
+        QVERIFY(!f.window(Window::frmradius));
+        QVERIFY(!f.window(Window::FRMWENDEL));
     }
 
     void secondNoticeReplacesTheFirst()
     {
-        f.click("Eingang", "zustellung");
-        QWidget *first = f.window("hinweis");
+        f.click(Window::Eingang, "zustellung");
+        QWidget *first = f.window(Window::hinweis);
         QVERIFY(first);
         f.fillMasterData("30", "", "");
-        f.click("Eingang", "wendel");
-        QCOMPARE(f.window("hinweis"), first);
+        f.click(Window::Eingang, "wendel");
+        QCOMPARE(f.window(Window::hinweis), first);
         QCOMPARE(notice(), QString("Bitte wählen Sie zunächst die Maschine aus!"));
         int notices = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
-            notices += w->objectName() == "hinweis" && w->isVisible();
+            notices += w->objectName() == windowName(Window::hinweis) && w->isVisible();
         QCOMPARE(notices, 1);
-        f.click("hinweis", "Command1");
-        QVERIFY(!f.window("hinweis"));
+        f.click(Window::hinweis, "Command1");
+        QVERIFY(!f.window(Window::hinweis));
     }
 
     void noticeIgnoresEnterEscapeAndClose()
     {
-        f.click("Eingang", "zustellung");
-        QWidget *hinweis = f.window("hinweis");
+        f.click(Window::Eingang, "zustellung");
+        QWidget *hinweis = f.window(Window::hinweis);
         f.activate(hinweis);
         QTest::keyClick(hinweis, Qt::Key_Return);
         QTest::keyClick(hinweis, Qt::Key_Escape);
         hinweis->close();
         QVERIFY(hinweis->isVisible());
-        QCOMPARE(f.window("hinweis"), hinweis);
+        QCOMPARE(f.window(Window::hinweis), hinweis);
     }
 
     void fullInfeedJob()
@@ -128,18 +128,18 @@ private slots:
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", "0");
-        f.click("Eingang", "zustellung");
-        QWidget *dialog = f.window("frmradius");
+        f.click(Window::Eingang, "zustellung");
+        QWidget *dialog = f.window(Window::frmradius);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("Biegeradius"));
-        QCOMPARE(f.text("frmradius", "radius"), QString()); // the empty radius of the main window
-        QVERIFY(f.field("frmradius", "radius")->hasFocus());
-        QVERIFY(f.control("frmradius", "wr")->isHidden());
-        QVERIFY(f.control("frmradius", "labelw")->isHidden());
-        QTest::keyClicks(f.field("frmradius", "radius"), "1000");
-        f.click("frmradius", "Command1");
+        QCOMPARE(f.text(Window::frmradius, "radius"), QString()); // the empty radius of the main window
+        QVERIFY(f.field(Window::frmradius, "radius")->hasFocus());
+        QVERIFY(f.control(Window::frmradius, "wr")->isHidden());
+        QVERIFY(f.control(Window::frmradius, "labelw")->isHidden());
+        QTest::keyClicks(f.field(Window::frmradius, "radius"), "1000");
+        f.click(Window::frmradius, "Command1");
 
-        QVERIFY(!f.window("frmradius"));
+        QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), QString("1000"));
         QCOMPARE(f.main("txts")->text(), QString("18,7"));
         QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
@@ -149,12 +149,12 @@ private slots:
             QVERIFY2(f.mainLabel(name)->isVisible(), name);
         QVERIFY(f.main("txtmw")->isVisible());
         QVERIFY(f.main("txtar")->isVisible());
-        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window(Window::hinweis));
 
         // The next opening shows the radius last written.
-        f.click("Eingang", "zustellung");
-        QCOMPARE(f.text("frmradius", "radius"), QString("1000"));
-        QCOMPARE(f.field("frmradius", "radius")->selectedText(), QString("1000"));
+        f.click(Window::Eingang, "zustellung");
+        QCOMPARE(f.text(Window::frmradius, "radius"), QString("1000"));
+        QCOMPARE(f.field(Window::frmradius, "radius")->selectedText(), QString("1000"));
     }
 
     void infeedTable_data()
@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("txts")->text(), stepwise);
         QCOMPARE(f.main("txtdz")->text(), direct);
-        QVERIFY(!f.window("hinweis"));
+        QVERIFY(!f.window(Window::hinweis));
     }
 
     void infeedRefused_data()
@@ -210,15 +210,15 @@ private slots:
         f.fillMasterData("30", machine, roll);
         runInfeed("500");
         QVERIFY(!f.main("txtdz")->text().isEmpty());
-        f.click("Eingang", "zustellung");
-        QLineEdit *field = f.field("frmradius", "radius");
+        f.click(Window::Eingang, "zustellung");
+        QLineEdit *field = f.field(Window::frmradius, "radius");
         field->selectAll();
         if (radius.isEmpty())
             QTest::keyClick(field, Qt::Key_Delete);
         else
             QTest::keyClicks(field, radius);
-        f.click("frmradius", "Command1");
-        QVERIFY(!f.window("frmradius"));
+        f.click(Window::frmradius, "Command1");
+        QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("txts")->text(), QString());
         QCOMPARE(f.main("txtdz")->text(), QString());
@@ -254,7 +254,7 @@ private slots:
         QFETCH(QString, message);
         f.fillMasterData("30", machine, roll);
         runInfeed(radius);
-        QVERIFY(!f.window("frmradius"));
+        QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(notice(), message);
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("txts")->text(), stepwise);
@@ -264,19 +264,19 @@ private slots:
     void neuWhileInfeedDialogIsOpen()
     {
         f.fillMasterData("40", "400", "80");
-        f.click("Eingang", "zustellung");
-        QTest::keyClicks(f.field("frmradius", "radius"), "1000");
-        f.click("Eingang", "Command1");
-        QVERIFY(f.window("frmradius"));
-        QCOMPARE(f.text("frmradius", "radius"), QString("1000"));
-        f.click("frmradius", "Command1");
+        f.click(Window::Eingang, "zustellung");
+        QTest::keyClicks(f.field(Window::frmradius, "radius"), "1000");
+        f.click(Window::Eingang, "Command1");
+        QVERIFY(f.window(Window::frmradius));
+        QCOMPARE(f.text(Window::frmradius, "radius"), QString("1000"));
+        f.click(Window::frmradius, "Command1");
         QCOMPARE(f.main("txtradius")->text(), QString("1000"));
         QCOMPARE(f.main("txtdz")->text(), QString());
         QCOMPARE(notice(), QString("Bitte wählen Sie zunächst die Maschine aus!"));
 
         // With the master data back, the same dialog computes again.
         f.fillMasterData("40", "400", "");
-        f.click("hinweis", "Command1");
+        f.click(Window::hinweis, "Command1");
         f.set("txtrolle", "80");
         runInfeed("1000");
         QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
@@ -301,7 +301,7 @@ private slots:
         f.main("kwl")->show();
         f.main("rl")->show();
 
-        f.click("Eingang", "Command1");
+        f.click(Window::Eingang, "Command1");
         for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz",
                                  "txts", "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
             QVERIFY2(f.main(name)->text().isEmpty(), name);
@@ -311,7 +311,7 @@ private slots:
         for (const char *name : {"txtar", "txtmw", "KWG", "kwl"})
             QVERIFY2(f.main(name)->isHidden(), name);
 
-        f.click("Eingang", "zustellung");
+        f.click(Window::Eingang, "zustellung");
         QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
     }
 
@@ -398,12 +398,12 @@ private slots:
     {
         // The print sheet's fields have no select-all either.
         f.set("txts", "18,7");
-        f.click("Eingang", "Command2");
-        QLineEdit *stepwise = f.field("frmdruck", "swzust");
+        f.click(Window::Eingang, "Command2");
+        QLineEdit *stepwise = f.field(Window::frmdruck, "swzust");
         QVERIFY(stepwise);
         QCOMPARE(stepwise->text(), QString("18,7"));
         stepwise->setCursorPosition(1);
-        QLineEdit *spiral = f.field("frmdruck", "spiralrd");
+        QLineEdit *spiral = f.field(Window::frmdruck, "spiralrd");
         f.activate(spiral->window());
         spiral->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(spiral, Qt::Key_Tab);
@@ -414,29 +414,29 @@ private slots:
 
     void endeClosesEveryWindow()
     {
-        f.click("Eingang", "zustellung"); // the notice
+        f.click(Window::Eingang, "zustellung"); // the notice
         f.fillMasterData("40", "400", "80");
-        f.click("Eingang", "zustellung"); // the infeed dialog
-        QPointer<QWidget> hinweis = f.window("hinweis");
-        QPointer<QWidget> radius = f.window("frmradius");
+        f.click(Window::Eingang, "zustellung"); // the infeed dialog
+        QPointer<QWidget> hinweis = f.window(Window::hinweis);
+        QPointer<QWidget> radius = f.window(Window::frmradius);
         QPointer<QWidget> main = &f.eingang();
         QVERIFY(hinweis && radius);
         QSignalSpy unloaded(&f.forms(), &kalmero::Forms::unloaded);
-        f.click("Eingang", "ende");
+        f.click(Window::Eingang, "ende");
         QCOMPARE(unloaded.count(), 3);
-        QCOMPARE(unloaded.last().first().toString(), QString("Eingang"));
-        QVERIFY(!f.window("hinweis") && !f.window("frmradius") && !f.window("Eingang"));
+        QCOMPARE(windowName(unloaded.last().first().value<Window>()), QString("Eingang"));
+        QVERIFY(!f.window(Window::hinweis) && !f.window(Window::frmradius) && !f.window(Window::Eingang));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(hinweis.isNull() && radius.isNull() && main.isNull());
     }
 
     void closeRequestOnTheMainWindowEnds()
     {
-        f.click("Eingang", "zustellung");
-        QVERIFY(f.window("hinweis"));
+        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.window(Window::hinweis));
         f.eingang().close();
-        QVERIFY(!f.window("hinweis"));
-        QVERIFY(!f.window("Eingang"));
+        QVERIFY(!f.window(Window::hinweis));
+        QVERIFY(!f.window(Window::Eingang));
     }
 
     // A window may keep the program running once, asked before anything
@@ -451,14 +451,14 @@ private slots:
     {
         QFETCH(bool, closeRequest);
         f.fillMasterData("40", "400", "80");
-        f.click("Eingang", "material");
-        f.click("Eingang", "zustellung");
-        QPointer<QWidget> material = f.window("frmm");
-        QPointer<QWidget> radius = f.window("frmradius");
+        f.click(Window::Eingang, "material");
+        f.click(Window::Eingang, "zustellung");
+        QPointer<QWidget> material = f.window(Window::frmm);
+        QPointer<QWidget> radius = f.window(Window::frmradius);
         QVERIFY(material && radius);
         QStringList asked;
         f.forms().setEndQuery(material, [&] {
-            asked << (f.window("frmradius") ? "frmm, frmradius still open" : "frmm");
+            asked << (f.window(Window::frmradius) ? "frmm, frmradius still open" : "frmm");
             return true;
         });
         f.forms().setEndQuery(radius, [&] {
@@ -469,56 +469,56 @@ private slots:
             if (closeRequest)
                 f.eingang().close();
             else
-                f.click("Eingang", "ende");
+                f.click(Window::Eingang, "ende");
         };
 
         end();
         QCOMPARE(asked, (QStringList{"frmm, frmradius still open", "frmradius"}));
-        QVERIFY(f.window("Eingang") && f.window("frmm") && f.window("frmradius"));
+        QVERIFY(f.window(Window::Eingang) && f.window(Window::frmm) && f.window(Window::frmradius));
         QVERIFY(f.eingang().isVisible());
 
         asked.clear();
         end();
         QCOMPARE(asked, QStringList{"frmm, frmradius still open"});
-        QVERIFY(!f.window("Eingang") && !f.window("frmm") && !f.window("frmradius"));
+        QVERIFY(!f.window(Window::Eingang) && !f.window(Window::frmm) && !f.window(Window::frmradius));
     }
 
     void unloadingAWindowIsNeverRefused()
     {
         f.fillMasterData("40", "400", "80");
-        f.click("Eingang", "zustellung");
+        f.click(Window::Eingang, "zustellung");
         bool asked = false;
-        f.forms().setEndQuery(f.window("frmradius"), [&] {
+        f.forms().setEndQuery(f.window(Window::frmradius), [&] {
             asked = true;
             return false;
         });
-        f.click("frmradius", "Command1");
-        QVERIFY(!f.window("frmradius"));
-        f.click("Eingang", "ende");
+        f.click(Window::frmradius, "Command1");
+        QVERIFY(!f.window(Window::frmradius));
+        f.click(Window::Eingang, "ende");
         QVERIFY(!asked);
-        QVERIFY(!f.window("Eingang"));
+        QVERIFY(!f.window(Window::Eingang));
     }
 
     void dialogsIgnoreCloseRequests()
     {
         f.fillMasterData("40", "400", "80");
-        f.click("Eingang", "zustellung");
-        QWidget *dialog = f.window("frmradius");
+        f.click(Window::Eingang, "zustellung");
+        QWidget *dialog = f.window(Window::frmradius);
         dialog->close();
         QVERIFY(dialog->isVisible());
-        QCOMPARE(f.window("frmradius"), dialog);
+        QCOMPARE(f.window(Window::frmradius), dialog);
     }
 
     void showBringsAnOpenDialogForwardUnchanged()
     {
         f.fillMasterData("40", "400", "80");
-        f.click("Eingang", "zustellung");
-        QWidget *dialog = f.window("frmradius");
-        QTest::keyClicks(f.field("frmradius", "radius"), "750");
+        f.click(Window::Eingang, "zustellung");
+        QWidget *dialog = f.window(Window::frmradius);
+        QTest::keyClicks(f.field(Window::frmradius, "radius"), "750");
         f.set("txtradius", "900");
-        f.click("Eingang", "zustellung");
-        QCOMPARE(f.window("frmradius"), dialog);
-        QCOMPARE(f.text("frmradius", "radius"), QString("900"));
+        f.click(Window::Eingang, "zustellung");
+        QCOMPARE(f.window(Window::frmradius), dialog);
+        QCOMPARE(f.text(Window::frmradius, "radius"), QString("900"));
     }
 
     void neverThrowsOnOddInput_data()
@@ -538,15 +538,15 @@ private slots:
         f.fillMasterData("40", value, value);
         f.set("txtbruecke", value);
         f.set("txtabzug", value);
-        f.click("Eingang", "zustellung");
+        f.click(Window::Eingang, "zustellung");
         f.fillMasterData("40", "400", "80");
-        f.click("Eingang", "zustellung");
+        f.click(Window::Eingang, "zustellung");
         f.fillMasterData(value, value, value);
-        QLineEdit *field = f.field("frmradius", "radius");
+        QLineEdit *field = f.field(Window::frmradius, "radius");
         QVERIFY(field);
         field->setText(value);
-        f.click("frmradius", "Command1");
-        QVERIFY(!f.window("frmradius"));
+        f.click(Window::frmradius, "Command1");
+        QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), value);
     }
 };

@@ -1,4 +1,4 @@
-#include "programfixture.h"
+#include "tests/programfixture.h"
 
 #include <QPushButton>
 
@@ -11,20 +11,20 @@ class TestMeasurement : public QObject
     ProgramFixture f;
     const QColor red = QColor(255, 0, 0);
 
-    QString notice() { return f.window("hinweis") ? f.text("hinweis", "hinweis") : QString(); }
+    QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
     QString mainText(const char *name) { return f.main(name)->text(); }
     QColor correctionColour() { return f.main("txtzuko")->palette().color(QPalette::Text); }
 
     // The infeed job as the operator runs it: "berechnen", the radius, "OK".
     void runInfeed(const QString &radius)
     {
-        f.click("Eingang", "zustellung");
-        QLineEdit *field = f.field("frmradius", "radius");
+        f.click(Window::Eingang, "zustellung");
+        QLineEdit *field = f.field(Window::frmradius, "radius");
         QVERIFY(field);
         field->selectAll();
         QTest::keyClicks(field, radius);
-        f.click("frmradius", "Command1");
-        QVERIFY(!f.window("frmradius"));
+        f.click(Window::frmradius, "Command1");
+        QVERIFY(!f.window(Window::frmradius));
     }
 
     // The job every reading here is taken on: tube 40 on a machine with shafts
@@ -55,7 +55,7 @@ class TestMeasurement : public QObject
         QCOMPARE(field->text(), value);
     }
 
-    void evaluate() { f.click("Eingang", "radius"); }
+    void evaluate() { f.click(Window::Eingang, "radius"); }
 
 private slots:
     void init() { f.start(); }
@@ -151,7 +151,7 @@ private slots:
         prepareJob("0,5");
         type("txtmw", "11");
         evaluate();
-        f.click("Eingang", "Command1");
+        f.click(Window::Eingang, "Command1");
         prepareJob("0,5");
         f.set("txtmw", "10,5");
         evaluate();
@@ -168,7 +168,7 @@ private slots:
         type("txtmw", "11");
         evaluate();
         type("txtar", "1170");
-        f.click("Eingang", "messwert");
+        f.click(Window::Eingang, "messwert");
         QCOMPARE(mainText("txtmw"), QString("10,5"));
         evaluate();
         QCOMPARE(mainText("txtmw"), QString("10"));
@@ -211,7 +211,7 @@ private slots:
         evaluate();
         QCOMPARE(mainText("txtzuko"), QString("0"));
         QCOMPARE(correctionColour(), red);
-        f.click("Eingang", "Command1");
+        f.click(Window::Eingang, "Command1");
         QCOMPARE(correctionColour(), red);
     }
 
@@ -307,7 +307,7 @@ private slots:
         f.set("txtar", radius);
         f.set("txtmw", "7");
         f.set("txtzuko", "1,4");
-        f.click("Eingang", "messwert");
+        f.click(Window::Eingang, "messwert");
         QCOMPARE(mainText("txtmw"), reading);
         QVERIFY(f.mainLabel("LBMW")->isVisible());
         QVERIFY(f.main("txtmw")->isVisible());
@@ -337,7 +337,7 @@ private slots:
         type("txtmw", reading);
         evaluate();
         QCOMPARE(mainText("txtar"), radius);
-        f.click("Eingang", "messwert");
+        f.click(Window::Eingang, "messwert");
         QCOMPARE(mainText("txtmw"), reading);
         evaluate();
         QCOMPARE(mainText("txtar"), radius);
@@ -347,7 +347,7 @@ private slots:
     {
         prepareJob("0");
         type("txtar", "1000");
-        f.click("Eingang", "messwert");
+        f.click(Window::Eingang, "messwert");
         QCOMPARE(mainText("txtmw"), QString("11,79"));
         evaluate();
         QCOMPARE(mainText("txtar"), QString("1000,09"));
@@ -384,7 +384,7 @@ private slots:
         f.main("txtar")->hide();
         f.main("txtmw")->hide();
 
-        f.click("Eingang", button);
+        f.click(Window::Eingang, button);
         QCOMPARE(notice(), QString("Bitte wählen Sie zunächst ein Messwerkzeug!"));
         QStringList after;
         for (const QString &name : fields)
@@ -400,8 +400,8 @@ private slots:
     void guardAsksForTheToolAgainAfterNeu()
     {
         prepareJob("0");
-        f.click("Eingang", "Command1");
-        f.click("Eingang", "radius");
+        f.click(Window::Eingang, "Command1");
+        f.click(Window::Eingang, "radius");
         QCOMPARE(notice(), QString("Bitte wählen Sie zunächst ein Messwerkzeug!"));
     }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/kit/windownames.h"
+
 #include <QColor>
 #include <QRect>
 #include <QWidget>
@@ -15,7 +17,7 @@ class DialogWindow : public QWidget
 
 protected:
     // The place is in pixels, from the top left of the screen.
-    DialogWindow(const QString &name, const QString &caption, const QRect &place, const QColor &background = QColor());
+    DialogWindow(Window name, const QString &caption, const QRect &place, const QColor &background = QColor());
 
     void closeEvent(QCloseEvent *event) override;
 };

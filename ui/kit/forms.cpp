@@ -1,4 +1,4 @@
-#include "forms.h"
+#include "ui/kit/forms.h"
 
 #include <QApplication>
 
@@ -15,9 +15,20 @@ Forms::~Forms()
         delete w.data();
 }
 
-void Forms::registerForm(const QString &name, Factory factory)
+void Forms::registerForm(Window window, Factory factory)
 {
-    m_factories.insert(name, std::move(factory));
+    m_factories.insert(window, std::move(factory));
+}
+
+void Forms::checkRegistered(Window window) const
+{
+    if (!m_factories.contains(window))
+        qFatal("Forms: the window %s is not registered", qPrintable(windowName(window)));
+}
+
+void Forms::wrongClass(Window window, const char *className)
+{
+    qFatal("Forms: the window %s is not a %s", qPrintable(windowName(window)), className);
 }
 
 void Forms::bringToFront(QWidget *window)
@@ -33,17 +44,14 @@ void Forms::bringToFront(QWidget *window)
         QApplication::setActiveWindow(window);
 }
 
-QWidget *Forms::show(const QString &name)
+QWidget *Forms::show(Window name)
 {
     if (QWidget *open = find(name)) {
         bringToFront(open);
         return open;
     }
-    const auto factory = m_factories.constFind(name);
-    if (factory == m_factories.constEnd())
-        return nullptr;
-    QWidget *window = (*factory)();
-    window->setObjectName(name);
+    QWidget *window = m_factories.value(name)();
+    window->setObjectName(windowName(name));
     m_open.insert(name, window);
     bringToFront(window);
 
@@ -56,13 +64,15 @@ QWidget *Forms::show(const QString &name)
     return window;
 }
 
-QWidget *Forms::find(const QString &name) const
+QWidget *Forms::find(Window name) const
 {
+    checkRegistered(name);
     return m_open.value(name).data();
 }
 
-void Forms::unload(const QString &name)
+void Forms::unload(Window name)
 {
+    checkRegistered(name);
     QPointer<QWidget> window = m_open.take(name);
     if (!window)
         return;
@@ -82,10 +92,10 @@ void Forms::setEndQuery(QWidget *window, EndQuery query)
     connect(window, &QObject::destroyed, this, [this, window] { m_endQueries.remove(window); });
 }
 
-bool Forms::queryEnd(const QStringList &names)
+bool Forms::queryEnd(const QList<Window> &names)
 {
     bool mayEnd = true;
-    for (const QString &name : names) {
+    for (const Window name : names) {
         const QPointer<QWidget> window = find(name);
         // Taken out before it runs: it refuses once at most.
         const EndQuery query = window ? m_endQueries.take(window) : EndQuery();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commandbutton.h"
+#include "ui/kit/commandbutton.h"
 
 namespace kalmero {
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "ui/kit/windownames.h"
+
 #include <QHash>
+#include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
-#include <QString>
-#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -16,6 +18,9 @@ namespace kalmero {
 // brings an open one to the front unchanged, "unload" discards it. The one
 // place that wires the program together registers how each window is made,
 // so windows reach each other by name without depending on each other's code.
+// A window that was never registered, or asked for as the wrong class, is a
+// programming error: the program stops with the reason instead of doing
+// nothing.
 class Forms : public QObject
 {
     Q_OBJECT
@@ -27,19 +32,24 @@ public:
     explicit Forms(QObject *parent = nullptr);
     ~Forms() override;
 
-    void registerForm(const QString &name, Factory factory);
+    void registerForm(Window window, Factory factory);
 
     // Shows the window, modeless; a window created here gives the focus to
     // the first control of its tab order that can take it.
-    QWidget *show(const QString &name);
-    // The open window of that name, or nullptr; never creates one.
-    QWidget *find(const QString &name) const;
+    QWidget *show(Window window);
+    // The open window, or nullptr; never creates one.
+    QWidget *find(Window window) const;
     template <typename T>
-    T *find(const QString &name) const { return qobject_cast<T *>(find(name)); }
+    T *show(Window window) { return typed<T>(show(window), window); }
     template <typename T>
-    T *show(const QString &name) { return qobject_cast<T *>(show(name)); }
+    T *find(Window window) const { return typed<T>(find(window), window); }
+    // A window class that names its one window as `T::name`.
+    template <typename T>
+    T *show() { return show<T>(T::name); }
+    template <typename T>
+    T *find() const { return find<T>(T::name); }
     // Closes the window and discards its state; nothing when it is not open.
-    void unload(const QString &name);
+    void unload(Window window);
 
     // The forms' QueryUnload, for the end of the program only: a window
     // that must have its say first (a save that failed) answers false, tells
@@ -49,17 +59,30 @@ public:
     // Asks the named open windows, in this order and before any of them is
     // unloaded, whether the program may end. Every window is asked, also
     // after one refused, so that each tells what it has to.
-    bool queryEnd(const QStringList &names);
+    bool queryEnd(const QList<Window> &windows);
 
     // Brings a window to the front and makes it the active window.
     static void bringToFront(QWidget *window);
 
 signals:
-    void unloaded(const QString &name);
+    void unloaded(kalmero::Window window);
 
 private:
-    QHash<QString, Factory> m_factories;
-    QHash<QString, QPointer<QWidget>> m_open;
+    template <typename T>
+    static T *typed(QWidget *open, Window window)
+    {
+        if (!open)
+            return nullptr;
+        T *typedWindow = qobject_cast<T *>(open);
+        if (!typedWindow)
+            wrongClass(window, T::staticMetaObject.className());
+        return typedWindow;
+    }
+    [[noreturn]] static void wrongClass(Window window, const char *className);
+    void checkRegistered(Window window) const;
+
+    QMap<Window, Factory> m_factories;
+    QMap<Window, QPointer<QWidget>> m_open;
     QHash<QWidget *, EndQuery> m_endQueries;
 };
 

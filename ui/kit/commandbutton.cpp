@@ -1,4 +1,4 @@
-#include "commandbutton.h"
+#include "ui/kit/commandbutton.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "programfixture.h"
+#include "tests/programfixture.h"
 
 #include <QAbstractButton>
 #include <QPrintDialog>
@@ -18,7 +18,7 @@ class TestCommandButton : public QObject
     ProgramFixture f;
 
     // The button of an open window (opened here if need be), or nullptr.
-    QAbstractButton *buttonOf(const QString &windowName, const QString &buttonName)
+    QAbstractButton *buttonOf(Window windowName, const QString &buttonName)
     {
         QWidget *window = f.window(windowName);
         if (!window)
@@ -44,41 +44,43 @@ class TestCommandButton : public QObject
 
     static void addButtonRows()
     {
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QColor>("face");
         const QColor white(255, 255, 255), green(0, 255, 0);
         const QColor toolkitFace = QPalette().color(QPalette::Button);
         struct Row
         {
-            const char *tag, *window, *button;
+            const char *tag;
+            Window window;
+            const char *button;
             QColor face;
         };
         const Row rows[] = {
-            {"main window Materialdaten", "Eingang", "material", white},
-            {"main window Maschine", "Eingang", "maschine", white},
-            {"main window Biegewerkzeug", "Eingang", "rolle", white},
-            {"main window Werkzeug", "Eingang", "werkzeug", white},
-            {"main window berechnen (infeed)", "Eingang", "zustellung", white},
-            {"main window berechnen (helix)", "Eingang", "wendel", white},
-            {"main window Radius ausgeben", "Eingang", "radius", QColor(255, 192, 192)},
-            {"main window drucken", "Eingang", "Command2", white},
-            {"main window Messwert ausgeben", "Eingang", "messwert", QColor(255, 255, 192)},
-            {"main window Ende", "Eingang", "ende", white},
-            {"main window NEU", "Eingang", "Command1", green},
-            {"notice OK", "hinweis", "Command1", green},
-            {"infeed dialog OK", "frmradius", "Command1", green},
-            {"helix window OK", "FRMWENDEL", "Command1", green},
-            {"job sheet abbrechen", "frmdruck", "Command1", QColor(255, 0, 0)},
-            {"job sheet DRUCKEN", "frmdruck", "Command2", green},
-            {"material dialog OK", "frmm", "Command1", green},
-            {"machine dialog OK", "frmmas", "Command1", green},
-            {"roll dialog OK", "frmrol", "Command1", green},
-            {"measuring-tool dialog OK", "frmwkz", "Command1", green},
+            {"main window Materialdaten", Window::Eingang, "material", white},
+            {"main window Maschine", Window::Eingang, "maschine", white},
+            {"main window Biegewerkzeug", Window::Eingang, "rolle", white},
+            {"main window Werkzeug", Window::Eingang, "werkzeug", white},
+            {"main window berechnen (infeed)", Window::Eingang, "zustellung", white},
+            {"main window berechnen (helix)", Window::Eingang, "wendel", white},
+            {"main window Radius ausgeben", Window::Eingang, "radius", QColor(255, 192, 192)},
+            {"main window drucken", Window::Eingang, "Command2", white},
+            {"main window Messwert ausgeben", Window::Eingang, "messwert", QColor(255, 255, 192)},
+            {"main window Ende", Window::Eingang, "ende", white},
+            {"main window NEU", Window::Eingang, "Command1", green},
+            {"notice OK", Window::hinweis, "Command1", green},
+            {"infeed dialog OK", Window::frmradius, "Command1", green},
+            {"helix window OK", Window::FRMWENDEL, "Command1", green},
+            {"job sheet abbrechen", Window::frmdruck, "Command1", QColor(255, 0, 0)},
+            {"job sheet DRUCKEN", Window::frmdruck, "Command2", green},
+            {"material dialog OK", Window::frmm, "Command1", green},
+            {"machine dialog OK", Window::frmmas, "Command1", green},
+            {"roll dialog OK", Window::frmrol, "Command1", green},
+            {"measuring-tool dialog OK", Window::frmwkz, "Command1", green},
             // No colour given: the toolkit's face colour, drawn flat.
-            {"machine dialog neu", "frmmas", "neu", toolkitFace},
-            {"roll dialog löschen", "frmrol", "loeschen", toolkitFace},
-            {"measuring-tool dialog neu", "frmwkz", "neu", toolkitFace},
+            {"machine dialog neu", Window::frmmas, "neu", toolkitFace},
+            {"roll dialog löschen", Window::frmrol, "loeschen", toolkitFace},
+            {"measuring-tool dialog neu", Window::frmwkz, "neu", toolkitFace},
         };
         for (const Row &row : rows)
             QTest::newRow(row.tag) << row.window << row.button << row.face;
@@ -91,7 +93,7 @@ private slots:
     void faceIsFlatInItsColour_data() { addButtonRows(); }
     void faceIsFlatInItsColour()
     {
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, button);
         QFETCH(QColor, face);
         QAbstractButton *b = buttonOf(window, button);
@@ -108,7 +110,7 @@ private slots:
     void pressAndFocusAreSeen_data() { addButtonRows(); }
     void pressAndFocusAreSeen()
     {
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, button);
         QAbstractButton *b = buttonOf(window, button);
         QVERIFY(b);
@@ -132,7 +134,7 @@ private slots:
     void enterPressesTheFocusedButton_data() { addButtonRows(); }
     void enterPressesTheFocusedButton()
     {
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, button);
         QAbstractButton *b = buttonOf(window, button);
         QVERIFY(b);
@@ -152,21 +154,21 @@ private slots:
 
     void enterInATextFieldPressesNothing_data()
     {
-        QTest::addColumn<QString>("window");
+        QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("field");
-        QTest::newRow("main window deduction") << "Eingang" << "txtabzug";
-        QTest::newRow("main window direct infeed") << "Eingang" << "txtdz";
-        QTest::newRow("infeed dialog radius") << "frmradius" << "radius";
-        QTest::newRow("helix window R") << "FRMWENDEL" << "R";
-        QTest::newRow("helix window n") << "FRMWENDEL" << "ast";
-        QTest::newRow("job sheet order number") << "frmdruck" << "auftrag";
-        QTest::newRow("material dialog") << "frmm" << "material";
-        QTest::newRow("machine dialog") << "frmmas" << "maschine";
-        QTest::newRow("notice text") << "hinweis" << "hinweis";
+        QTest::newRow("main window deduction") << Window::Eingang << "txtabzug";
+        QTest::newRow("main window direct infeed") << Window::Eingang << "txtdz";
+        QTest::newRow("infeed dialog radius") << Window::frmradius << "radius";
+        QTest::newRow("helix window R") << Window::FRMWENDEL << "R";
+        QTest::newRow("helix window n") << Window::FRMWENDEL << "ast";
+        QTest::newRow("job sheet order number") << Window::frmdruck << "auftrag";
+        QTest::newRow("material dialog") << Window::frmm << "material";
+        QTest::newRow("machine dialog") << Window::frmmas << "maschine";
+        QTest::newRow("notice text") << Window::hinweis << "hinweis";
     }
     void enterInATextFieldPressesNothing()
     {
-        QFETCH(QString, window);
+        QFETCH(Window, window);
         QFETCH(QString, field);
         QWidget *w = f.window(window) ? f.window(window) : f.forms().show(window);
         QVERIFY(w);

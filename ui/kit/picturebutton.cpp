@@ -1,4 +1,4 @@
-#include "picturebutton.h"
+#include "ui/kit/picturebutton.h"
 
 #include <QPainter>
 #include <QPixmap>

@@ -1,4 +1,4 @@
-#include "textbox.h"
+#include "ui/kit/textbox.h"
 
 #include <QFocusEvent>
 #include <QMouseEvent>

@@ -1,13 +1,13 @@
-#include "dialogwindow.h"
+#include "ui/kit/dialogwindow.h"
 
 #include <QCloseEvent>
 
 namespace kalmero {
 
-DialogWindow::DialogWindow(const QString &name, const QString &caption, const QRect &place, const QColor &background)
+DialogWindow::DialogWindow(Window name, const QString &caption, const QRect &place, const QColor &background)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(name);
+    setObjectName(windowName(name));
     setWindowTitle(caption);
     setFixedSize(place.size());
     move(place.topLeft());

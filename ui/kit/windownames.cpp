@@ -1,0 +1,22 @@
+#include "ui/kit/windownames.h"
+
+namespace kalmero {
+
+QString windowName(Window window)
+{
+    switch (window) {
+    case Window::Eingang: return QStringLiteral("Eingang");
+    case Window::hinweis: return QStringLiteral("hinweis");
+    case Window::frmradius: return QStringLiteral("frmradius");
+    case Window::frmm: return QStringLiteral("frmm");
+    case Window::frmmas: return QStringLiteral("frmmas");
+    case Window::frmrol: return QStringLiteral("frmrol");
+    case Window::frmwkz: return QStringLiteral("frmwkz");
+    case Window::FRMWENDEL: return QStringLiteral("FRMWENDEL");
+    case Window::frmdruck: return QStringLiteral("frmdruck");
+    }
+    // Only a value cast from outside the list gets here.
+    qFatal("Unknown window %d", static_cast<int>(window));
+}
+
+} // namespace kalmero

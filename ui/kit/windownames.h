@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+
+namespace kalmero {
+
+// The program's windows, each named once here. The registry of windows is
+// reached only by these names, so a misspelt window no longer compiles
+// instead of silently never opening; each window's objectName is its name's
+// text, as the workshop program names its forms.
+enum class Window {
+    Eingang,
+    hinweis,
+    frmradius,
+    frmm,
+    frmmas,
+    frmrol,
+    frmwkz,
+    FRMWENDEL,
+    frmdruck,
+};
+
+// The window's objectName.
+QString windowName(Window window);
+
+} // namespace kalmero
+
+Q_DECLARE_METATYPE(kalmero::Window)
