@@ -3,18 +3,15 @@
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
-#include "ui/main/frmradius.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -23,10 +20,6 @@ namespace kalmero {
 using helix::HelixSheet;
 
 namespace {
-
-const QColor kBackground(128, 128, 255);
-const QColor kGreen(0, 255, 0);
-const QColor kRed(255, 0, 0);
 
 // The window is laid out in twips throughout. The places below are those of
 // its description; the sizes it leaves open have names.
@@ -56,26 +49,12 @@ QLabel *caption(QWidget *parent, const char *name, const QString &text, const QR
     return l;
 }
 
-void setBackground(QWidget *w, const QColor &color)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, color);
-    w->setPalette(p);
-}
-
 QLabel *drawing(QWidget *parent, const char *name, const QString &file, const QRect &place)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(name);
     l->setGeometry(place);
-    QPixmap picture(place.size());
-    picture.fill(Qt::transparent);
-    QSvgRenderer renderer(file);
-    QPainter painter(&picture);
-    renderer.render(&painter);
-    painter.end();
-    l->setPixmap(picture);
+    l->setPixmap(look::svgPixmap(file, place.size()));
     return l;
 }
 
@@ -112,16 +91,17 @@ QFrame *line(QWidget *parent, const char *name, const QColor &color, const QRect
     l->setObjectName(name);
     l->setFrameShape(QFrame::NoFrame);
     l->setGeometry(place);
-    setBackground(l, color);
+    look::setBackground(l, color);
     return l;
 }
 
 } // namespace
 
-FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
-    : DialogWindow(Window::FRMWENDEL, "WENDEL", twipsRect(6360, 840, kWindowWidth, 7860), kBackground)
+FrmWendel::FrmWendel(Eingang &eingang, Forms &forms, OpenInfeed openInfeed)
+    : DialogWindow(Window::FRMWENDEL, "WENDEL", twipsRect(6360, 840, kWindowWidth, 7860), look::dialogBlue)
     , m_eingang(eingang)
     , m_forms(forms)
+    , m_openInfeed(std::move(openInfeed))
 {
 
     // The decoration first, so that it lies beneath the fields and captions.
@@ -196,7 +176,7 @@ void FrmWendel::buildFields()
         }
     }
 
-    ui.Command1 = new CommandButton("Command1", "OK", kGreen, this);
+    ui.Command1 = new CommandButton("Command1", "OK", look::okGreen, this);
     ui.Command1->setGeometry(twipsRect(3960, kBottomRowTop, 735, 375));
     // A mouse click takes the focus first, so the field left and "OK" raise
     // their focus events before the click.
@@ -228,7 +208,7 @@ void FrmWendel::buildFields()
     ui.lbKWG = caption(this, "lbKWG", "Verdrehung°:", twipsRect(0, kBottomRowTop, kTwistLeft, kFieldHeight));
     ui.lbKWG->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lbKWG->setWordWrap(false);
-    setBackground(ui.lbKWG, Qt::white);
+    look::setBackground(ui.lbKWG, Qt::white);
     ui.lbKWL = caption(this, "lbKWL", "auf Länge mm.:", twipsRect(kTwistLengthCaptionLeft, kBottomRowTop,
                                                                      kTwistLengthLeft - kTwistLengthCaptionLeft,
                                                                      kFieldHeight));
@@ -238,7 +218,7 @@ void FrmWendel::buildFields()
     QFont narrow = ui.lbKWL->font();
     narrow.setPointSizeF(7.5);
     ui.lbKWL->setFont(narrow);
-    setBackground(ui.lbKWL, QApplication::palette().color(QPalette::Base));
+    look::setBackground(ui.lbKWL, QApplication::palette().color(QPalette::Base));
 
 }
 
@@ -267,14 +247,14 @@ void FrmWendel::buildDecoration()
     // inputs of which the operator gives one.
     const int greenRows[] = {600, 2640, 3600, 4800};
     for (std::size_t i = 0; i < ui.greenMarks.size(); ++i)
-        ui.greenMarks[i] = mark(this, QString("greenMark%1").arg(i + 1).toLatin1().constData(), kGreen, 4560,
+        ui.greenMarks[i] = mark(this, QString("greenMark%1").arg(i + 1).toLatin1().constData(), look::okGreen, 4560,
                                 greenRows[i]);
     const int redRows[] = {600, 1440, 2640, 3600, 4080, 4800};
     for (std::size_t i = 0; i < ui.redMarks.size(); ++i)
-        ui.redMarks[i] = mark(this, QString("redMark%1").arg(i + 1).toLatin1().constData(), kRed, 4800,
+        ui.redMarks[i] = mark(this, QString("redMark%1").arg(i + 1).toLatin1().constData(), look::red, 4800,
                               redRows[i]);
-    ui.redLines[0] = line(this, "Line5", kRed, twipsRect(5040, 3840, kRuleThickness, 4200 - 3840));
-    ui.redLines[1] = line(this, "Line6", kRed, twipsRect(5040, 4320, kRuleThickness, 5040 - 4320));
+    ui.redLines[0] = line(this, "Line5", look::red, twipsRect(5040, 3840, kRuleThickness, 4200 - 3840));
+    ui.redLines[1] = line(this, "Line6", look::red, twipsRect(5040, 4320, kRuleThickness, 5040 - 4320));
 }
 
 TextBox *FrmWendel::field(std::string helix::HelixSheet::*member) const
@@ -346,15 +326,8 @@ void FrmWendel::transferHelixResult()
 
     // The infeed dialog with the outer bending radius filled in and locked:
     // the operator only confirms it there.
-    auto *dialog = m_forms.show<FrmRadius>();
-    if (!dialog)
-        return;
-    dialog->ui.radius->setText(main.txtradius->text());
-    dialog->ui.labelw->show();
-    dialog->ui.wr->show();
-    dialog->ui.wr->setText(field(&HelixSheet::R)->text());
-    dialog->ui.Label2->show();
-    dialog->ui.radius->setLocked(true);
+    if (m_openInfeed)
+        m_openInfeed(main.txtradius->text(), field(&HelixSheet::R)->text());
 }
 
 

@@ -1,14 +1,12 @@
 #include "masterdata/dialoglook.h"
 
 #include "ui/kit/commandbutton.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
-#include <QSvgRenderer>
 #include <QTableView>
 
 namespace kalmero {
@@ -25,7 +23,7 @@ class OkButton : public CommandButton
 {
 public:
     explicit OkButton(QWidget *dialog)
-        : CommandButton("Command1", "OK", QColor(0, 255, 0), dialog)
+        : CommandButton("Command1", "OK", look::okGreen, dialog)
     {
         dialog->installEventFilter(this);
     }
@@ -45,11 +43,6 @@ protected:
 };
 
 } // namespace
-
-QColor dialogBlue()
-{
-    return QColor(128, 128, 255);
-}
 
 QRect dialogPlace(const QSize &size)
 {
@@ -98,18 +91,8 @@ QLabel *addSketch(QWidget *dialog, const QString &resource, const QRect &place)
     sketch->setObjectName("Image1");
     sketch->setGeometry(place);
     sketch->setFrameShape(QFrame::Box);
-    QPixmap picture(place.size());
-    picture.fill(Qt::white);
-    QSvgRenderer renderer(resource);
-    if (renderer.isValid()) {
-        QPainter painter(&picture);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QSizeF size = renderer.defaultSize();
-        size.scale(QSizeF(place.size()) - QSizeF(4, 4), Qt::KeepAspectRatio);
-        const QPointF topLeft((place.width() - size.width()) / 2, (place.height() - size.height()) / 2);
-        renderer.render(&painter, QRectF(topLeft, size));
-    }
-    sketch->setPixmap(picture);
+    // Two pixels of white between the box and the sketch.
+    sketch->setPixmap(look::svgPixmap(resource, place.size(), look::white, 2));
     return sketch;
 }
 
@@ -126,7 +109,7 @@ QLabel *addNoticeLine(QWidget *dialog, const QRect &place)
     auto *line = addLabel(dialog, "lbmeldung", QString(), place);
     line->setAutoFillBackground(true);
     QPalette p = line->palette();
-    p.setColor(QPalette::Window, QColor(255, 255, 192));
+    p.setColor(QPalette::Window, look::lightYellow);
     p.setColor(QPalette::WindowText, Qt::black);
     line->setPalette(p);
     QFont f = line->font();

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -14,9 +13,9 @@ namespace kalmero {
 
 class TextBox;
 
-// The four master-data dialogs share their look: a small window on blue at a
-// fixed place in front of the main window, whose green "OK" is the way out.
-QColor dialogBlue();
+// The four master-data dialogs share their look: a small window on blue
+// (look::dialogBlue) at a fixed place in front of the main window, whose green
+// "OK" is the way out.
 // The place of a master-data dialog of the given size on the screen. Their
 // layouts, unlike those of the main window, are in pixels throughout.
 QRect dialogPlace(const QSize &size);

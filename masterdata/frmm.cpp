@@ -2,6 +2,7 @@
 
 #include "masterdata/dialoglook.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/main/eingang.h"
 
@@ -21,7 +22,7 @@ constexpr QRect kOkPlace(280, 54, 72, 26);
 } // namespace
 
 FrmM::FrmM(Eingang &eingang, Forms &forms)
-    : DialogWindow(Window::frmm, "Material", dialogPlace(kSize), dialogBlue())
+    : DialogWindow(Window::frmm, "Material", dialogPlace(kSize), look::dialogBlue)
     , m_eingang(eingang)
     , m_forms(forms)
 {

@@ -1,8 +1,9 @@
 #include "masterdata/tabledialog.h"
 
 #include "masterdata/dialoglook.h"
-#include "ui/kit/forms.h"
 #include "masterdata/recordeditor.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 
 #include <QLabel>
@@ -97,7 +98,7 @@ const TableDialogDesign toolDialog{Window::frmwkz, "Werkzeug", toolTable, kToolP
                                    kButtonsBelowGrid};
 
 TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Forms &forms)
-    : DialogWindow(design.name, design.caption, dialogPlace(design.places.size), dialogBlue())
+    : DialogWindow(design.name, design.caption, dialogPlace(design.places.size), look::dialogBlue)
     , m_design(design)
     , m_eingang(eingang)
     , m_forms(forms)

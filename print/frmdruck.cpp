@@ -2,6 +2,7 @@
 
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
@@ -17,24 +18,12 @@ namespace kalmero {
 
 namespace {
 
-const QColor kSheet(192, 192, 255);
-const QColor kPaper(255, 255, 255);
-
 // Places on the sheet, in logical pixels.
 constexpr int kLabelLeft = 24, kLabelWidth = 176;
 constexpr int kFieldLeft = 204, kFieldWidth = 150, kFieldHeight = 24;
 constexpr int kFirstRowTop = 24, kRowStep = 36;
 
 constexpr int rowTop(int row) { return kFirstRowTop + (row - 1) * kRowStep; }
-
-void setBackground(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, color);
-    p.setColor(QPalette::Base, color);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 QLabel *rowLabel(QWidget *parent, const char *name, const QString &caption, int row)
 {
@@ -53,7 +42,7 @@ TextBox *copiedField(QWidget *parent, const char *name, int row, int left = kFie
     t->setGeometry(left, rowTop(row), width, kFieldHeight);
     t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     t->setFrame(false);
-    setBackground(t, kSheet);
+    look::setBackground(t, look::panelBlue);
     t->setLocked(true);
     t->setFocusPolicy(Qt::NoFocus);
     return t;
@@ -71,7 +60,7 @@ TextBox *editableCopiedField(QWidget *parent, const char *name, int row)
 } // namespace
 
 FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
-    : DialogWindow(Window::frmdruck, "Drucken", twipsRect(1200, 600, 8400, 8700), kSheet)
+    : DialogWindow(Window::frmdruck, "Drucken", twipsRect(1200, 600, 8400, 8700), look::panelBlue)
     , m_eingang(eingang)
     , m_forms(forms)
     , m_helixRadius(std::move(helixRadius))
@@ -82,7 +71,7 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     ui.auftrag->setGeometry(kFieldLeft, rowTop(1), kFieldWidth, kFieldHeight);
     ui.auftrag->setMaxLength(20);
     QPalette white = ui.auftrag->palette();
-    white.setColor(QPalette::Base, kPaper);
+    white.setColor(QPalette::Base, look::white);
     ui.auftrag->setPalette(white);
 
     ui.Label2 = rowLabel(this, "Label2", "Materialdurchmesser:", 2);
@@ -120,7 +109,7 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
 
     // The one label with a background of its own: it stays light blue on the page.
     ui.Label9 = rowLabel(this, "Label9", "schrittweise Zustellung", 9);
-    setBackground(ui.Label9, kSheet);
+    look::setBackground(ui.Label9, look::panelBlue);
     ui.swzust = editableCopiedField(this, "swzust", 9);
     ui.swzust->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -135,10 +124,10 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     constexpr int buttonWidth = 116, buttonHeight = 34, margin = 24, gap = 12;
     const int buttonLeft = width() - margin - buttonWidth;
     const int lowerTop = height() - margin - buttonHeight;
-    ui.Command1 = new CommandButton("Command1", "abbrechen", QColor(255, 0, 0), this);
+    ui.Command1 = new CommandButton("Command1", "abbrechen", look::red, this);
     ui.Command1->setGeometry(buttonLeft, lowerTop - gap - buttonHeight, buttonWidth, buttonHeight);
 
-    ui.Command2 = new CommandButton("Command2", "DRUCKEN", QColor(0, 255, 0), this);
+    ui.Command2 = new CommandButton("Command2", "DRUCKEN", look::okGreen, this);
     ui.Command2->setGeometry(buttonLeft, lowerTop, buttonWidth, buttonHeight);
 
     setTabOrder(ui.auftrag, ui.spiralrd);
@@ -209,7 +198,7 @@ bool FrmDruck::printOn(QPrinter &printer)
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     QPalette p = palette();
-    p.setColor(QPalette::Window, kPaper);
+    p.setColor(QPalette::Window, look::white);
     setPalette(p);
     ui.Command1->hide();
     ui.Command2->hide();
@@ -220,7 +209,7 @@ bool FrmDruck::printOn(QPrinter &printer)
     constexpr qreal ratio = 2;
     QImage image(size() * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    image.fill(kPaper);
+    image.fill(look::white);
     render(&image);
 
     QPainter painter;

@@ -4,6 +4,7 @@
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
@@ -49,7 +50,7 @@ FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
     ui.radius->setText("0");
     ui.radius->setSelectAllOnFocus(true);
 
-    ui.Command1 = new CommandButton("Command1", "OK", QColor(0, 255, 0), this);
+    ui.Command1 = new CommandButton("Command1", "OK", look::okGreen, this);
     ui.Command1->setGeometry(236, 98, 72, 24);
 
     ui.wr = new TextBox("wr", this);

@@ -2,6 +2,7 @@
 
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/twips.h"
 
 #include <QPushButton>
@@ -9,7 +10,7 @@
 namespace kalmero {
 
 Hinweis::Hinweis(Forms &forms)
-    : DialogWindow(Window::hinweis, "HINWEIS", twipsRect(7065, 840, 4755, 1935), QColor(255, 128, 128))
+    : DialogWindow(Window::hinweis, "HINWEIS", twipsRect(7065, 840, 4755, 1935), look::noticeRed)
     , m_forms(forms)
 {
 
@@ -22,7 +23,7 @@ Hinweis::Hinweis(Forms &forms)
     ui.hinweis->setFont(bold);
     ui.hinweis->setGeometry(8, 8, width() - 16, 72);
 
-    ui.Command1 = new CommandButton("Command1", "OK", QColor(0, 255, 0), this);
+    ui.Command1 = new CommandButton("Command1", "OK", look::okGreen, this);
     ui.Command1->setGeometry((width() - 80) / 2, 88, 80, 28);
 
     connect(ui.Command1, &QPushButton::clicked, this, [this] { m_forms.unload(Window::hinweis); });
