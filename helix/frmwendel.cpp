@@ -1,5 +1,6 @@
 #include "helix/frmwendel.h"
 
+#include "ui/kit/builders.h"
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
@@ -39,16 +40,6 @@ constexpr int kBottomRowTop = 7320;
 constexpr int kTwistLeft = 1080, kTwistWidth = 495;
 constexpr int kTwistLengthCaptionLeft = 1680, kTwistLengthLeft = 2880;
 
-QLabel *caption(QWidget *parent, const char *name, const QString &text, const QRect &place)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setWordWrap(true);
-    return l;
-}
-
 QLabel *drawing(QWidget *parent, const char *name, const QString &file, const QRect &place)
 {
     auto *l = new QLabel(parent);
@@ -82,16 +73,6 @@ QLabel *mark(QWidget *parent, const char *name, const QColor &color, int left, i
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, color);
     l->setPalette(p);
-    return l;
-}
-
-QFrame *line(QWidget *parent, const char *name, const QColor &color, const QRect &place)
-{
-    auto *l = new QFrame(parent);
-    l->setObjectName(name);
-    l->setFrameShape(QFrame::NoFrame);
-    l->setGeometry(place);
-    look::setBackground(l, color);
     return l;
 }
 
@@ -176,8 +157,7 @@ void FrmWendel::buildFields()
         }
     }
 
-    ui.Command1 = new CommandButton("Command1", "OK", look::okGreen, this);
-    ui.Command1->setGeometry(twipsRect(3960, kBottomRowTop, 735, 375));
+    ui.Command1 = addButton(this, "Command1", "OK", twipsRect(3960, kBottomRowTop, 735, 375), look::okGreen);
     // A mouse click takes the focus first, so the field left and "OK" raise
     // their focus events before the click.
     ui.Command1->setFocusPolicy(Qt::StrongFocus);
@@ -195,6 +175,9 @@ void FrmWendel::buildFields()
     };
     const auto beside = [](int top, int height) {
         return twipsRect(kCaptionLeft, top, kFieldLeft - kCaptionLeft, height);
+    };
+    const auto caption = [](QWidget *parent, const char *name, const QString &text, const QRect &place) {
+        return addLabel(parent, name, text, place, LabelLines::Wrapped, Qt::AlignLeft | Qt::AlignTop);
     };
     ui.lbR = caption(this, "lbR", "Wendelradius (R) in mm.:", above(360));
     ui.lbRFase = caption(this, "lbRFase", "(neutrale Fase)", beside(600, kFieldHeight));
@@ -239,8 +222,8 @@ void FrmWendel::buildDecoration()
 
     const int ruleTops[] = {1920, 3480, 6000, 7080};
     for (std::size_t i = 0; i < ui.lines.size(); ++i)
-        ui.lines[i] = line(this, QString("Line%1").arg(i + 1).toLatin1().constData(), Qt::black,
-                           twipsRect(kCaptionLeft, ruleTops[i], 4680 - kCaptionLeft, kRuleThickness));
+        ui.lines[i] = addPanel(this, QString("Line%1").arg(i + 1).toLatin1().constData(),
+                               twipsRect(kCaptionLeft, ruleTops[i], 4680 - kCaptionLeft, kRuleThickness), Qt::black);
 
     // The green marks stand beside what the main computation reads, the red
     // ones beside what the completions read; the red lines join the three
@@ -253,8 +236,8 @@ void FrmWendel::buildDecoration()
     for (std::size_t i = 0; i < ui.redMarks.size(); ++i)
         ui.redMarks[i] = mark(this, QString("redMark%1").arg(i + 1).toLatin1().constData(), look::red, 4800,
                               redRows[i]);
-    ui.redLines[0] = line(this, "Line5", look::red, twipsRect(5040, 3840, kRuleThickness, 4200 - 3840));
-    ui.redLines[1] = line(this, "Line6", look::red, twipsRect(5040, 4320, kRuleThickness, 5040 - 4320));
+    ui.redLines[0] = addPanel(this, "Line5", twipsRect(5040, 3840, kRuleThickness, 4200 - 3840), look::red);
+    ui.redLines[1] = addPanel(this, "Line6", twipsRect(5040, 4320, kRuleThickness, 5040 - 4320), look::red);
 }
 
 TextBox *FrmWendel::field(std::string helix::HelixSheet::*member) const

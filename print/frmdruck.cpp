@@ -1,5 +1,6 @@
 #include "print/frmdruck.h"
 
+#include "ui/kit/builders.h"
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
@@ -27,20 +28,14 @@ constexpr int rowTop(int row) { return kFirstRowTop + (row - 1) * kRowStep; }
 
 QLabel *rowLabel(QWidget *parent, const char *name, const QString &caption, int row)
 {
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->setGeometry(kLabelLeft, rowTop(row), kLabelWidth, kFieldHeight);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return l;
+    return addLabel(parent, name, caption, QRect(kLabelLeft, rowTop(row), kLabelWidth, kFieldHeight));
 }
 
 // A value copied from the job: it reads as printed text, in a light-blue box
 // of its own that stays light blue when the sheet turns white for the page.
 TextBox *copiedField(QWidget *parent, const char *name, int row, int left = kFieldLeft, int width = kFieldWidth)
 {
-    auto *t = new TextBox(name, parent);
-    t->setGeometry(left, rowTop(row), width, kFieldHeight);
-    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TextBox *t = addField(parent, name, QRect(left, rowTop(row), width, kFieldHeight));
     t->setFrame(false);
     look::setBackground(t, look::panelBlue);
     t->setLocked(true);
@@ -124,11 +119,11 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     constexpr int buttonWidth = 116, buttonHeight = 34, margin = 24, gap = 12;
     const int buttonLeft = width() - margin - buttonWidth;
     const int lowerTop = height() - margin - buttonHeight;
-    ui.Command1 = new CommandButton("Command1", "abbrechen", look::red, this);
-    ui.Command1->setGeometry(buttonLeft, lowerTop - gap - buttonHeight, buttonWidth, buttonHeight);
+    ui.Command1 = addButton(this, "Command1", "abbrechen",
+                            QRect(buttonLeft, lowerTop - gap - buttonHeight, buttonWidth, buttonHeight), look::red);
 
-    ui.Command2 = new CommandButton("Command2", "DRUCKEN", look::okGreen, this);
-    ui.Command2->setGeometry(buttonLeft, lowerTop, buttonWidth, buttonHeight);
+    ui.Command2 = addButton(this, "Command2", "DRUCKEN", QRect(buttonLeft, lowerTop, buttonWidth, buttonHeight),
+                            look::okGreen);
 
     setTabOrder(ui.auftrag, ui.spiralrd);
     setTabOrder(ui.spiralrd, ui.swzust);

@@ -1,18 +1,18 @@
 #pragma once
 
+#include "ui/kit/commandbutton.h"
+
 #include <QColor>
 #include <QRect>
 #include <QString>
 
 class QFrame;
 class QLabel;
-class QPushButton;
 class QTableView;
 class QWidget;
 
 namespace kalmero {
 
-class CommandButton;
 class TextBox;
 
 // The small builders every window makes its controls with: each creates one

@@ -2,6 +2,7 @@
 
 #include "calc/checked.h"
 #include "calc/measurement.h"
+#include "ui/kit/builders.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
@@ -15,28 +16,6 @@
 #include <QLabel>
 
 namespace kalmero {
-
-namespace {
-
-QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &place, bool hidden = true)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    l->setHidden(hidden);
-    return l;
-}
-
-TextBox *field(QWidget *parent, const char *name, const QRect &place)
-{
-    auto *t = new TextBox(name, parent);
-    t->setGeometry(place);
-    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return t;
-}
-
-} // namespace
 
 Eingang::Eingang(Forms &forms)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
@@ -87,19 +66,15 @@ void Eingang::buildButtons()
                             "klicken Sie hier um den Messwert angezeigt zu bekommen.");
     ui.ende = button("ende", "Ende", ":/pictures/door.svg", 10080, 3000, white);
 
-    ui.Command1 = new CommandButton("Command1", "NEU", look::okGreen, this);
-    ui.Command1->setGeometry(twipsRect(10680, 4440, 975, 855));
+    ui.Command1 = addButton(this, "Command1", "NEU", twipsRect(10680, 4440, 975, 855), look::okGreen);
     ui.Command1->setFont(look::boldFont(this, 13.5));
 }
 
 void Eingang::buildMasterDataPanel()
 {
-    ui.Frame1 = new QFrame(this);
-    ui.Frame1->setObjectName("Frame1");
-    ui.Frame1->setGeometry(twipsRect(120, 1680, 2895, 2775));
-    look::setBackground(ui.Frame1, look::panelBlue);
+    ui.Frame1 = addPanel(this, "Frame1", twipsRect(120, 1680, 2895, 2775), look::panelBlue);
 
-    ui.Label1 = label(ui.Frame1, "Label1", "STAMMDATEN", QRect(8, 6, 170, 18), false);
+    ui.Label1 = addLabel(ui.Frame1, "Label1", "STAMMDATEN", QRect(8, 6, 170, 18));
     ui.Label1->setFont(look::boldFont(ui.Label1, ui.Label1->font().pointSizeF(), true));
 
     struct Row
@@ -117,8 +92,8 @@ void Eingang::buildMasterDataPanel()
     };
     int top = 34;
     for (const Row &row : rows) {
-        *row.labelOut = label(ui.Frame1, row.label, row.caption, QRect(6, top, 120, 22));
-        TextBox *t = field(ui.Frame1, row.field, QRect(126, top, 62, 22));
+        *row.labelOut = hidden(addLabel(ui.Frame1, row.label, row.caption, QRect(6, top, 120, 22)));
+        TextBox *t = addField(ui.Frame1, row.field, QRect(126, top, 62, 22));
         t->setBorderless();
         t->setLocked(true);
         *row.fieldOut = t;
@@ -130,20 +105,17 @@ void Eingang::buildMasterDataPanel()
 
 void Eingang::buildResultsPanel()
 {
-    ui.Frame2 = new QFrame(this);
-    ui.Frame2->setObjectName("Frame2");
-    ui.Frame2->setGeometry(twipsRect(3360, 1680, 4455, 4695));
-    look::setBackground(ui.Frame2, look::panelBlue);
+    ui.Frame2 = addPanel(this, "Frame2", twipsRect(3360, 1680, 4455, 4695), look::panelBlue);
     QWidget *f = ui.Frame2;
 
-    ui.Label2 = label(f, "Label2", "ERGEBNISSE", QRect(8, 4, 200, 24), false);
+    ui.Label2 = addLabel(f, "Label2", "ERGEBNISSE", QRect(8, 4, 200, 24));
     ui.Label2->setFont(look::boldFont(ui.Label2, 12, true));
 
     const int labelLeft = 6, labelWidth = 174, fieldLeft = 182, fieldWidth = 108;
     const auto row = [&](const char *labelName, const QString &caption, const char *fieldName, int top,
                          int height, QLabel *&l, TextBox *&t) {
-        l = label(f, labelName, caption, QRect(labelLeft, top, labelWidth, height));
-        t = field(f, fieldName, QRect(fieldLeft, top, fieldWidth, height));
+        l = hidden(addLabel(f, labelName, caption, QRect(labelLeft, top, labelWidth, height)));
+        t = addField(f, fieldName, QRect(fieldLeft, top, fieldWidth, height));
     };
 
     row("lbradius", "Biegeradius (aussen) mm.:", "txtradius", 34, 26, ui.lbradius, ui.txtradius);
@@ -178,10 +150,10 @@ void Eingang::buildResultsPanel()
     ui.txtzuko->setLocked(true);
 
     // Twist angle and the length it is reached on share one row.
-    ui.lbkwg = label(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 72, 26));
-    ui.KWG = field(f, "KWG", QRect(78, 246, 48, 26));
-    ui.lbkwl = label(f, "lbkwl", "auf Länge mm.:", QRect(130, 246, 88, 26));
-    ui.kwl = field(f, "kwl", QRect(218, 246, 74, 26));
+    ui.lbkwg = hidden(addLabel(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 72, 26)));
+    ui.KWG = addField(f, "KWG", QRect(78, 246, 48, 26));
+    ui.lbkwl = hidden(addLabel(f, "lbkwl", "auf Länge mm.:", QRect(130, 246, 88, 26)));
+    ui.kwl = addField(f, "kwl", QRect(218, 246, 74, 26));
     for (TextBox *t : {ui.KWG, ui.kwl}) {
         t->setFont(look::boldFont(t, 12));
         t->setAlignment(Qt::AlignCenter);
@@ -190,8 +162,8 @@ void Eingang::buildResultsPanel()
         t->hide();
     }
 
-    ui.lbrl = label(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 192, 24));
-    ui.rl = field(f, "rl", QRect(198, 280, 92, 24));
+    ui.lbrl = hidden(addLabel(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 192, 24)));
+    ui.rl = addField(f, "rl", QRect(198, 280, 92, 24));
     ui.rl->setFont(look::boldFont(ui.rl, 9.75));
     ui.rl->setBorderless();
     ui.rl->setLocked(true);

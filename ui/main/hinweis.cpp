@@ -1,5 +1,6 @@
 #include "ui/main/hinweis.h"
 
+#include "ui/kit/builders.h"
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
@@ -17,14 +18,10 @@ Hinweis::Hinweis(Forms &forms)
     ui.hinweis = new MultiLineTextBox(this);
     ui.hinweis->setObjectName("hinweis");
     ui.hinweis->setReadOnly(true);
-    QFont bold = ui.hinweis->font();
-    bold.setPointSizeF(12);
-    bold.setBold(true);
-    ui.hinweis->setFont(bold);
+    ui.hinweis->setFont(look::boldFont(ui.hinweis, 12));
     ui.hinweis->setGeometry(8, 8, width() - 16, 72);
 
-    ui.Command1 = new CommandButton("Command1", "OK", look::okGreen, this);
-    ui.Command1->setGeometry((width() - 80) / 2, 88, 80, 28);
+    ui.Command1 = addButton(this, "Command1", "OK", QRect((width() - 80) / 2, 88, 80, 28), look::okGreen);
 
     connect(ui.Command1, &QPushButton::clicked, this, [this] { m_forms.unload(Window::hinweis); });
 }
