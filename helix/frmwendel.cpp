@@ -42,9 +42,7 @@ constexpr int kTwistLengthCaptionLeft = 1680, kTwistLengthLeft = 2880;
 
 QLabel *drawing(QWidget *parent, const char *name, const QString &file, const QRect &place)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
+    QLabel *l = addLabel(parent, name, QString(), place);
     l->setPixmap(look::svgPixmap(file, place.size()));
     return l;
 }
@@ -52,9 +50,7 @@ QLabel *drawing(QWidget *parent, const char *name, const QString &file, const QR
 // A letter on a drawing, placed in twips from the drawing's top left.
 QLabel *letter(QLabel *drawing, const char *name, const QString &text, int left, int top)
 {
-    auto *l = new QLabel(text, drawing);
-    l->setObjectName(name);
-    l->setGeometry(twipsRect(left, top, kLetterWidth, kLetterHeight));
+    QLabel *l = addLabel(drawing, name, text, twipsRect(left, top, kLetterWidth, kLetterHeight));
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -63,9 +59,7 @@ QLabel *letter(QLabel *drawing, const char *name, const QString &text, int left,
 
 QLabel *mark(QWidget *parent, const char *name, const QColor &color, int left, int top)
 {
-    auto *l = new QLabel("X", parent);
-    l->setObjectName(name);
-    l->setGeometry(twipsRect(left, top, kMarkSize, kMarkSize));
+    QLabel *l = addLabel(parent, name, "X", twipsRect(left, top, kMarkSize, kMarkSize));
     QFont f("MS Sans Serif");
     f.setPointSizeF(13.5);
     f.setBold(true);

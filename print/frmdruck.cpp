@@ -79,14 +79,9 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     // Bridge width "X" deduction share one row.
     ui.Label5 = rowLabel(this, "Label5", "Messwerkzeug:", 5);
     ui.messwkz = copiedField(this, "messwkz", 5, kFieldLeft, 110);
-    ui.Label13 = new QLabel("X", this);
-    ui.Label13->setObjectName("Label13");
-    ui.Label13->setGeometry(318, rowTop(5), 24, kFieldHeight);
-    ui.Label13->setAlignment(Qt::AlignCenter);
-    QFont sign = ui.Label13->font();
-    sign.setPointSizeF(13.5);
-    sign.setBold(true);
-    ui.Label13->setFont(sign);
+    ui.Label13 = addLabel(this, "Label13", "X", QRect(318, rowTop(5), 24, kFieldHeight), LabelLines::One,
+                          Qt::AlignCenter);
+    ui.Label13->setFont(look::boldFont(ui.Label13, 13.5));
     ui.abzug = copiedField(this, "abzug", 5, 346, 110);
 
     ui.Label6 = rowLabel(this, "Label6", "Biegeradius:", 6);
@@ -94,10 +89,8 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
 
     ui.Label7 = rowLabel(this, "Label7", "um Wendelradius von", 7);
     ui.spiralrd = editableCopiedField(this, "spiralrd", 7);
-    ui.Label14 = new QLabel("zu erreichen", this);
-    ui.Label14->setObjectName("Label14");
-    ui.Label14->setGeometry(kFieldLeft + kFieldWidth + 6, rowTop(7), 120, kFieldHeight);
-    ui.Label14->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui.Label14 = addLabel(this, "Label14", "zu erreichen",
+                          QRect(kFieldLeft + kFieldWidth + 6, rowTop(7), 120, kFieldHeight));
 
     ui.Label8 = rowLabel(this, "Label8", "Zustellung:", 8);
     ui.zustellung = copiedField(this, "zustellung", 8);
