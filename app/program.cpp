@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
@@ -40,7 +41,18 @@ Program::Program()
                      [this] { FrmRadius::open(*m_forms, *m_eingang); });
 
     registerMasterData(forms, *m_eingang);
-    registerHelix(forms, *m_eingang);
+    registerHelix(forms, *m_eingang, [&forms](const QString &radius, const QString &helixRadius) {
+        // The operator only confirms the radius there.
+        auto *dialog = forms.show<FrmRadius>();
+        if (!dialog)
+            return;
+        dialog->ui.radius->setText(radius);
+        dialog->ui.labelw->show();
+        dialog->ui.wr->show();
+        dialog->ui.wr->setText(helixRadius);
+        dialog->ui.Label2->show();
+        dialog->ui.radius->setLocked(true);
+    });
     registerPrint(forms, *m_eingang, [&forms] {
         // Only an open helix window has a radius; looking must not open one.
         const FrmWendel *helix = forms.find<FrmWendel>();

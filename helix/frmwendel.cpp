@@ -1,20 +1,18 @@
 #include "helix/frmwendel.h"
 
+#include "ui/kit/builders.h"
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
-#include "ui/main/frmradius.h"
 
 #include <QApplication>
 #include <QFrame>
 #include <QLabel>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
-#include <QSvgRenderer>
 
 #include <algorithm>
 
@@ -23,10 +21,6 @@ namespace kalmero {
 using helix::HelixSheet;
 
 namespace {
-
-const QColor kBackground(128, 128, 255);
-const QColor kGreen(0, 255, 0);
-const QColor kRed(255, 0, 0);
 
 // The window is laid out in twips throughout. The places below are those of
 // its description; the sizes it leaves open have names.
@@ -46,45 +40,17 @@ constexpr int kBottomRowTop = 7320;
 constexpr int kTwistLeft = 1080, kTwistWidth = 495;
 constexpr int kTwistLengthCaptionLeft = 1680, kTwistLengthLeft = 2880;
 
-QLabel *caption(QWidget *parent, const char *name, const QString &text, const QRect &place)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    l->setWordWrap(true);
-    return l;
-}
-
-void setBackground(QWidget *w, const QColor &color)
-{
-    w->setAutoFillBackground(true);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, color);
-    w->setPalette(p);
-}
-
 QLabel *drawing(QWidget *parent, const char *name, const QString &file, const QRect &place)
 {
-    auto *l = new QLabel(parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
-    QPixmap picture(place.size());
-    picture.fill(Qt::transparent);
-    QSvgRenderer renderer(file);
-    QPainter painter(&picture);
-    renderer.render(&painter);
-    painter.end();
-    l->setPixmap(picture);
+    QLabel *l = addLabel(parent, name, QString(), place);
+    l->setPixmap(look::svgPixmap(file, place.size()));
     return l;
 }
 
 // A letter on a drawing, placed in twips from the drawing's top left.
 QLabel *letter(QLabel *drawing, const char *name, const QString &text, int left, int top)
 {
-    auto *l = new QLabel(text, drawing);
-    l->setObjectName(name);
-    l->setGeometry(twipsRect(left, top, kLetterWidth, kLetterHeight));
+    QLabel *l = addLabel(drawing, name, text, twipsRect(left, top, kLetterWidth, kLetterHeight));
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
@@ -93,9 +59,7 @@ QLabel *letter(QLabel *drawing, const char *name, const QString &text, int left,
 
 QLabel *mark(QWidget *parent, const char *name, const QColor &color, int left, int top)
 {
-    auto *l = new QLabel("X", parent);
-    l->setObjectName(name);
-    l->setGeometry(twipsRect(left, top, kMarkSize, kMarkSize));
+    QLabel *l = addLabel(parent, name, "X", twipsRect(left, top, kMarkSize, kMarkSize));
     QFont f("MS Sans Serif");
     f.setPointSizeF(13.5);
     f.setBold(true);
@@ -106,22 +70,13 @@ QLabel *mark(QWidget *parent, const char *name, const QColor &color, int left, i
     return l;
 }
 
-QFrame *line(QWidget *parent, const char *name, const QColor &color, const QRect &place)
-{
-    auto *l = new QFrame(parent);
-    l->setObjectName(name);
-    l->setFrameShape(QFrame::NoFrame);
-    l->setGeometry(place);
-    setBackground(l, color);
-    return l;
-}
-
 } // namespace
 
-FrmWendel::FrmWendel(Eingang &eingang, Forms &forms)
-    : DialogWindow(Window::FRMWENDEL, "WENDEL", twipsRect(6360, 840, kWindowWidth, 7860), kBackground)
+FrmWendel::FrmWendel(Eingang &eingang, Forms &forms, OpenInfeed openInfeed)
+    : DialogWindow(Window::FRMWENDEL, "WENDEL", twipsRect(6360, 840, kWindowWidth, 7860), look::dialogBlue)
     , m_eingang(eingang)
     , m_forms(forms)
+    , m_openInfeed(std::move(openInfeed))
 {
 
     // The decoration first, so that it lies beneath the fields and captions.
@@ -196,8 +151,7 @@ void FrmWendel::buildFields()
         }
     }
 
-    ui.Command1 = new CommandButton("Command1", "OK", kGreen, this);
-    ui.Command1->setGeometry(twipsRect(3960, kBottomRowTop, 735, 375));
+    ui.Command1 = addButton(this, "Command1", "OK", twipsRect(3960, kBottomRowTop, 735, 375), look::okGreen);
     // A mouse click takes the focus first, so the field left and "OK" raise
     // their focus events before the click.
     ui.Command1->setFocusPolicy(Qt::StrongFocus);
@@ -216,6 +170,9 @@ void FrmWendel::buildFields()
     const auto beside = [](int top, int height) {
         return twipsRect(kCaptionLeft, top, kFieldLeft - kCaptionLeft, height);
     };
+    const auto caption = [](QWidget *parent, const char *name, const QString &text, const QRect &place) {
+        return addLabel(parent, name, text, place, LabelLines::Wrapped, Qt::AlignLeft | Qt::AlignTop);
+    };
     ui.lbR = caption(this, "lbR", "Wendelradius (R) in mm.:", above(360));
     ui.lbRFase = caption(this, "lbRFase", "(neutrale Fase)", beside(600, kFieldHeight));
     ui.lbuw = caption(this, "lbuw", "Umdrehung der Wendel (U) in Grad°:", above(1200));
@@ -228,7 +185,7 @@ void FrmWendel::buildFields()
     ui.lbKWG = caption(this, "lbKWG", "Verdrehung°:", twipsRect(0, kBottomRowTop, kTwistLeft, kFieldHeight));
     ui.lbKWG->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lbKWG->setWordWrap(false);
-    setBackground(ui.lbKWG, Qt::white);
+    look::setBackground(ui.lbKWG, Qt::white);
     ui.lbKWL = caption(this, "lbKWL", "auf Länge mm.:", twipsRect(kTwistLengthCaptionLeft, kBottomRowTop,
                                                                      kTwistLengthLeft - kTwistLengthCaptionLeft,
                                                                      kFieldHeight));
@@ -238,7 +195,7 @@ void FrmWendel::buildFields()
     QFont narrow = ui.lbKWL->font();
     narrow.setPointSizeF(7.5);
     ui.lbKWL->setFont(narrow);
-    setBackground(ui.lbKWL, QApplication::palette().color(QPalette::Base));
+    look::setBackground(ui.lbKWL, QApplication::palette().color(QPalette::Base));
 
 }
 
@@ -259,22 +216,22 @@ void FrmWendel::buildDecoration()
 
     const int ruleTops[] = {1920, 3480, 6000, 7080};
     for (std::size_t i = 0; i < ui.lines.size(); ++i)
-        ui.lines[i] = line(this, QString("Line%1").arg(i + 1).toLatin1().constData(), Qt::black,
-                           twipsRect(kCaptionLeft, ruleTops[i], 4680 - kCaptionLeft, kRuleThickness));
+        ui.lines[i] = addPanel(this, QString("Line%1").arg(i + 1).toLatin1().constData(),
+                               twipsRect(kCaptionLeft, ruleTops[i], 4680 - kCaptionLeft, kRuleThickness), Qt::black);
 
     // The green marks stand beside what the main computation reads, the red
     // ones beside what the completions read; the red lines join the three
     // inputs of which the operator gives one.
     const int greenRows[] = {600, 2640, 3600, 4800};
     for (std::size_t i = 0; i < ui.greenMarks.size(); ++i)
-        ui.greenMarks[i] = mark(this, QString("greenMark%1").arg(i + 1).toLatin1().constData(), kGreen, 4560,
+        ui.greenMarks[i] = mark(this, QString("greenMark%1").arg(i + 1).toLatin1().constData(), look::okGreen, 4560,
                                 greenRows[i]);
     const int redRows[] = {600, 1440, 2640, 3600, 4080, 4800};
     for (std::size_t i = 0; i < ui.redMarks.size(); ++i)
-        ui.redMarks[i] = mark(this, QString("redMark%1").arg(i + 1).toLatin1().constData(), kRed, 4800,
+        ui.redMarks[i] = mark(this, QString("redMark%1").arg(i + 1).toLatin1().constData(), look::red, 4800,
                               redRows[i]);
-    ui.redLines[0] = line(this, "Line5", kRed, twipsRect(5040, 3840, kRuleThickness, 4200 - 3840));
-    ui.redLines[1] = line(this, "Line6", kRed, twipsRect(5040, 4320, kRuleThickness, 5040 - 4320));
+    ui.redLines[0] = addPanel(this, "Line5", twipsRect(5040, 3840, kRuleThickness, 4200 - 3840), look::red);
+    ui.redLines[1] = addPanel(this, "Line6", twipsRect(5040, 4320, kRuleThickness, 5040 - 4320), look::red);
 }
 
 TextBox *FrmWendel::field(std::string helix::HelixSheet::*member) const
@@ -346,15 +303,8 @@ void FrmWendel::transferHelixResult()
 
     // The infeed dialog with the outer bending radius filled in and locked:
     // the operator only confirms it there.
-    auto *dialog = m_forms.show<FrmRadius>();
-    if (!dialog)
-        return;
-    dialog->ui.radius->setText(main.txtradius->text());
-    dialog->ui.labelw->show();
-    dialog->ui.wr->show();
-    dialog->ui.wr->setText(field(&HelixSheet::R)->text());
-    dialog->ui.Label2->show();
-    dialog->ui.radius->setLocked(true);
+    if (m_openInfeed)
+        m_openInfeed(main.txtradius->text(), field(&HelixSheet::R)->text());
 }
 
 

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <utility>
 
 class QFrame;
@@ -23,7 +24,9 @@ class TextBox;
 // The helix window "WENDEL": the operator describes a spiral-staircase
 // stringer, the inputs complete each other as fields are left, and "OK"
 // works out the helix, hands the outer bending radius, twist and tube length
-// to the main window and opens the infeed dialog with that radius.
+// to the main window and opens the infeed dialog with that radius. It writes
+// into the main window; the infeed dialog it reaches only through the step
+// the wiring hands it.
 class FrmWendel : public DialogWindow
 {
     Q_OBJECT
@@ -31,7 +34,11 @@ class FrmWendel : public DialogWindow
 public:
     static constexpr Window name = Window::FRMWENDEL;
 
-    FrmWendel(Eingang &eingang, Forms &forms);
+    // Opens the infeed dialog with the outer bending radius filled in and
+    // locked, showing the helix radius beside it.
+    using OpenInfeed = std::function<void(const QString &radius, const QString &helixRadius)>;
+
+    FrmWendel(Eingang &eingang, Forms &forms, OpenInfeed openInfeed);
     ~FrmWendel() override;
 
     struct Ui
@@ -75,6 +82,7 @@ private:
 
     Eingang &m_eingang;
     Forms &m_forms;
+    OpenInfeed m_openInfeed;
     std::array<std::pair<std::string helix::HelixSheet::*, TextBox *>, 23> m_sheetFields {};
 };
 

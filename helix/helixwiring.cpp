@@ -6,11 +6,15 @@
 
 #include <QPushButton>
 
+#include <utility>
+
 namespace kalmero {
 
-void registerHelix(Forms &forms, Eingang &eingang)
+void registerHelix(Forms &forms, Eingang &eingang, FrmWendel::OpenInfeed openInfeed)
 {
-    forms.registerForm(Window::FRMWENDEL, [&forms, &eingang] { return new FrmWendel(eingang, forms); });
+    forms.registerForm(Window::FRMWENDEL, [&forms, &eingang, openInfeed = std::move(openInfeed)] {
+        return new FrmWendel(eingang, forms, openInfeed);
+    });
     QObject::connect(eingang.ui.wendel, &QPushButton::clicked, &eingang, [&forms, &eingang] {
         if (!eingang.masterDataGuards())
             return;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "helix/frmwendel.h"
+
 namespace kalmero {
 
-class Eingang;
-class Forms;
 
-// Registers the helix window and wires the main window's helix button to it.
-void registerHelix(Forms &forms, Eingang &eingang);
+// Registers the helix window and wires the main window's helix button to it;
+// "OK" of the helix window opens the infeed dialog through openInfeed.
+void registerHelix(Forms &forms, Eingang &eingang, FrmWendel::OpenInfeed openInfeed);
 
 } // namespace kalmero

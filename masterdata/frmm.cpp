@@ -1,7 +1,9 @@
 #include "masterdata/frmm.h"
 
-#include "masterdata/dialoglook.h"
+#include "masterdata/dialogplace.h"
+#include "ui/kit/builders.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/main/eingang.h"
 
@@ -21,12 +23,12 @@ constexpr QRect kOkPlace(280, 54, 72, 26);
 } // namespace
 
 FrmM::FrmM(Eingang &eingang, Forms &forms)
-    : DialogWindow(Window::frmm, "Material", dialogPlace(kSize), dialogBlue())
+    : DialogWindow(Window::frmm, "Material", dialogPlace(kSize), look::dialogBlue)
     , m_eingang(eingang)
     , m_forms(forms)
 {
     // Made in tab order: the field takes the focus when the dialog opens.
-    ui.Label1 = addLabel(this, "Label1", "Rohrdurchmesser / Materialhöhe in mm.:", kPromptPlace);
+    ui.Label1 = addLabel(this, "Label1", "Rohrdurchmesser / Materialhöhe in mm.:", kPromptPlace, LabelLines::Wrapped);
     ui.material = addInputField(this, "material", kFieldPlace);
     ui.Command1 = addOkButton(this, kOkPlace);
     connect(ui.Command1, &QPushButton::clicked, this, &FrmM::ok);

@@ -1,8 +1,10 @@
 #include "masterdata/tabledialog.h"
 
-#include "masterdata/dialoglook.h"
-#include "ui/kit/forms.h"
+#include "masterdata/dialogplace.h"
 #include "masterdata/recordeditor.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 
 #include <QLabel>
@@ -97,7 +99,7 @@ const TableDialogDesign toolDialog{Window::frmwkz, "Werkzeug", toolTable, kToolP
                                    kButtonsBelowGrid};
 
 TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Forms &forms)
-    : DialogWindow(design.name, design.caption, dialogPlace(design.places.size), dialogBlue())
+    : DialogWindow(design.name, design.caption, dialogPlace(design.places.size), look::dialogBlue)
     , m_design(design)
     , m_eingang(eingang)
     , m_forms(forms)
@@ -107,7 +109,7 @@ TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Form
     for (std::size_t i = 0; i < design.prompts.size(); ++i) {
         const TableDialogPrompt &prompt = design.prompts[i];
         const QByteArray labelName = "Label" + QByteArray::number(qulonglong(i + 1));
-        ui.*kPromptLabels.at(i) = addLabel(this, labelName.constData(), prompt.text, prompt.place);
+        ui.*kPromptLabels.at(i) = addLabel(this, labelName.constData(), prompt.text, prompt.place, LabelLines::Wrapped);
         if (prompt.field)
             ui.*prompt.field = addInputField(this, prompt.fieldName, prompt.fieldPlace);
     }

@@ -1,7 +1,9 @@
 #include "print/frmdruck.h"
 
+#include "ui/kit/builders.h"
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
@@ -17,9 +19,6 @@ namespace kalmero {
 
 namespace {
 
-const QColor kSheet(192, 192, 255);
-const QColor kPaper(255, 255, 255);
-
 // Places on the sheet, in logical pixels.
 constexpr int kLabelLeft = 24, kLabelWidth = 176;
 constexpr int kFieldLeft = 204, kFieldWidth = 150, kFieldHeight = 24;
@@ -27,33 +26,18 @@ constexpr int kFirstRowTop = 24, kRowStep = 36;
 
 constexpr int rowTop(int row) { return kFirstRowTop + (row - 1) * kRowStep; }
 
-void setBackground(QWidget *w, const QColor &color)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, color);
-    p.setColor(QPalette::Base, color);
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
-
 QLabel *rowLabel(QWidget *parent, const char *name, const QString &caption, int row)
 {
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->setGeometry(kLabelLeft, rowTop(row), kLabelWidth, kFieldHeight);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    return l;
+    return addLabel(parent, name, caption, QRect(kLabelLeft, rowTop(row), kLabelWidth, kFieldHeight));
 }
 
 // A value copied from the job: it reads as printed text, in a light-blue box
 // of its own that stays light blue when the sheet turns white for the page.
 TextBox *copiedField(QWidget *parent, const char *name, int row, int left = kFieldLeft, int width = kFieldWidth)
 {
-    auto *t = new TextBox(name, parent);
-    t->setGeometry(left, rowTop(row), width, kFieldHeight);
-    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TextBox *t = addField(parent, name, QRect(left, rowTop(row), width, kFieldHeight));
     t->setFrame(false);
-    setBackground(t, kSheet);
+    look::setBackground(t, look::panelBlue);
     t->setLocked(true);
     t->setFocusPolicy(Qt::NoFocus);
     return t;
@@ -71,7 +55,7 @@ TextBox *editableCopiedField(QWidget *parent, const char *name, int row)
 } // namespace
 
 FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
-    : DialogWindow(Window::frmdruck, "Drucken", twipsRect(1200, 600, 8400, 8700), kSheet)
+    : DialogWindow(Window::frmdruck, "Drucken", twipsRect(1200, 600, 8400, 8700), look::panelBlue)
     , m_eingang(eingang)
     , m_forms(forms)
     , m_helixRadius(std::move(helixRadius))
@@ -82,7 +66,7 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     ui.auftrag->setGeometry(kFieldLeft, rowTop(1), kFieldWidth, kFieldHeight);
     ui.auftrag->setMaxLength(20);
     QPalette white = ui.auftrag->palette();
-    white.setColor(QPalette::Base, kPaper);
+    white.setColor(QPalette::Base, look::white);
     ui.auftrag->setPalette(white);
 
     ui.Label2 = rowLabel(this, "Label2", "Materialdurchmesser:", 2);
@@ -95,14 +79,9 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     // Bridge width "X" deduction share one row.
     ui.Label5 = rowLabel(this, "Label5", "Messwerkzeug:", 5);
     ui.messwkz = copiedField(this, "messwkz", 5, kFieldLeft, 110);
-    ui.Label13 = new QLabel("X", this);
-    ui.Label13->setObjectName("Label13");
-    ui.Label13->setGeometry(318, rowTop(5), 24, kFieldHeight);
-    ui.Label13->setAlignment(Qt::AlignCenter);
-    QFont sign = ui.Label13->font();
-    sign.setPointSizeF(13.5);
-    sign.setBold(true);
-    ui.Label13->setFont(sign);
+    ui.Label13 = addLabel(this, "Label13", "X", QRect(318, rowTop(5), 24, kFieldHeight), LabelLines::One,
+                          Qt::AlignCenter);
+    ui.Label13->setFont(look::boldFont(ui.Label13, 13.5));
     ui.abzug = copiedField(this, "abzug", 5, 346, 110);
 
     ui.Label6 = rowLabel(this, "Label6", "Biegeradius:", 6);
@@ -110,17 +89,15 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
 
     ui.Label7 = rowLabel(this, "Label7", "um Wendelradius von", 7);
     ui.spiralrd = editableCopiedField(this, "spiralrd", 7);
-    ui.Label14 = new QLabel("zu erreichen", this);
-    ui.Label14->setObjectName("Label14");
-    ui.Label14->setGeometry(kFieldLeft + kFieldWidth + 6, rowTop(7), 120, kFieldHeight);
-    ui.Label14->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui.Label14 = addLabel(this, "Label14", "zu erreichen",
+                          QRect(kFieldLeft + kFieldWidth + 6, rowTop(7), 120, kFieldHeight));
 
     ui.Label8 = rowLabel(this, "Label8", "Zustellung:", 8);
     ui.zustellung = copiedField(this, "zustellung", 8);
 
     // The one label with a background of its own: it stays light blue on the page.
     ui.Label9 = rowLabel(this, "Label9", "schrittweise Zustellung", 9);
-    setBackground(ui.Label9, kSheet);
+    look::setBackground(ui.Label9, look::panelBlue);
     ui.swzust = editableCopiedField(this, "swzust", 9);
     ui.swzust->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
@@ -135,11 +112,11 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     constexpr int buttonWidth = 116, buttonHeight = 34, margin = 24, gap = 12;
     const int buttonLeft = width() - margin - buttonWidth;
     const int lowerTop = height() - margin - buttonHeight;
-    ui.Command1 = new CommandButton("Command1", "abbrechen", QColor(255, 0, 0), this);
-    ui.Command1->setGeometry(buttonLeft, lowerTop - gap - buttonHeight, buttonWidth, buttonHeight);
+    ui.Command1 = addButton(this, "Command1", "abbrechen",
+                            QRect(buttonLeft, lowerTop - gap - buttonHeight, buttonWidth, buttonHeight), look::red);
 
-    ui.Command2 = new CommandButton("Command2", "DRUCKEN", QColor(0, 255, 0), this);
-    ui.Command2->setGeometry(buttonLeft, lowerTop, buttonWidth, buttonHeight);
+    ui.Command2 = addButton(this, "Command2", "DRUCKEN", QRect(buttonLeft, lowerTop, buttonWidth, buttonHeight),
+                            look::okGreen);
 
     setTabOrder(ui.auftrag, ui.spiralrd);
     setTabOrder(ui.spiralrd, ui.swzust);
@@ -209,7 +186,7 @@ bool FrmDruck::printOn(QPrinter &printer)
     if (QWidget *focused = focusWidget())
         focused->clearFocus();
     QPalette p = palette();
-    p.setColor(QPalette::Window, kPaper);
+    p.setColor(QPalette::Window, look::white);
     setPalette(p);
     ui.Command1->hide();
     ui.Command2->hide();
@@ -220,7 +197,7 @@ bool FrmDruck::printOn(QPrinter &printer)
     constexpr qreal ratio = 2;
     QImage image(size() * ratio, QImage::Format_RGB32);
     image.setDevicePixelRatio(ratio);
-    image.fill(kPaper);
+    image.fill(look::white);
     render(&image);
 
     QPainter painter;

@@ -1,5 +1,6 @@
 #include "helix/helixsheet.h"
 #include "tests/programfixture.h"
+#include "ui/kit/look.h"
 #include "ui/kit/twips.h"
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+
+namespace look = kalmero::look;
 
 // The helix window driven through the real program: fields typed into after
 // a mouse click, "OK" pressed with the mouse, so that leaving a field, "OK"
@@ -89,7 +92,7 @@ private slots:
         openHelix();
         QWidget *w = helixWindow();
         QCOMPARE(w->windowTitle(), QString("WENDEL"));
-        QCOMPARE(w->palette().color(QPalette::Window), QColor(128, 128, 255));
+        QCOMPARE(w->palette().color(QPalette::Window), look::dialogBlue);
         QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(!(w->windowFlags() & Qt::WindowSystemMenuHint));
         QCOMPARE(w->size(), QSize(kalmero::px(5352), kalmero::px(7860)));
@@ -109,7 +112,7 @@ private slots:
         QCOMPARE(f.field(Window::FRMWENDEL, "R")->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
         QAbstractButton *ok = f.button(Window::FRMWENDEL, "Command1");
         QCOMPARE(ok->text(), QString("OK"));
-        QCOMPARE(ok->palette().color(QPalette::Button), QColor(0, 255, 0));
+        QCOMPARE(ok->palette().color(QPalette::Button), look::okGreen);
         QCOMPARE(ok->focusPolicy(), Qt::StrongFocus);
 
         // The tab order begins with the radius, which has the focus on opening.
@@ -212,9 +215,9 @@ private slots:
             QCOMPARE(l->font().pointSizeF(), 13.5);
             QVERIFY(!l->autoFillBackground());
             const QColor color = l->palette().color(QPalette::WindowText);
-            if (color == QColor(0, 255, 0))
+            if (color == look::okGreen)
                 green << l->pos();
-            else if (color == QColor(255, 0, 0))
+            else if (color == look::red)
                 red << l->pos();
         }
         const auto at = [](int left, const QList<int> &tops) {
@@ -233,7 +236,7 @@ private slots:
             if (qobject_cast<QLabel *>(l) || qobject_cast<QLineEdit *>(l) || l->parentWidget() != w)
                 continue;
             const QColor color = l->palette().color(QPalette::Window);
-            (color == QColor(255, 0, 0) ? redLines : black) << l->geometry();
+            (color == look::red ? redLines : black) << l->geometry();
         }
         std::sort(black.begin(), black.end(), [](QRect a, QRect b) { return a.y() < b.y(); });
         QList<QRect> wantedBlack;

@@ -1,5 +1,6 @@
 #include "tests/masterdata/tablefiles.h"
 #include "tests/programfixture.h"
+#include "ui/kit/look.h"
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -8,6 +9,8 @@
 #include <QTableView>
 
 #include <unistd.h>
+
+namespace look = kalmero::look;
 
 using namespace tablefiles;
 
@@ -244,7 +247,7 @@ private slots:
         QVERIFY(w);
         QVERIFY(w->isVisible());
         QCOMPARE(w->windowTitle(), caption);
-        QCOMPARE(w->palette().color(QPalette::Window), QColor(128, 128, 255));
+        QCOMPARE(w->palette().color(QPalette::Window), look::dialogBlue);
         QCOMPARE(w->windowModality(), Qt::NonModal);
         QVERIFY(!(w->windowFlags() & Qt::WindowCloseButtonHint));
         QVERIFY(f.eingang().isEnabled());
@@ -259,7 +262,7 @@ private slots:
 
         auto *ok = qobject_cast<QPushButton *>(f.button(window, "Command1"));
         QCOMPARE(ok->text(), QString("OK"));
-        QCOMPARE(ok->palette().color(QPalette::Button), QColor(0, 255, 0));
+        QCOMPARE(ok->palette().color(QPalette::Button), look::okGreen);
         QVERIFY(!ok->isDefault() && !ok->autoDefault());
 
         if (window != Window::frmm) {

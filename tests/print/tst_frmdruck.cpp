@@ -1,5 +1,6 @@
 #include "print/frmdruck.h"
 #include "tests/programfixture.h"
+#include "ui/kit/look.h"
 
 #include <QImage>
 #include <QPrintDialog>
@@ -11,9 +12,11 @@
 #include <algorithm>
 #include <utility>
 
+namespace look = kalmero::look;
+
 namespace {
 
-const QColor kSheet(192, 192, 255);
+const QColor kSheet = look::panelBlue;
 const QString kFailed = "Der Auftragszettel konnte nicht gedruckt werden!";
 
 // The main-window fields of a job, in the order they are written: the direct
@@ -197,8 +200,8 @@ private slots:
         QVERIFY(cancel && print);
         QCOMPARE(cancel->text(), QString("abbrechen"));
         QCOMPARE(print->text(), QString("DRUCKEN"));
-        QCOMPARE(cancel->palette().color(QPalette::Button), QColor(255, 0, 0));
-        QCOMPARE(print->palette().color(QPalette::Button), QColor(0, 255, 0));
+        QCOMPARE(cancel->palette().color(QPalette::Button), look::red);
+        QCOMPARE(print->palette().color(QPalette::Button), look::okGreen);
         QVERIFY(cancel->geometry().bottom() < print->y());
         const QRect lastRow = f.field(Window::frmdruck, "verdrlaenge")->geometry();
         for (QPushButton *b : {cancel, print}) {
@@ -266,7 +269,7 @@ private slots:
 
         if (field == "auftrag") {
             QVERIFY(box->hasFrame());
-            QCOMPARE(box->palette().color(QPalette::Base), QColor(255, 255, 255));
+            QCOMPARE(box->palette().color(QPalette::Base), look::white);
             QCOMPARE(box->maxLength(), 20);
             QVERIFY(box->text().isEmpty());
         } else {

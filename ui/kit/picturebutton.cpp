@@ -1,35 +1,11 @@
 #include "ui/kit/picturebutton.h"
 
-#include <QPainter>
-#include <QPixmap>
-#include <QSvgRenderer>
+#include "ui/kit/look.h"
+
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
 namespace kalmero {
-
-namespace {
-
-// Draws the SVG picture once, keeping its proportions. Drawing it here
-// rather than through an icon engine spares the start-up of the program
-// the loading of the engine's plugin.
-QIcon renderPicture(const QString &file, const QSize &size, qreal ratio)
-{
-    QSvgRenderer renderer(file);
-    QPixmap pixmap(size * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    if (renderer.isValid()) {
-        QSizeF picture = renderer.defaultSize();
-        picture.scale(size, Qt::KeepAspectRatio);
-        const QPointF corner((size.width() - picture.width()) / 2, (size.height() - picture.height()) / 2);
-        QPainter painter(&pixmap);
-        renderer.render(&painter, QRectF(corner, picture));
-    }
-    return QIcon(pixmap);
-}
-
-} // namespace
 
 PictureButton::PictureButton(const QString &name, const QString &caption, const QString &picture,
                              const QColor &face, QWidget *parent)
@@ -37,7 +13,7 @@ PictureButton::PictureButton(const QString &name, const QString &caption, const 
 {
     setIconSize(QSize(48, 36));
     if (!picture.isEmpty())
-        setIcon(renderPicture(picture, iconSize(), devicePixelRatioF()));
+        setIcon(QIcon(look::svgPixmap(picture, iconSize(), Qt::transparent, 0, devicePixelRatioF())));
 }
 
 QRect PictureButton::pictureRect() const

@@ -2,8 +2,10 @@
 
 #include "calc/checked.h"
 #include "calc/measurement.h"
+#include "ui/kit/builders.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/picturebutton.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
@@ -15,50 +17,13 @@
 
 namespace kalmero {
 
-namespace {
-
-const QColor kBlue(0, 0, 255);
-const QColor kPanel(192, 192, 255);
-
-QFont boldFont(const QWidget *w, qreal points, bool underline = false)
-{
-    QFont f = w->font();
-    f.setPointSizeF(points);
-    f.setBold(true);
-    f.setUnderline(underline);
-    return f;
-}
-
-QLabel *label(QWidget *parent, const char *name, const QString &caption, const QRect &place, bool hidden = true)
-{
-    auto *l = new QLabel(caption, parent);
-    l->setObjectName(name);
-    l->setGeometry(place);
-    l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    l->setHidden(hidden);
-    return l;
-}
-
-TextBox *field(QWidget *parent, const char *name, const QRect &place)
-{
-    auto *t = new TextBox(name, parent);
-    t->setGeometry(place);
-    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return t;
-}
-
-} // namespace
-
 Eingang::Eingang(Forms &forms)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_forms(forms)
 {
     setObjectName(windowName(name));
     setWindowTitle("Kalmero");
-    setAutoFillBackground(true);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, kBlue);
-    setPalette(p);
+    look::setBackground(this, look::mainBlue);
     resize(px(11880), px(8130));
 
     buildButtons();
@@ -83,7 +48,7 @@ void Eingang::buildButtons()
         b->setGeometry(twipsRect(left, top, 1575, 1335));
         return b;
     };
-    const QColor white(255, 255, 255);
+    const QColor &white = look::white;
     ui.material = button("material", "Materialdaten", ":/pictures/material.svg", 120, 120, white);
     ui.maschine = button("maschine", "Maschine", ":/pictures/machine.svg", 1800, 120, white);
     ui.rolle = button("rolle", "Biegewerkzeug / -Rolle", ":/pictures/roll.svg", 3480, 120, white);
@@ -93,31 +58,24 @@ void Eingang::buildButtons()
                               "eines bestimmten Biegeradius zu gelangen");
     ui.wendel = button("wendel", "berechnen", ":/pictures/staircase.svg", 10080, 120, white);
     ui.radius = button("radius", "Radius ausgeben / Zustellung korrig.", ":/pictures/gauge.svg", 8400, 1560,
-                       QColor(255, 192, 192));
+                       look::lightRed);
     ui.Command2 = button("Command2", "drucken", ":/pictures/printer.svg", 10080, 1560, white);
     ui.messwert = button("messwert", "Messwert ausgeben", ":/pictures/gauge.svg", 8400, 3000,
-                         QColor(255, 255, 192));
+                         look::lightYellow);
     ui.messwert->setToolTip("geben sie den gewünschten Radius unter \"aktueller Radius bei Messwert\" ein und "
                             "klicken Sie hier um den Messwert angezeigt zu bekommen.");
     ui.ende = button("ende", "Ende", ":/pictures/door.svg", 10080, 3000, white);
 
-    ui.Command1 = new CommandButton("Command1", "NEU", QColor(0, 255, 0), this);
-    ui.Command1->setGeometry(twipsRect(10680, 4440, 975, 855));
-    ui.Command1->setFont(boldFont(this, 13.5));
+    ui.Command1 = addButton(this, "Command1", "NEU", twipsRect(10680, 4440, 975, 855), look::okGreen);
+    ui.Command1->setFont(look::boldFont(this, 13.5));
 }
 
 void Eingang::buildMasterDataPanel()
 {
-    ui.Frame1 = new QFrame(this);
-    ui.Frame1->setObjectName("Frame1");
-    ui.Frame1->setGeometry(twipsRect(120, 1680, 2895, 2775));
-    ui.Frame1->setAutoFillBackground(true);
-    QPalette p = ui.Frame1->palette();
-    p.setColor(QPalette::Window, kPanel);
-    ui.Frame1->setPalette(p);
+    ui.Frame1 = addPanel(this, "Frame1", twipsRect(120, 1680, 2895, 2775), look::panelBlue);
 
-    ui.Label1 = label(ui.Frame1, "Label1", "STAMMDATEN", QRect(8, 6, 170, 18), false);
-    ui.Label1->setFont(boldFont(ui.Label1, ui.Label1->font().pointSizeF(), true));
+    ui.Label1 = addLabel(ui.Frame1, "Label1", "STAMMDATEN", QRect(8, 6, 170, 18));
+    ui.Label1->setFont(look::boldFont(ui.Label1, ui.Label1->font().pointSizeF(), true));
 
     struct Row
     {
@@ -134,8 +92,8 @@ void Eingang::buildMasterDataPanel()
     };
     int top = 34;
     for (const Row &row : rows) {
-        *row.labelOut = label(ui.Frame1, row.label, row.caption, QRect(6, top, 120, 22));
-        TextBox *t = field(ui.Frame1, row.field, QRect(126, top, 62, 22));
+        *row.labelOut = hidden(addLabel(ui.Frame1, row.label, row.caption, QRect(6, top, 120, 22)));
+        TextBox *t = addField(ui.Frame1, row.field, QRect(126, top, 62, 22));
         t->setBorderless();
         t->setLocked(true);
         *row.fieldOut = t;
@@ -147,72 +105,66 @@ void Eingang::buildMasterDataPanel()
 
 void Eingang::buildResultsPanel()
 {
-    ui.Frame2 = new QFrame(this);
-    ui.Frame2->setObjectName("Frame2");
-    ui.Frame2->setGeometry(twipsRect(3360, 1680, 4455, 4695));
-    ui.Frame2->setAutoFillBackground(true);
-    QPalette p = ui.Frame2->palette();
-    p.setColor(QPalette::Window, kPanel);
-    ui.Frame2->setPalette(p);
+    ui.Frame2 = addPanel(this, "Frame2", twipsRect(3360, 1680, 4455, 4695), look::panelBlue);
     QWidget *f = ui.Frame2;
 
-    ui.Label2 = label(f, "Label2", "ERGEBNISSE", QRect(8, 4, 200, 24), false);
-    ui.Label2->setFont(boldFont(ui.Label2, 12, true));
+    ui.Label2 = addLabel(f, "Label2", "ERGEBNISSE", QRect(8, 4, 200, 24));
+    ui.Label2->setFont(look::boldFont(ui.Label2, 12, true));
 
     const int labelLeft = 6, labelWidth = 174, fieldLeft = 182, fieldWidth = 108;
     const auto row = [&](const char *labelName, const QString &caption, const char *fieldName, int top,
                          int height, QLabel *&l, TextBox *&t) {
-        l = label(f, labelName, caption, QRect(labelLeft, top, labelWidth, height));
-        t = field(f, fieldName, QRect(fieldLeft, top, fieldWidth, height));
+        l = hidden(addLabel(f, labelName, caption, QRect(labelLeft, top, labelWidth, height)));
+        t = addField(f, fieldName, QRect(fieldLeft, top, fieldWidth, height));
     };
 
     row("lbradius", "Biegeradius (aussen) mm.:", "txtradius", 34, 26, ui.lbradius, ui.txtradius);
-    ui.txtradius->setFont(boldFont(ui.txtradius, 12));
+    ui.txtradius->setFont(look::boldFont(ui.txtradius, 12));
     ui.txtradius->setBorderless();
     ui.txtradius->setLocked(true);
 
     row("lbdz", "Direkte Zustellung mm.:", "txtdz", 64, 36, ui.lbdz, ui.txtdz);
-    ui.txtdz->setFont(boldFont(ui.txtdz, 18, true));
+    ui.txtdz->setFont(look::boldFont(ui.txtdz, 18, true));
     ui.txtdz->setBorderless();
 
     row("lbs", "Schrittweise Zustellung mm.:", "txts", 104, 26, ui.lbs, ui.txts);
-    ui.txts->setFont(boldFont(ui.txts, 12, true));
+    ui.txts->setFont(look::boldFont(ui.txts, 12, true));
     ui.txts->setBorderless();
 
     row("LBAR", "aktueller Radius bei Messwert:", "txtar", 136, 30, ui.LBAR, ui.txtar);
-    ui.txtar->setFont(boldFont(ui.txtar, 13.5));
+    ui.txtar->setFont(look::boldFont(ui.txtar, 13.5));
     ui.txtar->setSelectAllOnFocus(true);
     ui.txtar->hide();
 
     row("LBMW", "Messwert mm.:", "txtmw", 172, 30, ui.LBMW, ui.txtmw);
     ui.LBMW->setToolTip("geben Sie hier den aktuellen Messwert ein und bestäigen Sie \"Radius "
                         "ausgeben/Zustellung korrigieren\"");
-    ui.txtmw->setFont(boldFont(ui.txtmw, 13.5));
+    ui.txtmw->setFont(look::boldFont(ui.txtmw, 13.5));
     ui.txtmw->setSelectAllOnFocus(true);
     ui.txtmw->hide();
 
     row("lbzuko", "Zustellung korrigieren um mm.:", "txtzuko", 208, 30, ui.lbzuko, ui.txtzuko);
     ui.lbzuko->setToolTip("Verändern Sie die aktuelle Position der Mittelwalze um diesen Wert");
-    ui.txtzuko->setFont(boldFont(ui.txtzuko, 13.5));
+    ui.txtzuko->setFont(look::boldFont(ui.txtzuko, 13.5));
     ui.txtzuko->setBorderless();
     ui.txtzuko->setLocked(true);
 
     // Twist angle and the length it is reached on share one row.
-    ui.lbkwg = label(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 72, 26));
-    ui.KWG = field(f, "KWG", QRect(78, 246, 48, 26));
-    ui.lbkwl = label(f, "lbkwl", "auf Länge mm.:", QRect(130, 246, 88, 26));
-    ui.kwl = field(f, "kwl", QRect(218, 246, 74, 26));
+    ui.lbkwg = hidden(addLabel(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 72, 26)));
+    ui.KWG = addField(f, "KWG", QRect(78, 246, 48, 26));
+    ui.lbkwl = hidden(addLabel(f, "lbkwl", "auf Länge mm.:", QRect(130, 246, 88, 26)));
+    ui.kwl = addField(f, "kwl", QRect(218, 246, 74, 26));
     for (TextBox *t : {ui.KWG, ui.kwl}) {
-        t->setFont(boldFont(t, 12));
+        t->setFont(look::boldFont(t, 12));
         t->setAlignment(Qt::AlignCenter);
         t->setBorderless();
         t->setLocked(true);
         t->hide();
     }
 
-    ui.lbrl = label(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 192, 24));
-    ui.rl = field(f, "rl", QRect(198, 280, 92, 24));
-    ui.rl->setFont(boldFont(ui.rl, 9.75));
+    ui.lbrl = hidden(addLabel(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 192, 24)));
+    ui.rl = addField(f, "rl", QRect(198, 280, 92, 24));
+    ui.rl->setFont(look::boldFont(ui.rl, 9.75));
     ui.rl->setBorderless();
     ui.rl->setLocked(true);
     ui.rl->hide();

@@ -6,6 +6,7 @@
 #include "calc/checked.h"
 #include "calc/measurement.h"
 #include "ui/kit/fieldtext.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 
 #include <QLabel>
@@ -57,7 +58,7 @@ void Eingang::radiusClick()
     // Once red, the field stays red for every later correction, 0 included.
     if (calc::notZero(calc::ParseReal(text(ui.txtzuko), seps))) {
         QPalette p = ui.txtzuko->palette();
-        p.setColor(QPalette::Text, QColor(255, 0, 0));
+        p.setColor(QPalette::Text, look::red);
         ui.txtzuko->setPalette(p);
     }
     if (!correction)

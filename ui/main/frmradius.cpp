@@ -1,9 +1,11 @@
 #include "ui/main/frmradius.h"
 
 #include "calc/infeed.h"
+#include "ui/kit/builders.h"
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
@@ -38,41 +40,23 @@ FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
     , m_forms(forms)
 {
 
-    ui.Label1 = new QLabel("gewünschter Biegeradius (aussen) in mm.:", this);
-    ui.Label1->setObjectName("Label1");
-    ui.Label1->setGeometry(8, 4, 200, 34);
-    ui.Label1->setWordWrap(true);
+    ui.Label1 = addLabel(this, "Label1", "gewünschter Biegeradius (aussen) in mm.:", QRect(8, 4, 200, 34),
+                         LabelLines::Wrapped);
+    ui.radius = addInputField(this, "radius", QRect(214, 9, 94, 24));
+    ui.Command1 = addButton(this, "Command1", "OK", QRect(236, 98, 72, 24), look::okGreen);
 
-    ui.radius = new TextBox("radius", this);
-    ui.radius->setGeometry(214, 9, 94, 24);
-    ui.radius->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    ui.radius->setText("0");
-    ui.radius->setSelectAllOnFocus(true);
-
-    ui.Command1 = new CommandButton("Command1", "OK", QColor(0, 255, 0), this);
-    ui.Command1->setGeometry(236, 98, 72, 24);
-
-    ui.wr = new TextBox("wr", this);
-    ui.wr->setGeometry(214, 42, 94, 20);
-    ui.wr->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ui.wr = addField(this, "wr", QRect(214, 42, 94, 20));
     ui.wr->setBorderless();
     ui.wr->setLocked(true);
     ui.wr->setFocusPolicy(Qt::NoFocus);
     ui.wr->hide();
 
-    ui.Label2 = new QLabel("notwendig zum Erreichen des Wendelradius", this);
-    ui.Label2->setObjectName("Label2");
-    ui.Label2->setGeometry(8, 38, 200, 28);
-    ui.Label2->setWordWrap(true);
-    ui.Label2->hide();
-
-    ui.labelw = new QLabel("Bitte bestätigen Sie durch klicken auf \"OK\" um die Zustellung der Mittelwalze zu "
-                           "berechnen",
-                           this);
-    ui.labelw->setObjectName("labelw");
-    ui.labelw->setWordWrap(true);
-    ui.labelw->setGeometry(8, 72, 220, 48);
-    ui.labelw->hide();
+    ui.Label2 = hidden(addLabel(this, "Label2", "notwendig zum Erreichen des Wendelradius", QRect(8, 38, 200, 28),
+                                LabelLines::Wrapped));
+    ui.labelw = hidden(addLabel(this, "labelw",
+                                "Bitte bestätigen Sie durch klicken auf \"OK\" um die Zustellung der Mittelwalze zu "
+                                "berechnen",
+                                QRect(8, 72, 220, 48), LabelLines::Wrapped));
 
     connect(ui.Command1, &QPushButton::clicked, this, &FrmRadius::ok);
 }

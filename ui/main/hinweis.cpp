@@ -1,7 +1,9 @@
 #include "ui/main/hinweis.h"
 
+#include "ui/kit/builders.h"
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/twips.h"
 
 #include <QPushButton>
@@ -9,21 +11,17 @@
 namespace kalmero {
 
 Hinweis::Hinweis(Forms &forms)
-    : DialogWindow(Window::hinweis, "HINWEIS", twipsRect(7065, 840, 4755, 1935), QColor(255, 128, 128))
+    : DialogWindow(Window::hinweis, "HINWEIS", twipsRect(7065, 840, 4755, 1935), look::noticeRed)
     , m_forms(forms)
 {
 
     ui.hinweis = new MultiLineTextBox(this);
     ui.hinweis->setObjectName("hinweis");
     ui.hinweis->setReadOnly(true);
-    QFont bold = ui.hinweis->font();
-    bold.setPointSizeF(12);
-    bold.setBold(true);
-    ui.hinweis->setFont(bold);
+    ui.hinweis->setFont(look::boldFont(ui.hinweis, 12));
     ui.hinweis->setGeometry(8, 8, width() - 16, 72);
 
-    ui.Command1 = new CommandButton("Command1", "OK", QColor(0, 255, 0), this);
-    ui.Command1->setGeometry((width() - 80) / 2, 88, 80, 28);
+    ui.Command1 = addButton(this, "Command1", "OK", QRect((width() - 80) / 2, 88, 80, 28), look::okGreen);
 
     connect(ui.Command1, &QPushButton::clicked, this, [this] { m_forms.unload(Window::hinweis); });
 }

@@ -1,4 +1,5 @@
 #include "tests/programfixture.h"
+#include "ui/kit/look.h"
 
 #include <QAbstractButton>
 #include <QPrintDialog>
@@ -7,6 +8,8 @@
 
 #include <memory>
 #include <vector>
+
+namespace look = kalmero::look;
 
 // The command buttons of every window, as the operator sees and uses them:
 // flat faces in the colours of the windows' designs, a visible press and
@@ -47,7 +50,7 @@ class TestCommandButton : public QObject
         QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QColor>("face");
-        const QColor white(255, 255, 255), green(0, 255, 0);
+        const QColor &white = look::white, &green = look::okGreen;
         const QColor toolkitFace = QPalette().color(QPalette::Button);
         struct Row
         {
@@ -63,15 +66,15 @@ class TestCommandButton : public QObject
             {"main window Werkzeug", Window::Eingang, "werkzeug", white},
             {"main window berechnen (infeed)", Window::Eingang, "zustellung", white},
             {"main window berechnen (helix)", Window::Eingang, "wendel", white},
-            {"main window Radius ausgeben", Window::Eingang, "radius", QColor(255, 192, 192)},
+            {"main window Radius ausgeben", Window::Eingang, "radius", look::lightRed},
             {"main window drucken", Window::Eingang, "Command2", white},
-            {"main window Messwert ausgeben", Window::Eingang, "messwert", QColor(255, 255, 192)},
+            {"main window Messwert ausgeben", Window::Eingang, "messwert", look::lightYellow},
             {"main window Ende", Window::Eingang, "ende", white},
             {"main window NEU", Window::Eingang, "Command1", green},
             {"notice OK", Window::hinweis, "Command1", green},
             {"infeed dialog OK", Window::frmradius, "Command1", green},
             {"helix window OK", Window::FRMWENDEL, "Command1", green},
-            {"job sheet abbrechen", Window::frmdruck, "Command1", QColor(255, 0, 0)},
+            {"job sheet abbrechen", Window::frmdruck, "Command1", look::red},
             {"job sheet DRUCKEN", Window::frmdruck, "Command2", green},
             {"material dialog OK", Window::frmm, "Command1", green},
             {"machine dialog OK", Window::frmmas, "Command1", green},

@@ -1,7 +1,10 @@
 #include "tests/programfixture.h"
+#include "ui/kit/look.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+namespace look = kalmero::look;
 
 // The main window, its guards and notice, the infeed dialog, "NEU" and "Ende",
 // driven through the real windows.
@@ -34,7 +37,7 @@ private slots:
         QCOMPARE(w.windowTitle(), QString("Kalmero"));
         QVERIFY(w.isVisible());
         QVERIFY(w.windowState() & Qt::WindowMaximized);
-        QCOMPARE(w.palette().color(QPalette::Window), QColor(0, 0, 255));
+        QCOMPARE(w.palette().color(QPalette::Window), look::mainBlue);
         for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz",
                                  "txts", "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
             QVERIFY2(f.main(name) && f.main(name)->text().isEmpty(), name);
@@ -89,7 +92,7 @@ private slots:
         QCOMPARE(notice(), message);
         QWidget *hinweis = f.window(Window::hinweis);
         QCOMPARE(hinweis->windowTitle(), QString("HINWEIS"));
-        QCOMPARE(hinweis->palette().color(QPalette::Window), QColor(255, 128, 128));
+        QCOMPARE(hinweis->palette().color(QPalette::Window), look::noticeRed);
         QVERIFY(!f.window(Window::frmradius));
         QVERIFY(!f.window(Window::FRMWENDEL));
     }

@@ -1,6 +1,9 @@
 #include "tests/programfixture.h"
+#include "ui/kit/look.h"
 
 #include <QPushButton>
+
+namespace look = kalmero::look;
 
 // Evaluating a gauge reading ("Radius ausgeben / Zustellung korrig.") and the
 // reading expected for a radius ("Messwert ausgeben"), through the main window.
@@ -9,7 +12,7 @@ class TestMeasurement : public QObject
     Q_OBJECT
 
     ProgramFixture f;
-    const QColor red = QColor(255, 0, 0);
+    const QColor red = look::red;
 
     QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
     QString mainText(const char *name) { return f.main(name)->text(); }
