@@ -2,6 +2,7 @@
 
 #include "masterdata/recordset.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/messages.h"
 #include "ui/main/hinweis.h"
 
 #include <QDataWidgetMapper>
@@ -23,11 +24,6 @@ namespace {
 // A line edit cuts what it shows at 32,767 characters unless told otherwise,
 // and a cut text handed back would cut the stored one.
 constexpr int kAnyLength = std::numeric_limits<int>::max();
-
-QString secondEndeEndsWithoutSaving()
-{
-    return QStringLiteral("Ein zweites „Ende“ beendet das Programm, ohne den Datensatz zu speichern.");
-}
 
 // The editor of a grid cell takes a text of any length and hands it back
 // only when the operator typed into it.
@@ -218,7 +214,7 @@ bool RecordEditor::mayEnd()
         return true;
     if (m_dialog)
         Forms::bringToFront(m_dialog);
-    Hinweis::show(m_forms, m_records->problem() + QLatin1Char('\n') + secondEndeEndsWithoutSaving());
+    Hinweis::show(m_forms, m_records->problem() + QLatin1Char('\n') + messages::kSecondEndeEndsWithoutSaving);
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "tests/testsupport.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/messages.h"
 #include "ui/kit/textbox.h"
 #include "ui/main/eingang.h"
 
@@ -18,6 +19,8 @@
 // The tests name the windows as the program does.
 using kalmero::Window;
 using kalmero::windowName;
+// ... and expect its notices from the same source.
+namespace messages = kalmero::messages;
 
 // The whole program, started as main() starts it, in a fresh temporary
 // working directory so that the table files of one test never meet another's.

@@ -248,7 +248,7 @@ private slots:
     {
         f.fillMasterData("", "400", "80");
         f.click(Window::Eingang, "wendel");
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
+        QCOMPARE(notice(), messages::kNoMaterial);
         QVERIFY(!helixWindow());
     }
 
@@ -487,7 +487,7 @@ private slots:
             QVERIFY2(f.mainLabel(name)->isHidden(), name);
 
         f.click(Window::Eingang, "wendel");
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
+        QCOMPARE(notice(), messages::kNoMaterial);
         QVERIFY(!helixWindow());
         openHelix();
         for (const auto &[name, member, shown] : helix::HelixSheet::fields())
@@ -532,7 +532,7 @@ private slots:
         openHelix();
         typeAll(typed);
         clickOk();
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst alle Wendeldaten ein!"));
+        QCOMPARE(notice(), messages::kNoHelixData);
         compareHelix(expected);
         for (const char *name : {"s", "KWL", "pi", "s0", "BR", "RL"})
             QCOMPARE(helixText(name), QString());
@@ -555,7 +555,7 @@ private slots:
 
         type("R", "");
         clickOk();
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst alle Wendeldaten ein!"));
+        QCOMPARE(notice(), messages::kNoHelixData);
         QStringList expected = before;
         expected.replace(0, "R=");
         QCOMPARE(helixTexts(), expected);

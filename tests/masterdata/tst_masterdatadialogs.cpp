@@ -27,7 +27,7 @@ enum class Failure {
 
 const QString notSaved = QStringLiteral("maschine.mdb: Der Datensatz wurde nicht gespeichert (");
 const QString secondEnde
-    = QStringLiteral("Ein zweites „Ende“ beendet das Programm, ohne den Datensatz zu speichern.");
+    = messages::kSecondEndeEndsWithoutSaving;
 
 } // namespace
 

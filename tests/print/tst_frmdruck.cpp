@@ -14,7 +14,7 @@
 namespace {
 
 const QColor kSheet(192, 192, 255);
-const QString kFailed = "Der Auftragszettel konnte nicht gedruckt werden!";
+const QString kFailed = messages::kNotPrinted;
 
 // The main-window fields of a job, in the order they are written: the direct
 // infeed first, because writing it rewrites the reading and the radius.

@@ -62,9 +62,9 @@ private slots:
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("message");
-        const QString noMaterial = "Bitte geben Sie zunächst die Materialdaten ein!";
-        const QString noMachine = "Bitte wählen Sie zunächst die Maschine aus!";
-        const QString noRoll = "Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!";
+        const QString noMaterial = messages::kNoMaterial;
+        const QString noMachine = messages::kNoMachine;
+        const QString noRoll = messages::kNoRoll;
         for (const char *button : {"zustellung", "wendel"}) {
             const QString b = QString::fromLatin1(button);
             QTest::addRow("%s: all empty", button) << b << "" << "" << "" << noMaterial;
@@ -102,7 +102,7 @@ private slots:
         f.fillMasterData("30", "", "");
         f.click(Window::Eingang, "wendel");
         QCOMPARE(f.window(Window::hinweis), first);
-        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst die Maschine aus!"));
+        QCOMPARE(notice(), messages::kNoMachine);
         int notices = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
             notices += w->objectName() == windowName(Window::hinweis) && w->isVisible();
@@ -192,14 +192,13 @@ private slots:
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty radius") << "50" << "300" << "" << "Bitte geben Sie den gewünschten Biegeradius ein!";
-        QTest::newRow("radius text") << "50" << "300" << "abc" << "Bitte geben Sie den gewünschten Biegeradius ein!";
-        QTest::newRow("radius zero") << "50" << "300" << "0" << "Bitte geben Sie den gewünschten Biegeradius ein!";
+        QTest::newRow("empty radius") << "50" << "300" << "" << messages::kNoRadius;
+        QTest::newRow("radius text") << "50" << "300" << "abc" << messages::kNoRadius;
+        QTest::newRow("radius zero") << "50" << "300" << "0" << messages::kNoRadius;
         QTest::newRow("radius negative") << "50" << "300" << "-500"
-                                         << "Bitte geben Sie den gewünschten Biegeradius ein!";
+                                         << messages::kNoRadius;
         QTest::newRow("radius too small") << "25" << "200" << "60"
-                                          << "Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht "
-                                             "erreichbar!";
+                                          << messages::kRadiusTooSmall;
     }
     void infeedRefused()
     {
@@ -242,7 +241,7 @@ private slots:
         QTest::newRow("radius 0,00004 with a wide roll") << "200" << "300" << "0,00004" << "67,7" << "29" << "";
         QTest::newRow("radius 0,00004 too small")
             << "50" << "300" << "0,00004" << "" << ""
-            << "Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar!";
+            << messages::kRadiusTooSmall;
     }
     void smallPositiveValues()
     {
@@ -272,7 +271,7 @@ private slots:
         f.click(Window::frmradius, "Command1");
         QCOMPARE(f.main("txtradius")->text(), QString("1000"));
         QCOMPARE(f.main("txtdz")->text(), QString());
-        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst die Maschine aus!"));
+        QCOMPARE(notice(), messages::kNoMachine);
 
         // With the master data back, the same dialog computes again.
         f.fillMasterData("40", "400", "");
@@ -312,7 +311,7 @@ private slots:
             QVERIFY2(f.main(name)->isHidden(), name);
 
         f.click(Window::Eingang, "zustellung");
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
+        QCOMPARE(notice(), messages::kNoMaterial);
     }
 
     void editingTheDirectInfeedShowsTheReadingAgain()

@@ -261,7 +261,7 @@ private slots:
         QCOMPARE(mainText("txtzuko"), QString());
         QVERIFY(f.mainLabel("lbzuko")->isVisible());
         QCOMPARE(correctionColour(), red);
-        QCOMPARE(notice(), QString("Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!"));
+        QCOMPARE(notice(), messages::kNoCorrection);
     }
 
     void emptyDirectInfeedOnAFreshField()
@@ -278,7 +278,7 @@ private slots:
         QCOMPARE(mainText("txtzuko"), QString());
         QCOMPARE(correctionColour(), red);
         QVERIFY(f.mainLabel("lbzuko")->isVisible());
-        QCOMPARE(notice(), QString("Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!"));
+        QCOMPARE(notice(), messages::kNoCorrection);
     }
 
     void readingForRadius_data()
@@ -385,7 +385,7 @@ private slots:
         f.main("txtmw")->hide();
 
         f.click(Window::Eingang, button);
-        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst ein Messwerkzeug!"));
+        QCOMPARE(notice(), messages::kNoMeasuringTool);
         QStringList after;
         for (const QString &name : fields)
             after << f.main(name)->text();
@@ -402,7 +402,7 @@ private slots:
         prepareJob("0");
         f.click(Window::Eingang, "Command1");
         f.click(Window::Eingang, "radius");
-        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst ein Messwerkzeug!"));
+        QCOMPARE(notice(), messages::kNoMeasuringTool);
     }
 
     void guardReadsTheLabelNotTheWindow()
