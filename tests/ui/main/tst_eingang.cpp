@@ -11,21 +11,9 @@ class TestEingang : public QObject
 
     ProgramFixture f;
 
-    QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
-
-    // The infeed job as the operator runs it: "berechnen", the radius, "OK".
-    void runInfeed(const QString &radius)
-    {
-        f.click(Window::Eingang, "zustellung");
-        QLineEdit *field = f.field(Window::frmradius, "radius");
-        QVERIFY(field);
-        field->selectAll();
-        QTest::keyClicks(field, radius);
-        f.click(Window::frmradius, "Command1");
-    }
 
 private slots:
-    void init() { f.start(); }
+    void init() { QVERIFY(f.start()); }
     void cleanup() { f.stop(); }
 
     void startState()
@@ -85,8 +73,8 @@ private slots:
         QFETCH(QString, roll);
         QFETCH(QString, message);
         f.fillMasterData(material, machine, roll);
-        f.click(Window::Eingang, button);
-        QCOMPARE(notice(), message);
+        QVERIFY(f.click(Window::Eingang, button));
+        QCOMPARE(f.notice(), message);
         QWidget *hinweis = f.window(Window::hinweis);
         QCOMPARE(hinweis->windowTitle(), QString("HINWEIS"));
         QCOMPARE(hinweis->palette().color(QPalette::Window), QColor(255, 128, 128));
@@ -96,26 +84,26 @@ private slots:
 
     void secondNoticeReplacesTheFirst()
     {
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *first = f.window(Window::hinweis);
         QVERIFY(first);
         f.fillMasterData("30", "", "");
-        f.click(Window::Eingang, "wendel");
+        QVERIFY(f.click(Window::Eingang, "wendel"));
         QCOMPARE(f.window(Window::hinweis), first);
-        QCOMPARE(notice(), messages::kNoMachine);
+        QCOMPARE(f.notice(), messages::kNoMachine);
         int notices = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
             notices += w->objectName() == windowName(Window::hinweis) && w->isVisible();
         QCOMPARE(notices, 1);
-        f.click(Window::hinweis, "Command1");
+        QVERIFY(f.click(Window::hinweis, "Command1"));
         QVERIFY(!f.window(Window::hinweis));
     }
 
     void noticeIgnoresEnterEscapeAndClose()
     {
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *hinweis = f.window(Window::hinweis);
-        f.activate(hinweis);
+        QVERIFY(f.activate(hinweis));
         QTest::keyClick(hinweis, Qt::Key_Return);
         QTest::keyClick(hinweis, Qt::Key_Escape);
         hinweis->close();
@@ -128,7 +116,7 @@ private slots:
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", "0");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *dialog = f.window(Window::frmradius);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("Biegeradius"));
@@ -137,7 +125,7 @@ private slots:
         QVERIFY(f.control(Window::frmradius, "wr")->isHidden());
         QVERIFY(f.control(Window::frmradius, "labelw")->isHidden());
         QTest::keyClicks(f.field(Window::frmradius, "radius"), "1000");
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
 
         QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), QString("1000"));
@@ -152,7 +140,7 @@ private slots:
         QVERIFY(!f.window(Window::hinweis));
 
         // The next opening shows the radius last written.
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QCOMPARE(f.text(Window::frmradius, "radius"), QString("1000"));
         QCOMPARE(f.field(Window::frmradius, "radius")->selectedText(), QString("1000"));
     }
@@ -179,7 +167,7 @@ private slots:
         QFETCH(QString, stepwise);
         QFETCH(QString, direct);
         f.fillMasterData("30", machine, roll);
-        runInfeed(radius);
+        QVERIFY(f.runInfeed(radius));
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("txts")->text(), stepwise);
         QCOMPARE(f.main("txtdz")->text(), direct);
@@ -207,23 +195,23 @@ private slots:
         QFETCH(QString, radius);
         QFETCH(QString, message);
         f.fillMasterData("30", machine, roll);
-        runInfeed("500");
+        QVERIFY(f.runInfeed("500"));
         QVERIFY(!f.main("txtdz")->text().isEmpty());
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QLineEdit *field = f.field(Window::frmradius, "radius");
         field->selectAll();
         if (radius.isEmpty())
             QTest::keyClick(field, Qt::Key_Delete);
         else
             QTest::keyClicks(field, radius);
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("txts")->text(), QString());
         QCOMPARE(f.main("txtdz")->text(), QString());
         QVERIFY(f.mainLabel("lbdz")->isVisible());
         QVERIFY(f.mainLabel("lbs")->isVisible());
-        QCOMPARE(notice(), message);
+        QCOMPARE(f.notice(), message);
     }
 
     // A value that passes the guards of "berechnen" is a number for "OK" too:
@@ -252,9 +240,9 @@ private slots:
         QFETCH(QString, direct);
         QFETCH(QString, message);
         f.fillMasterData("30", machine, roll);
-        runInfeed(radius);
+        QVERIFY(f.runInfeed(radius));
         QVERIFY(!f.window(Window::frmradius));
-        QCOMPARE(notice(), message);
+        QCOMPARE(f.notice(), message);
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("txts")->text(), stepwise);
         QCOMPARE(f.main("txtdz")->text(), direct);
@@ -263,21 +251,21 @@ private slots:
     void neuWhileInfeedDialogIsOpen()
     {
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QTest::keyClicks(f.field(Window::frmradius, "radius"), "1000");
-        f.click(Window::Eingang, "Command1");
+        QVERIFY(f.click(Window::Eingang, "Command1"));
         QVERIFY(f.window(Window::frmradius));
         QCOMPARE(f.text(Window::frmradius, "radius"), QString("1000"));
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QCOMPARE(f.main("txtradius")->text(), QString("1000"));
         QCOMPARE(f.main("txtdz")->text(), QString());
-        QCOMPARE(notice(), messages::kNoMachine);
+        QCOMPARE(f.notice(), messages::kNoMachine);
 
         // With the master data back, the same dialog computes again.
         f.fillMasterData("40", "400", "");
-        f.click(Window::hinweis, "Command1");
+        QVERIFY(f.click(Window::hinweis, "Command1"));
         f.set("txtrolle", "80");
-        runInfeed("1000");
+        QVERIFY(f.runInfeed("1000"));
         QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
     }
 
@@ -288,7 +276,7 @@ private slots:
         f.set("txtabzug", "0");
         for (const char *name : {"lbmat", "lbmas", "lbrolle", "lbbruecke", "lbabzug"})
             f.mainLabel(name)->show();
-        runInfeed("1000");
+        QVERIFY(f.runInfeed("1000"));
         f.set("txtzuko", "1,4");
         f.mainLabel("lbzuko")->show();
         f.set("KWG", "10");
@@ -300,7 +288,7 @@ private slots:
         f.main("kwl")->show();
         f.main("rl")->show();
 
-        f.click(Window::Eingang, "Command1");
+        QVERIFY(f.click(Window::Eingang, "Command1"));
         for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz",
                                  "txts", "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
             QVERIFY2(f.main(name)->text().isEmpty(), name);
@@ -310,8 +298,8 @@ private slots:
         for (const char *name : {"txtar", "txtmw", "KWG", "kwl"})
             QVERIFY2(f.main(name)->isHidden(), name);
 
-        f.click(Window::Eingang, "zustellung");
-        QCOMPARE(notice(), messages::kNoMaterial);
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
+        QCOMPARE(f.notice(), messages::kNoMaterial);
     }
 
     void editingTheDirectInfeedShowsTheReadingAgain()
@@ -319,7 +307,7 @@ private slots:
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", "0");
-        runInfeed("1000");
+        QVERIFY(f.runInfeed("1000"));
         f.set("txtar", "1116,68");
         f.set("txtmw", "10,5");
         f.set("txtzuko", "1,4");
@@ -375,12 +363,12 @@ private slots:
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", "0,5");
-        runInfeed("1000");
+        QVERIFY(f.runInfeed("1000"));
         f.set("txtzuko", "1,4");
         QLineEdit *target = f.main(to);
         QVERIFY(target->text().size() > 2);
         target->setCursorPosition(1);
-        f.activate(&f.eingang());
+        QVERIFY(f.activate(&f.eingang()));
         f.main(from)->setFocus(Qt::OtherFocusReason);
         QVERIFY(f.main(from)->hasFocus());
         QTest::keyClick(f.main(from), Qt::Key(key));
@@ -397,13 +385,13 @@ private slots:
     {
         // The print sheet's fields have no select-all either.
         f.set("txts", "18,7");
-        f.click(Window::Eingang, "Command2");
+        QVERIFY(f.click(Window::Eingang, "Command2"));
         QLineEdit *stepwise = f.field(Window::frmdruck, "swzust");
         QVERIFY(stepwise);
         QCOMPARE(stepwise->text(), QString("18,7"));
         stepwise->setCursorPosition(1);
         QLineEdit *spiral = f.field(Window::frmdruck, "spiralrd");
-        f.activate(spiral->window());
+        QVERIFY(f.activate(spiral->window()));
         spiral->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(spiral, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), stepwise);
@@ -413,15 +401,15 @@ private slots:
 
     void endeClosesEveryWindow()
     {
-        f.click(Window::Eingang, "zustellung"); // the notice
+        QVERIFY(f.click(Window::Eingang, "zustellung")); // the notice
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung"); // the infeed dialog
+        QVERIFY(f.click(Window::Eingang, "zustellung")); // the infeed dialog
         QPointer<QWidget> hinweis = f.window(Window::hinweis);
         QPointer<QWidget> radius = f.window(Window::frmradius);
         QPointer<QWidget> main = &f.eingang();
         QVERIFY(hinweis && radius);
         QSignalSpy unloaded(&f.forms(), &kalmero::Forms::unloaded);
-        f.click(Window::Eingang, "ende");
+        QVERIFY(f.click(Window::Eingang, "ende"));
         QCOMPARE(unloaded.count(), 3);
         QCOMPARE(windowName(unloaded.last().first().value<Window>()), QString("Eingang"));
         QVERIFY(!f.window(Window::hinweis) && !f.window(Window::frmradius) && !f.window(Window::Eingang));
@@ -431,7 +419,7 @@ private slots:
 
     void closeRequestOnTheMainWindowEnds()
     {
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QVERIFY(f.window(Window::hinweis));
         f.eingang().close();
         QVERIFY(!f.window(Window::hinweis));
@@ -450,8 +438,8 @@ private slots:
     {
         QFETCH(bool, closeRequest);
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "material");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QPointer<QWidget> material = f.window(Window::frmm);
         QPointer<QWidget> radius = f.window(Window::frmradius);
         QVERIFY(material && radius);
@@ -468,7 +456,7 @@ private slots:
             if (closeRequest)
                 f.eingang().close();
             else
-                f.click(Window::Eingang, "ende");
+                QVERIFY(f.click(Window::Eingang, "ende"));
         };
 
         end();
@@ -485,15 +473,15 @@ private slots:
     void unloadingAWindowIsNeverRefused()
     {
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         bool asked = false;
         f.forms().setEndQuery(f.window(Window::frmradius), [&] {
             asked = true;
             return false;
         });
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QVERIFY(!f.window(Window::frmradius));
-        f.click(Window::Eingang, "ende");
+        QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(!asked);
         QVERIFY(!f.window(Window::Eingang));
     }
@@ -501,7 +489,7 @@ private slots:
     void dialogsIgnoreCloseRequests()
     {
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *dialog = f.window(Window::frmradius);
         dialog->close();
         QVERIFY(dialog->isVisible());
@@ -511,11 +499,11 @@ private slots:
     void showBringsAnOpenDialogForwardUnchanged()
     {
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *dialog = f.window(Window::frmradius);
         QTest::keyClicks(f.field(Window::frmradius, "radius"), "750");
         f.set("txtradius", "900");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QCOMPARE(f.window(Window::frmradius), dialog);
         QCOMPARE(f.text(Window::frmradius, "radius"), QString("900"));
     }
@@ -537,14 +525,14 @@ private slots:
         f.fillMasterData("40", value, value);
         f.set("txtbruecke", value);
         f.set("txtabzug", value);
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         f.fillMasterData(value, value, value);
         QLineEdit *field = f.field(Window::frmradius, "radius");
         QVERIFY(field);
         field->setText(value);
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), value);
     }
