@@ -5,6 +5,7 @@
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
+#include "ui/kit/messages.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
@@ -278,7 +279,7 @@ void FrmWendel::ok()
     // Without all four inputs the computation would mix texts of an earlier
     // run with new values and still hand a bending radius to the infeed.
     if (!helix::HelixInputsComplete(sheet(), separators())) {
-        m_eingang.notice("Bitte geben Sie zunächst alle Wendeldaten ein!");
+        m_eingang.notice(messages::kNoHelixData);
         return;
     }
     run(helix::ComputeHelix);

@@ -2,7 +2,8 @@
 
 #include "masterdata/recordset.h"
 #include "ui/kit/forms.h"
-#include "ui/main/hinweis.h"
+#include "ui/kit/messages.h"
+#include "ui/main/eingang.h"
 
 #include <QDataWidgetMapper>
 #include <QHeaderView>
@@ -23,11 +24,6 @@ namespace {
 // A line edit cuts what it shows at 32,767 characters unless told otherwise,
 // and a cut text handed back would cut the stored one.
 constexpr int kAnyLength = std::numeric_limits<int>::max();
-
-QString secondEndeEndsWithoutSaving()
-{
-    return QStringLiteral("Ein zweites „Ende“ beendet das Programm, ohne den Datensatz zu speichern.");
-}
 
 // The editor of a grid cell takes a text of any length and hands it back
 // only when the operator typed into it.
@@ -56,10 +52,11 @@ public:
 
 } // namespace
 
-RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, QWidget *dialog, QTableView *grid,
+RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, Eingang &eingang, QWidget *dialog, QTableView *grid,
                            QPushButton *neu, QPushButton *loeschen, QLabel *notice)
     : QObject(dialog)
     , m_forms(forms)
+    , m_eingang(eingang)
     , m_dialog(dialog)
     , m_records(new RecordSet(layout, this))
     , m_mapper(new QDataWidgetMapper(this))
@@ -209,7 +206,7 @@ void RecordEditor::unloaded()
 {
     // The dialog and its line are gone: the notice tells what was not saved.
     if (!closeTable())
-        Hinweis::show(m_forms, m_records->problem());
+        m_eingang.notice(m_records->problem());
 }
 
 bool RecordEditor::mayEnd()
@@ -218,7 +215,7 @@ bool RecordEditor::mayEnd()
         return true;
     if (m_dialog)
         Forms::bringToFront(m_dialog);
-    Hinweis::show(m_forms, m_records->problem() + QLatin1Char('\n') + secondEndeEndsWithoutSaving());
+    m_eingang.notice(m_records->problem() + QLatin1Char('\n') + messages::kSecondEndeEndsWithoutSaving);
     return false;
 }
 

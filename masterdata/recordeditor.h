@@ -14,6 +14,7 @@ class QTableView;
 
 namespace kalmero {
 
+class Eingang;
 class Forms;
 class RecordSet;
 
@@ -31,7 +32,7 @@ class RecordEditor : public QObject
     Q_OBJECT
 
 public:
-    RecordEditor(const TableLayout &layout, Forms &forms, QWidget *dialog, QTableView *grid, QPushButton *neu,
+    RecordEditor(const TableLayout &layout, Forms &forms, Eingang &eingang, QWidget *dialog, QTableView *grid, QPushButton *neu,
                  QPushButton *loeschen, QLabel *notice);
     ~RecordEditor() override;
 
@@ -69,6 +70,8 @@ private:
     bool mayEnd();
 
     Forms &m_forms;
+    // Its notice tells what the dialog's own line can no longer show.
+    Eingang &m_eingang;
     QPointer<QWidget> m_dialog;
     RecordSet *m_records;
     QDataWidgetMapper *m_mapper;

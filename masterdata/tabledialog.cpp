@@ -119,7 +119,7 @@ TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Form
     ui.neu = addButton(this, "neu", "neu", design.places.neu);
     ui.loeschen = addButton(this, "loeschen", "löschen", design.places.loeschen);
 
-    m_editor = new RecordEditor(design.table(), forms, this, ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung);
+    m_editor = new RecordEditor(design.table(), forms, m_eingang, this, ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung);
     for (const TableDialogPrompt &prompt : design.prompts)
         if (prompt.field)
             m_editor->bind(ui.*prompt.field, prompt.column);

@@ -4,6 +4,7 @@
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
+#include "ui/kit/messages.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
@@ -175,7 +176,7 @@ void FrmDruck::printAndUnload(QPrinter &printer)
     m_forms.unload(Window::frmdruck);
     // The operator would otherwise wait at the printer for a sheet that never comes.
     if (!printed)
-        m_eingang.notice("Der Auftragszettel konnte nicht gedruckt werden!");
+        m_eingang.notice(messages::kNotPrinted);
 }
 
 bool FrmDruck::printOn(QPrinter &printer)

@@ -3,6 +3,7 @@
 #include "app/program.h"
 #include "tests/testsupport.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/messages.h"
 #include "ui/kit/textbox.h"
 #include "ui/main/eingang.h"
 
@@ -18,19 +19,22 @@
 // The tests name the windows as the program does.
 using kalmero::Window;
 using kalmero::windowName;
+// ... and expect its notices from the same source.
+namespace messages = kalmero::messages;
 
 // The whole program, started as main() starts it, in a fresh temporary
 // working directory so that the table files of one test never meet another's.
 class ProgramFixture
 {
 public:
-    void start()
+    // False when the main window did not become active.
+    [[nodiscard]] bool start()
     {
         m_dir = std::make_unique<QTemporaryDir>();
         m_oldDir = QDir::currentPath();
         QDir::setCurrent(m_dir->path());
         m_program = kalmero::start();
-        activate(&eingang());
+        return activate(&eingang());
     }
 
     void stop()
@@ -77,23 +81,82 @@ public:
     // Writes a field as a program step would.
     void set(const QString &name, const QString &value) { main(name)->setText(value); }
 
+    // The text of the open notice, or an empty text when none is open.
+    QString notice() { return window(Window::hinweis) ? text(Window::hinweis, "hinweis") : QString(); }
+
+    // The helpers below take one step as the operator would and say whether
+    // it could be taken; the calling test checks it (QVERIFY(f.click(...))),
+    // since a check inside a helper would only leave the helper.
+
     // Makes the window active so that focus events run as they do for a user.
-    static void activate(QWidget *w)
+    [[nodiscard]] static bool activate(QWidget *w)
     {
+        if (!w)
+            return false;
         w->activateWindow();
         if (QApplication::activeWindow() != w)
             QApplication::setActiveWindow(w);
-        QVERIFY(QTest::qWaitForWindowActive(w));
+        return QTest::qWaitForWindowActive(w);
     }
 
     // A real mouse click in the middle of the button, in an active window.
-    static void click(QAbstractButton *b)
+    [[nodiscard]] static bool click(QAbstractButton *b)
     {
-        QVERIFY(b);
-        activate(b->window());
+        if (!b || !activate(b->window()))
+            return false;
         QTest::mouseClick(b, Qt::LeftButton);
+        return true;
     }
-    void click(Window windowName, const QString &buttonName) { click(button(windowName, buttonName)); }
+    [[nodiscard]] bool click(Window windowName, const QString &buttonName)
+    {
+        return click(button(windowName, buttonName));
+    }
+
+    // Clicks the button that opens a window and waits until that window is
+    // active: the window, or nullptr.
+    QWidget *open(Window from, const QString &buttonName, Window opened)
+    {
+        if (!click(from, buttonName))
+            return nullptr;
+        QWidget *w = window(opened);
+        return activate(w) ? w : nullptr;
+    }
+
+    // Clicks into the field, selects what it holds and types the text over it
+    // (an empty text deletes it); true when the field took the focus and now
+    // shows the text.
+    [[nodiscard]] static bool typeOver(QLineEdit *field, const QString &text)
+    {
+        if (!field || !activate(field->window()))
+            return false;
+        QTest::mouseClick(field, Qt::LeftButton);
+        if (!field->hasFocus())
+            return false;
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        if (text.isEmpty())
+            QTest::keyClick(field, Qt::Key_Delete);
+        else
+            QTest::keyClicks(field, text);
+        return field->text() == text;
+    }
+    [[nodiscard]] bool typeOver(Window windowName, const QString &fieldName, const QString &text)
+    {
+        return typeOver(field(windowName, fieldName), text);
+    }
+
+    // The infeed job as the operator runs it: "berechnen", the radius typed
+    // over the proposed one, "OK"; true when every step could be taken.
+    [[nodiscard]] bool runInfeed(const QString &radius)
+    {
+        if (!open(Window::Eingang, "zustellung", Window::frmradius))
+            return false;
+        QLineEdit *radiusField = field(Window::frmradius, "radius");
+        if (!radiusField)
+            return false;
+        radiusField->selectAll();
+        QTest::keyClicks(radiusField, radius);
+        return click(Window::frmradius, "Command1");
+    }
 
     // Fills the master data as the dialogs would.
     void fillMasterData(const QString &material, const QString &machine, const QString &roll)

@@ -81,7 +81,7 @@ class TestCaptions : public QObject
     }
 
 private slots:
-    void init() { f.start(); }
+    void init() { QVERIFY(f.start()); }
     void cleanup() { f.stop(); }
 
     void captionsFit_data()

@@ -65,7 +65,7 @@ class TestStorm : public QObject
             return;
         QLineEdit *field = fields.at(m_random.bounded(fields.size()));
         const QString text = randomText();
-        f.activate(window);
+        QVERIFY(f.activate(window));
         QTest::mouseClick(field, Qt::LeftButton);
         const bool typeable = text.size() <= 40
             && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
@@ -100,18 +100,18 @@ class TestStorm : public QObject
         const bool ende = window->objectName() == windowName(Window::Eingang) && button->objectName() == "ende";
         if (ende && m_random.bounded(8) != 0)
             return; // long sequences find more than many restarts
-        f.click(button);
+        QVERIFY(f.click(button));
         if (ende) {
             // A save that fails keeps the program running once, and says so.
             if (!openWindows().isEmpty()) {
                 QVERIFY(f.window(Window::hinweis));
                 QVERIFY2(f.text(Window::hinweis, "hinweis").contains("Der Datensatz wurde nicht gespeichert"),
                          qPrintable(f.text(Window::hinweis, "hinweis")));
-                f.click(Window::Eingang, "ende");
+                QVERIFY(f.click(Window::Eingang, "ende"));
             }
             QVERIFY(openWindows().isEmpty());
             f.stop();
-            f.start();
+            QVERIFY(f.start());
             ++m_restarts;
         }
     }
@@ -128,7 +128,7 @@ class TestStorm : public QObject
     }
 
 private slots:
-    void init() { f.start(); }
+    void init() { QVERIFY(f.start()); }
     void cleanup() { f.stop(); }
 
     void storm()
@@ -162,23 +162,23 @@ private slots:
         qInfo("%d actions, %d restarts through \"Ende\", %d sheets printed", actions, m_restarts, m_prints);
 
         // One full job after the storm, on whatever windows it left open.
-        f.click(Window::Eingang, "Command1");
+        QVERIFY(f.click(Window::Eingang, "Command1"));
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", "0");
         f.mainLabel("lbbruecke")->show();
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QLineEdit *radius = f.field(Window::frmradius, "radius");
         QVERIFY(radius);
         radius->setReadOnly(false); // the helix may have locked it
         radius->setText("1000");
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QCOMPARE(f.main("txtradius")->text(), QString("1000"));
         QCOMPARE(f.main("txts")->text(), QString("18,7"));
         QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
         QCOMPARE(f.main("txtmw")->text(), QString("11,79"));
         f.set("txtmw", "10,5");
-        f.click(Window::Eingang, "radius");
+        QVERIFY(f.click(Window::Eingang, "radius"));
         QCOMPARE(f.main("txtar")->text(), QString("1116,68"));
         QCOMPARE(f.main("txtzuko")->text(), QString("1,4"));
     }

@@ -42,7 +42,7 @@ class TestToolkitTexts : public QObject
     }
 
 private slots:
-    void init() { f.start(); }
+    void init() { QVERIFY(f.start()); }
     void cleanup() { f.stop(); }
 
     void textFieldMenu_data()
@@ -93,7 +93,7 @@ private slots:
         QFETCH(QString, german);
         QWidget *sheet = f.forms().show(Window::frmdruck);
         QVERIFY(sheet);
-        f.activate(sheet);
+        QVERIFY(f.activate(sheet));
 
         QStringList shown;
         bool sawDialog = false;

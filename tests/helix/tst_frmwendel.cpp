@@ -23,42 +23,32 @@ class TestFrmWendel : public QObject
 
     QWidget *helixWindow() { return f.window(Window::FRMWENDEL); }
     QString helixText(const QString &name) { return f.text(Window::FRMWENDEL, name); }
-    QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
 
     // Material, machine and roll as the master-data dialogs leave them, then "berechnen".
-    void openHelix()
+    [[nodiscard]] bool openHelix()
     {
         f.fillMasterData("33,7", "400", "80");
-        f.click(Window::Eingang, "wendel");
-        QVERIFY(helixWindow());
+        return f.open(Window::Eingang, "wendel", Window::FRMWENDEL);
     }
 
-    // Clicks into the field, selects what it holds and types the text over it.
-    void type(const QString &name, const QString &text)
+    // Types over a field of the helix window as the operator does.
+    [[nodiscard]] bool type(const QString &name, const QString &text)
     {
-        QLineEdit *field = f.field(Window::FRMWENDEL, name);
-        QVERIFY2(field, qPrintable(name));
-        f.activate(helixWindow());
-        QTest::mouseClick(field, Qt::LeftButton);
-        QVERIFY2(field->hasFocus(), qPrintable(name));
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        if (text.isEmpty())
-            QTest::keyClick(field, Qt::Key_Delete);
-        else
-            QTest::keyClicks(field, text);
-        QCOMPARE(field->text(), text);
+        return f.typeOver(Window::FRMWENDEL, name, text);
     }
 
-    // "name=text" entries typed in this order.
-    void typeAll(const QStringList &entries)
+    // "name=text" entries typed in this order; false at the first that fails.
+    [[nodiscard]] bool typeAll(const QStringList &entries)
     {
         for (const QString &entry : entries) {
             const qsizetype at = entry.indexOf('=');
-            type(entry.left(at), entry.mid(at + 1));
+            if (!type(entry.left(at), entry.mid(at + 1)))
+                return false;
         }
+        return true;
     }
 
-    void clickOk() { f.click(Window::FRMWENDEL, "Command1"); }
+    [[nodiscard]] bool clickOk() { return f.click(Window::FRMWENDEL, "Command1"); }
 
     void compareHelix(const QStringList &expected)
     {
@@ -84,12 +74,12 @@ class TestFrmWendel : public QObject
     }
 
 private slots:
-    void init() { f.start(); }
+    void init() { QVERIFY(f.start()); }
     void cleanup() { f.stop(); }
 
     void window()
     {
-        openHelix();
+        QVERIFY(openHelix());
         QWidget *w = helixWindow();
         QCOMPARE(w->windowTitle(), QString("WENDEL"));
         QCOMPARE(w->palette().color(QPalette::Window), look::dialogBlue);
@@ -149,7 +139,7 @@ private slots:
     {
         QFETCH(QString, control);
         QFETCH(QRect, place);
-        openHelix();
+        QVERIFY(openHelix());
         QWidget *c = f.control(Window::FRMWENDEL, control);
         QVERIFY(c);
         QCOMPARE(c->geometry(), kalmero::twipsRect(place.x(), place.y(), place.width(), place.height()));
@@ -183,7 +173,7 @@ private slots:
     {
         QFETCH(QString, caption);
         QFETCH(QPoint, place);
-        openHelix();
+        QVERIFY(openHelix());
         QWidget *w = helixWindow();
         const QPoint wanted(kalmero::px(place.x()), kalmero::px(place.y()));
         bool found = false;
@@ -194,7 +184,7 @@ private slots:
 
     void drawingsAndMarks()
     {
-        openHelix();
+        QVERIFY(openHelix());
         QWidget *w = helixWindow();
         for (const char *name : {"Image1", "Image2", "Image3", "Image4"}) {
             auto *picture = f.control<QLabel>(Window::FRMWENDEL, name);
@@ -250,19 +240,19 @@ private slots:
     void guardKeepsTheWindowClosed()
     {
         f.fillMasterData("", "400", "80");
-        f.click(Window::Eingang, "wendel");
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
+        QVERIFY(f.click(Window::Eingang, "wendel"));
+        QCOMPARE(f.notice(), messages::kNoMaterial);
         QVERIFY(!helixWindow());
     }
 
     void exampleAFullFlow()
     {
-        openHelix();
-        typeAll(exampleA());
+        QVERIFY(openHelix());
+        QVERIFY(typeAll(exampleA()));
 
         // The cursor stands in the step height: leaving it completes, "OK"
         // gaining the focus finds T and S given, and the click computes.
-        clickOk();
+        QVERIFY(clickOk());
         QVERIFY(helixWindow()->isVisible());
         compareHelix({"R=1000", "ast=15", "sh=187,5", "stw=12", "abr=209,06", "s=41,8", "uw=180", "KWL=350,8",
                       "KWG=10", "BR=1799,4", "RL=4495,2", "pi=3,14159265358979", "Text1=6",
@@ -286,7 +276,7 @@ private slots:
             QVERIFY2(f.control(Window::frmradius, name)->isVisible(), name);
 
         // Its OK gives the infeed for the outer bending radius and closes it.
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), QString("1816,25"));
         QCOMPARE(f.main("txts")->text(), QString("10,6"));
@@ -295,7 +285,7 @@ private slots:
         QVERIFY(helixWindow());
 
         // The next opening of the infeed dialog starts from its own state.
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QCOMPARE(f.text(Window::frmradius, "radius"), QString("1816,25"));
         QVERIFY(!f.field(Window::frmradius, "radius")->isReadOnly());
         for (const char *name : {"wr", "labelw", "Label2"})
@@ -335,9 +325,9 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QStringList, expected);
         QFETCH(QString, radius);
-        openHelix();
-        typeAll(typed);
-        clickOk();
+        QVERIFY(openHelix());
+        QVERIFY(typeAll(typed));
+        QVERIFY(clickOk());
         compareHelix(expected);
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(f.main("txtradius")->text(), radius);
@@ -363,8 +353,8 @@ private slots:
     {
         QFETCH(QStringList, typed);
         QFETCH(QStringList, expected);
-        openHelix();
-        typeAll(typed);
+        QVERIFY(openHelix());
+        QVERIFY(typeAll(typed));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         compareHelix(expected);
         QCOMPARE(helixText("s"), QString());
@@ -395,8 +385,8 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, escape);
         QFETCH(QStringList, expected);
-        openHelix();
-        typeAll({"R=1000", "uw=180", "gh=3000", field + "=" + value});
+        QVERIFY(openHelix());
+        QVERIFY(typeAll({"R=1000", "uw=180", "gh=3000", field + "=" + value}));
         QLineEdit *box = f.field(Window::FRMWENDEL, field);
         box->setCursorPosition(1);
         const QStringList before = helixTexts();
@@ -423,29 +413,29 @@ private slots:
 
     void leavingRadiusRotationOrHeightComputesNothing()
     {
-        openHelix();
-        typeAll({"ast=15", "R=1000", "uw=180", "gh=3000"});
+        QVERIFY(openHelix());
+        QVERIFY(typeAll({"ast=15", "R=1000", "uw=180", "gh=3000"}));
         // Typed into ast and left by a click into R: that completion ran once.
         const QStringList before = helixTexts();
-        type("R", "1000");
-        type("uw", "180");
-        type("gh", "3000");
-        type("KWG", "10");
-        type("uw", "180");
+        QVERIFY(type("R", "1000"));
+        QVERIFY(type("uw", "180"));
+        QVERIFY(type("gh", "3000"));
+        QVERIFY(type("KWG", "10"));
+        QVERIFY(type("uw", "180"));
         QCOMPARE(helixTexts(), before);
     }
 
     void secondClickGivesTheSameTexts()
     {
-        openHelix();
-        typeAll(exampleA());
-        clickOk();
+        QVERIFY(openHelix());
+        QVERIFY(typeAll(exampleA()));
+        QVERIFY(clickOk());
         const QStringList first = helixTexts();
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QVERIFY(!f.window(Window::frmradius));
         f.set("txtradius", "999");
 
-        clickOk(); // "OK" takes the focus again, as the window was left
+        QVERIFY(clickOk()); // "OK" takes the focus again, as the window was left
         QCOMPARE(helixTexts(), first);
         QCOMPARE(f.main("txtradius")->text(), QString("1816,25"));
         QVERIFY(f.window(Window::frmradius));
@@ -454,18 +444,18 @@ private slots:
 
         // And once more, "OK" keeping the focus.
         QCOMPARE(helixWindow()->focusWidget(), f.button(Window::FRMWENDEL, "Command1"));
-        clickOk();
+        QVERIFY(clickOk());
         QCOMPARE(helixTexts(), first);
     }
 
     void wendelAgainBringsTheWindowBack()
     {
-        openHelix();
+        QVERIFY(openHelix());
         QWidget *w = helixWindow();
-        typeAll(exampleA() + QStringList{"KWG=20"});
-        clickOk();
+        QVERIFY(typeAll(exampleA() + QStringList{"KWG=20"}));
+        QVERIFY(clickOk());
         const QStringList texts = helixTexts();
-        f.click(Window::Eingang, "wendel");
+        QVERIFY(f.click(Window::Eingang, "wendel"));
         QCOMPARE(helixWindow(), w);
         QCOMPARE(QApplication::activeWindow(), w);
         QCOMPARE(helixTexts(), texts);
@@ -474,13 +464,13 @@ private slots:
 
     void neuClosesTheWindowAndReopeningStartsAfresh()
     {
-        openHelix();
+        QVERIFY(openHelix());
         QPointer<QWidget> w = helixWindow();
-        typeAll(exampleA() + QStringList{"KWG=20"});
-        clickOk();
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(typeAll(exampleA() + QStringList{"KWG=20"}));
+        QVERIFY(clickOk());
+        QVERIFY(f.click(Window::frmradius, "Command1"));
 
-        f.click(Window::Eingang, "Command1");
+        QVERIFY(f.click(Window::Eingang, "Command1"));
         QVERIFY(!helixWindow());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(w.isNull());
@@ -489,10 +479,10 @@ private slots:
         for (const char *name : {"lbkwg", "lbkwl", "lbrl", "lbradius"})
             QVERIFY2(f.mainLabel(name)->isHidden(), name);
 
-        f.click(Window::Eingang, "wendel");
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
+        QVERIFY(f.click(Window::Eingang, "wendel"));
+        QCOMPARE(f.notice(), messages::kNoMaterial);
         QVERIFY(!helixWindow());
-        openHelix();
+        QVERIFY(openHelix());
         for (const auto &[name, member, shown] : helix::HelixSheet::fields())
             QCOMPARE(helixText(name), QString(name == QLatin1String("KWG") ? "10" : ""));
         QVERIFY(f.field(Window::FRMWENDEL, "R")->hasFocus());
@@ -500,9 +490,9 @@ private slots:
 
     void endeClosesTheWindow()
     {
-        openHelix();
+        QVERIFY(openHelix());
         QVERIFY(helixWindow());
-        f.click(Window::Eingang, "ende");
+        QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(!helixWindow());
         QVERIFY(!f.window(Window::Eingang));
     }
@@ -532,10 +522,10 @@ private slots:
     {
         QFETCH(QStringList, typed);
         QFETCH(QStringList, expected);
-        openHelix();
-        typeAll(typed);
-        clickOk();
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst alle Wendeldaten ein!"));
+        QVERIFY(openHelix());
+        QVERIFY(typeAll(typed));
+        QVERIFY(clickOk());
+        QCOMPARE(f.notice(), messages::kNoHelixData);
         compareHelix(expected);
         for (const char *name : {"s", "KWL", "pi", "s0", "BR", "RL"})
             QCOMPARE(helixText(name), QString());
@@ -549,16 +539,16 @@ private slots:
 
     void emptiedRadiusAfterExampleAHandsNothingOver()
     {
-        openHelix();
-        typeAll(exampleA());
-        clickOk();
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(openHelix());
+        QVERIFY(typeAll(exampleA()));
+        QVERIFY(clickOk());
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         const QStringList before = helixTexts();
         const QString stepwise = f.main("txts")->text();
 
-        type("R", "");
-        clickOk();
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst alle Wendeldaten ein!"));
+        QVERIFY(type("R", ""));
+        QVERIFY(clickOk());
+        QCOMPARE(f.notice(), messages::kNoHelixData);
         QStringList expected = before;
         expected.replace(0, "R=");
         QCOMPARE(helixTexts(), expected);
@@ -568,9 +558,9 @@ private slots:
         QVERIFY(!f.window(Window::frmradius));
 
         // With the radius back the same window computes again.
-        f.click(Window::hinweis, "Command1");
-        type("R", "1000");
-        clickOk();
+        QVERIFY(f.click(Window::hinweis, "Command1"));
+        QVERIFY(type("R", "1000"));
+        QVERIFY(clickOk());
         QCOMPARE(helixTexts(), before);
         QVERIFY(f.window(Window::frmradius));
         QCOMPARE(f.text(Window::frmradius, "radius"), QString("1816,25"));

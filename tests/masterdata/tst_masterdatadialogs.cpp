@@ -30,7 +30,7 @@ enum class Failure {
 
 const QString notSaved = QStringLiteral("maschine.mdb: Der Datensatz wurde nicht gespeichert (");
 const QString secondEnde
-    = QStringLiteral("Ein zweites „Ende“ beendet das Programm, ohne den Datensatz zu speichern.");
+    = messages::kSecondEndeEndsWithoutSaving;
 
 } // namespace
 
@@ -68,44 +68,33 @@ class TestMasterDataDialogs : public QObject
         return current.isValid() ? current.row() : -1;
     }
 
-    // Types over the whole text of a field, as the operator does after clicking it.
-    void typeInto(Window window, const QString &field, const QString &text)
-    {
-        QLineEdit *e = f.field(window, field);
-        QVERIFY(e);
-        f.activate(e->window());
-        QTest::mouseClick(e, Qt::LeftButton);
-        e->selectAll();
-        if (text.isEmpty())
-            QTest::keyClick(e, Qt::Key_Delete);
-        else
-            QTest::keyClicks(e, text);
-    }
-
-    void chooseRow(Window window, int row)
+    [[nodiscard]] bool chooseRow(Window window, int row)
     {
         QTableView *view = grid(window);
-        QVERIFY(view);
-        f.activate(view->window());
+        if (!view || !f.activate(view->window()))
+            return false;
         const QModelIndex index = view->model()->index(row, 0);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+        return true;
     }
 
     // Types into the grid cell of the current row, as after "neu", and
-    // confirms it with Enter.
-    void typeIntoGrid(Window window, const QString &text)
+    // confirms it with Enter; false when no editor opened.
+    [[nodiscard]] bool typeIntoGrid(Window window, const QString &text)
     {
         QTableView *view = grid(window);
-        f.activate(view->window());
-        QVERIFY(view->hasFocus());
+        if (!view || !f.activate(view->window()) || !view->hasFocus())
+            return false;
         QTest::keyClick(view, text.at(0).toLatin1());
         QWidget *editor = QApplication::focusWidget();
-        QVERIFY(editor && editor != view);
+        if (!editor || editor == view)
+            return false;
         QTest::keyClicks(editor, text.mid(1));
         QTest::keyClick(editor, Qt::Key_Return);
         // The grid hands the text to the record once the key is handled.
         QCoreApplication::processEvents();
+        return true;
     }
 
     // Opens the editor of a cell as the operator does, by a double click;
@@ -126,20 +115,23 @@ class TestMasterDataDialogs : public QObject
         return editor && editor != view && view->isAncestorOf(editor) ? editor : nullptr;
     }
 
-    // Double-clicks a cell and types over its value.
-    void editCell(Window window, int row, const QString &text)
+    // Double-clicks a cell and types over its value; false when no editor opened.
+    [[nodiscard]] bool editCell(Window window, int row, const QString &text)
     {
         QTableView *view = grid(window);
-        f.activate(view->window());
+        if (!view || !f.activate(view->window()))
+            return false;
         const QModelIndex index = view->model()->index(row, 0);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
         auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
-        QVERIFY(editor);
+        if (!editor)
+            return false;
         editor->selectAll();
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
+        return true;
     }
 
     // Makes the next save of maschine.mdb fail the given way.
@@ -205,7 +197,7 @@ class TestMasterDataDialogs : public QObject
     }
 
 private slots:
-    void init() { f.start(); }
+    void init() { QVERIFY(f.start()); }
     void cleanup()
     {
         releaseFailure();
@@ -242,7 +234,7 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(QString, focus);
         f.set("txtmat", "99");
-        f.click(Window::Eingang, button);
+        QVERIFY(f.click(Window::Eingang, button));
         QWidget *w = f.window(window);
         QVERIFY(w);
         QVERIFY(w->isVisible());
@@ -297,7 +289,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, headers);
         QVERIFY(!QFile::exists(file));
-        f.click(Window::Eingang, button);
+        QVERIFY(f.click(Window::Eingang, button));
         QVERIFY(QFile::exists(file));
         QAbstractItemModel *model = grid(window)->model();
         QCOMPARE(model->rowCount(), 0);
@@ -312,32 +304,32 @@ private slots:
     // the first of them current.
     void recordsAreAddedAndSurviveReopening()
     {
-        f.click(Window::Eingang, "maschine");
-        f.click(Window::frmmas, "neu");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(grid(Window::frmmas)->hasFocus());
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
-        typeInto(Window::frmmas, "maschine", "300");
-        f.click(Window::frmmas, "neu"); // saves the typed value first
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "300"));
+        QVERIFY(f.click(Window::frmmas, "neu")); // saves the typed value first
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
-        typeIntoGrid(Window::frmmas, "450");
+        QVERIFY(typeIntoGrid(Window::frmmas, "450"));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("450"));
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QVERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
         QVERIFY(f.mainLabel("lbmas")->isVisible());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {450.0}}));
 
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "450"}));
         QCOMPARE(currentRow(Window::frmmas), 0);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
-        chooseRow(Window::frmmas, 1);
+        QVERIFY(chooseRow(Window::frmmas, 1));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("450"));
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
 
         // Opening again shows the first record, not the one chosen last.
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QCOMPARE(currentRow(Window::frmmas), 0);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
     }
@@ -345,60 +337,60 @@ private slots:
     void editThroughTheBoundField()
     {
         writeMachines({300.0, 400.0});
-        f.click(Window::Eingang, "maschine");
-        typeInto(Window::frmmas, "maschine", "350");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "350"));
         // Shown alike in the grid once the field is left.
         QTest::keyClick(f.field(Window::frmmas, "maschine"), Qt::Key_Tab);
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"350", "400"}));
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("350"));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{350.0}, {400.0}}));
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"350", "400"}));
     }
 
     void editThroughTheGrid()
     {
         writeMachines({300.0, 400.0});
-        f.click(Window::Eingang, "maschine");
-        editCell(Window::frmmas, 1, "425");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(editCell(Window::frmmas, 1, "425"));
         QCOMPARE(currentRow(Window::frmmas), 1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("425"));
         // Choosing another row saves the record left.
-        chooseRow(Window::frmmas, 0);
+        QVERIFY(chooseRow(Window::frmmas, 0));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {425.0}}));
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("300"));
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "425"}));
     }
 
     void deletedRecordIsGone()
     {
         writeMachines({300.0, 400.0, 500.0});
-        f.click(Window::Eingang, "maschine");
-        chooseRow(Window::frmmas, 1);
-        f.click(Window::frmmas, "loeschen");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(chooseRow(Window::frmmas, 1));
+        QVERIFY(f.click(Window::frmmas, "loeschen"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
         // No other record is chosen; the bound field is empty.
         QCOMPARE(currentRow(Window::frmmas), -1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {500.0}}));
         // Deleting again with no record chosen changes nothing.
-        f.click(Window::frmmas, "loeschen");
+        QVERIFY(f.click(Window::frmmas, "loeschen"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString());
         QVERIFY(f.mainLabel("lbmas")->isVisible());
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
     }
 
     void neuTwice()
     {
-        f.click(Window::Eingang, "rolle");
-        f.click(Window::frmrol, "neu");
-        f.click(Window::frmrol, "neu");
+        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::frmrol, "neu"));
+        QVERIFY(f.click(Window::frmrol, "neu"));
         QCOMPARE(listed(Window::frmrol, "Radius"), (QStringList{"", ""}));
         QCOMPARE(currentRow(Window::frmrol), 1);
         // The first new record was saved empty by the second "neu".
@@ -409,33 +401,33 @@ private slots:
     void loeschenRightAfterNeu()
     {
         writeMachines({300.0});
-        f.click(Window::Eingang, "maschine");
-        f.click(Window::frmmas, "neu");
-        f.click(Window::frmmas, "loeschen");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "loeschen"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), QStringList{"300"});
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
     }
 
     void loeschenOnAnEmptyTable()
     {
-        f.click(Window::Eingang, "werkzeug");
-        f.click(Window::frmwkz, "loeschen");
+        QVERIFY(f.click(Window::Eingang, "werkzeug"));
+        QVERIFY(f.click(Window::frmwkz, "loeschen"));
         QCOMPARE(grid(Window::frmwkz)->model()->rowCount(), 0);
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), QString("0"));
-        f.click(Window::frmwkz, "Command1");
+        QVERIFY(f.click(Window::frmwkz, "Command1"));
         QCOMPARE(f.main("txtbruecke")->text(), QString("0"));
         QCOMPARE(f.main("txtabzug")->text(), QString("0"));
     }
 
     void germanDecimalComma()
     {
-        f.click(Window::Eingang, "rolle");
-        f.click(Window::frmrol, "neu");
-        typeInto(Window::frmrol, "rolle", "12,5");
-        f.click(Window::frmrol, "Command1");
+        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::frmrol, "neu"));
+        QVERIFY(f.typeOver(Window::frmrol, "rolle", "12,5"));
+        QVERIFY(f.click(Window::frmrol, "Command1"));
         QCOMPARE(f.main("txtrolle")->text(), QString("12,5"));
         QCOMPARE(rows("walzen.mdb", "walzen"), QList<QVariantList>{{12.5}});
-        f.click(Window::Eingang, "rolle");
+        QVERIFY(f.click(Window::Eingang, "rolle"));
         QCOMPARE(f.text(Window::frmrol, "rolle"), QString("12,5"));
         QCOMPARE(listed(Window::frmrol, "Radius"), QStringList{"12,5"});
     }
@@ -443,9 +435,9 @@ private slots:
     void typedTextPassesOnAsTyped()
     {
         writeMachines({300.0});
-        f.click(Window::Eingang, "maschine");
-        typeInto(Window::frmmas, "maschine", "312,50");
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "312,50"));
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("312,50"));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{312.5}});
     }
@@ -454,20 +446,20 @@ private slots:
     {
         writeMachines({300.0});
         const QByteArray before = digest("maschine.mdb");
-        f.click(Window::Eingang, "maschine");
-        typeInto(Window::frmmas, "maschine", "abc");
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("abc"));
         QCOMPARE(digest("maschine.mdb"), before);
         QCOMPARE(f.text(Window::hinweis, "hinweis"),
                  QString("maschine.mdb: Der Datensatz wurde nicht gespeichert („abc“ ist keine Zahl)."));
-        f.click(Window::hinweis, "Command1");
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::hinweis, "Command1"));
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
 
         // Saved by "neu", it is refused there and then, and the dialog says so.
-        typeInto(Window::frmmas, "maschine", "abc");
-        f.click(Window::frmmas, "neu");
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", ""}));
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
         QCOMPARE(f.text(Window::frmmas, "lbmeldung"),
@@ -502,17 +494,17 @@ private slots:
         const QByteArray before = digest(file);
         const QStringList names = entries();
 
-        f.click(Window::Eingang, button);
+        QVERIFY(f.click(Window::Eingang, button));
         QCOMPARE(f.text(window, "lbmeldung"),
                  file + " ist keine Tabellendatei dieses Programms; die Datei bleibt unverändert.");
         QVERIFY(f.control(window, "lbmeldung")->isVisible());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
-        f.click(window, "neu");
-        f.click(window, "loeschen");
+        QVERIFY(f.click(window, "neu"));
+        QVERIFY(f.click(window, "loeschen"));
         QCOMPARE(grid(window)->model()->rowCount(), 0);
         for (const QString &field : fields)
             QCOMPARE(f.text(window, field), QString("0"));
-        f.click(window, "Command1");
+        QVERIFY(f.click(window, "Command1"));
         QVERIFY(!f.window(window));
         const QString mainField = window == Window::frmmas ? "txtmas" : window == Window::frmrol ? "txtrolle" : "txtbruecke";
         QCOMPARE(f.main(mainField)->text(), QString("0"));
@@ -533,7 +525,7 @@ private slots:
         QFETCH(bool, toTheWindow);
         QFETCH(int, key);
         writeMachines({300.0, 400.0});
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QWidget *ok = f.button(Window::frmmas, "Command1");
         QVERIFY(ok->hasFocus());
         QTest::keyClick(toTheWindow ? ok->window() : ok, Qt::Key(key));
@@ -543,8 +535,8 @@ private slots:
 
     void enterInAFieldConfirmsNothing()
     {
-        f.click(Window::Eingang, "material");
-        typeInto(Window::frmm, "material", "30");
+        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.typeOver(Window::frmm, "material", "30"));
         QTest::keyClick(f.field(Window::frmm, "material"), Qt::Key_Return);
         QTest::keyClick(f.field(Window::frmm, "material"), Qt::Key_Enter);
         QVERIFY(f.window(Window::frmm));
@@ -554,11 +546,11 @@ private slots:
     void openingAnOpenDialogKeepsIt()
     {
         writeMachines({300.0, 400.0});
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QWidget *dialog = f.window(Window::frmmas);
-        chooseRow(Window::frmmas, 1);
-        typeInto(Window::frmmas, "maschine", "455");
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(chooseRow(Window::frmmas, 1));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "455"));
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QCOMPARE(f.window(Window::frmmas), dialog);
         QCOMPARE(currentRow(Window::frmmas), 1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("455"));
@@ -581,7 +573,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(Window, window);
         QFETCH(QString, field);
-        f.click(Window::Eingang, button);
+        QVERIFY(f.click(Window::Eingang, button));
         QLineEdit *e = f.field(window, field);
         e->setText("123,4");
         f.button(window, "Command1")->setFocus();
@@ -613,10 +605,10 @@ private slots:
                                  "INSERT INTO Tabelle1 VALUES (?, ?)"},
                     {{}, {width, deduction}}));
         f.set("txtabzug", "7");
-        f.click(Window::Eingang, "werkzeug");
+        QVERIFY(f.click(Window::Eingang, "werkzeug"));
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), txtbruecke);
         QCOMPARE(f.text(Window::frmwkz, "abzug"), txtabzug);
-        f.click(Window::frmwkz, "Command1");
+        QVERIFY(f.click(Window::frmwkz, "Command1"));
         QCOMPARE(f.main("txtbruecke")->text(), txtbruecke);
         QCOMPARE(f.main("txtabzug")->text(), txtabzug);
         QVERIFY(f.mainLabel("lbbruecke")->isVisible());
@@ -637,11 +629,11 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, txtmat);
         f.set("txtmat", "40");
-        f.click(Window::Eingang, "material");
+        QVERIFY(f.click(Window::Eingang, "material"));
         QCOMPARE(f.text(Window::frmm, "material"), QString("0"));
         if (!typed.isNull())
-            typeInto(Window::frmm, "material", typed);
-        f.click(Window::frmm, "Command1");
+            QVERIFY(f.typeOver(Window::frmm, "material", typed));
+        QVERIFY(f.click(Window::frmm, "Command1"));
         QVERIFY(!f.window(Window::frmm));
         QCOMPARE(f.main("txtmat")->text(), txtmat);
         QVERIFY(f.mainLabel("lbmat")->isVisible());
@@ -651,9 +643,9 @@ private slots:
     void endeSavesWhatWasTyped()
     {
         writeMachines({300.0});
-        f.click(Window::Eingang, "maschine");
-        typeInto(Window::frmmas, "maschine", "360");
-        f.click(Window::Eingang, "ende");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
+        QVERIFY(f.click(Window::Eingang, "ende"));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
     }
 
@@ -664,7 +656,7 @@ private slots:
         QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand REAL) STRICT",
                                      "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
                                      "INSERT INTO maschine SELECT i FROM n"}));
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QTableView *view = grid(Window::frmmas);
         QAbstractItemModel *model = view->model();
         QCOMPARE(model->rowCount(), 20000);
@@ -693,10 +685,10 @@ private slots:
         if (!canFail(failure))
             QSKIP("Folder permissions do not stop root from writing.");
         writeMachines({300.0});
-        f.click(Window::Eingang, "maschine");
-        typeInto(Window::frmmas, "maschine", "360");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::frmmas, "Command1"));
 
         QVERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.main("txtmas")->text(), QString("360"));
@@ -713,9 +705,9 @@ private slots:
     void savedOnOkTellsNothing()
     {
         writeMachines({300.0});
-        f.click(Window::Eingang, "maschine");
-        typeInto(Window::frmmas, "maschine", "360");
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
     }
@@ -743,14 +735,14 @@ private slots:
             if (closeRequest)
                 f.eingang().close();
             else
-                f.click(Window::Eingang, "ende");
+                QVERIFY(f.click(Window::Eingang, "ende"));
         };
         writeMachines({300.0});
-        f.click(Window::Eingang, "material");
-        typeInto(Window::frmm, "material", "40");
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.typeOver(Window::frmm, "material", "40"));
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QPointer<QWidget> dialog = f.window(Window::frmmas);
-        typeInto(Window::frmmas, "maschine", "360");
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
         end();
 
@@ -793,7 +785,7 @@ private slots:
                                      "INSERT INTO maschine VALUES (?, ?)", "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}, {"400", "kurz"}}));
         const QByteArray before = digest("maschine.mdb");
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         if (action == "field") {
             QLineEdit *field = f.field(Window::frmmas, "maschine");
             QTest::mouseClick(field, Qt::LeftButton);
@@ -806,10 +798,10 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
         } else if (action == "rows") {
-            chooseRow(Window::frmmas, 1);
-            chooseRow(Window::frmmas, 0);
+            QVERIFY(chooseRow(Window::frmmas, 1));
+            QVERIFY(chooseRow(Window::frmmas, 0));
         }
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QVERIFY(!f.window(Window::frmmas));
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(digest("maschine.mdb"), before);
@@ -831,7 +823,7 @@ private slots:
         QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)",
                                      "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}}));
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QWidget *editor = nullptr;
         if (column < 0) {
             editor = f.field(Window::frmmas, "maschine");
@@ -846,7 +838,7 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
         }
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QVERIFY(!f.window(Window::hinweis));
         const QVariantList expected = column == 1 ? QVariantList{longText, longText + "xy"}
                                                   : QVariantList{longText + "xy", longText};
@@ -868,9 +860,9 @@ private slots:
         for (int i = 1; i <= records; ++i)
             distances << QVariant(double(i));
         writeMachines(distances);
-        f.click(Window::Eingang, "maschine");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
         QTableView *view = grid(Window::frmmas);
-        f.click(Window::frmmas, "neu");
+        QVERIFY(f.click(Window::frmmas, "neu"));
         QAbstractItemModel *model = view->model();
         QCOMPARE(model->rowCount(), records + 1);
         QCOMPARE(currentRow(Window::frmmas), records);
@@ -902,10 +894,10 @@ private slots:
         QFETCH(bool, doubleClick);
         QFETCH(QString, shown);
         writeMachines({300.0, 400.0});
-        f.click(Window::Eingang, "maschine");
-        chooseRow(Window::frmmas, 1);
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(chooseRow(Window::frmmas, 1));
         if (typedInto == "field") {
-            typeInto(Window::frmmas, "maschine", "455");
+            QVERIFY(f.typeOver(Window::frmmas, "maschine", "455"));
         } else if (typedInto == "cell") {
             QWidget *editor = openCell(Window::frmmas, 1, 0);
             QVERIFY(editor);
@@ -926,7 +918,7 @@ private slots:
         QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), shown);
         QCOMPARE(listed(Window::frmmas, "Abstand").value(1), shown);
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), shown);
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {shown.toDouble()}}));
     }
@@ -934,28 +926,28 @@ private slots:
     // A job from empty fields to its infeed, through the dialogs alone.
     void fullJob()
     {
-        f.click(Window::Eingang, "material");
-        typeInto(Window::frmm, "material", "40");
-        f.click(Window::frmm, "Command1");
+        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.typeOver(Window::frmm, "material", "40"));
+        QVERIFY(f.click(Window::frmm, "Command1"));
 
-        f.click(Window::Eingang, "maschine");
-        f.click(Window::frmmas, "neu");
-        typeIntoGrid(Window::frmmas, "400");
-        f.click(Window::frmmas, "Command1");
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(typeIntoGrid(Window::frmmas, "400"));
+        QVERIFY(f.click(Window::frmmas, "Command1"));
 
-        f.click(Window::Eingang, "rolle");
-        f.click(Window::frmrol, "neu");
-        typeInto(Window::frmrol, "rolle", "80");
-        f.click(Window::frmrol, "Command1");
+        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::frmrol, "neu"));
+        QVERIFY(f.typeOver(Window::frmrol, "rolle", "80"));
+        QVERIFY(f.click(Window::frmrol, "Command1"));
 
         QCOMPARE(f.main("txtmat")->text(), QString("40"));
         QCOMPARE(f.main("txtmas")->text(), QString("400"));
         QCOMPARE(f.main("txtrolle")->text(), QString("80"));
 
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QVERIFY(!f.window(Window::hinweis));
-        typeInto(Window::frmradius, "radius", "1000");
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.typeOver(Window::frmradius, "radius", "1000"));
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QCOMPARE(f.main("txts")->text(), QString("18,7"));
         QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
     }

@@ -17,7 +17,7 @@ namespace look = kalmero::look;
 namespace {
 
 const QColor kSheet = look::panelBlue;
-const QString kFailed = "Der Auftragszettel konnte nicht gedruckt werden!";
+const QString kFailed = messages::kNotPrinted;
 
 // The main-window fields of a job, in the order they are written: the direct
 // infeed first, because writing it rewrites the reading and the radius.
@@ -95,11 +95,7 @@ class TestFrmDruck : public QObject
 
     kalmero::FrmDruck *sheet() { return f.forms().find<kalmero::FrmDruck>(); }
 
-    kalmero::FrmDruck *openSheet()
-    {
-        f.click(Window::Eingang, "Command2");
-        return sheet();
-    }
+    kalmero::FrmDruck *openSheet() { return f.click(Window::Eingang, "Command2") ? sheet() : nullptr; }
 
     void fillJob()
     {
@@ -108,16 +104,15 @@ class TestFrmDruck : public QObject
     }
 
     // A click into a field of the sheet, as the operator puts the cursor there.
-    void clickInto(const QString &name)
+    [[nodiscard]] bool clickInto(const QString &name)
     {
         QLineEdit *field = f.field(Window::frmdruck, name);
-        QVERIFY(field);
-        f.activate(field->window());
+        if (!field || !f.activate(field->window()))
+            return false;
         QTest::mouseClick(field, Qt::LeftButton);
-        QVERIFY(field->hasFocus());
+        return field->hasFocus();
     }
 
-    QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
 
     // The first page of a PDF as an image.
     QImage rasterize(const QString &pdf, int dpi)
@@ -131,7 +126,7 @@ class TestFrmDruck : public QObject
 
     // A helix window with its radius R: the real one when it is registered,
     // otherwise a stand-in with the field the sheet reads.
-    void openHelixWindow(const QString &r)
+    [[nodiscard]] bool openHelixWindow(const QString &r)
     {
         QWidget *helix = f.forms().show(Window::FRMWENDEL);
         if (!helix) {
@@ -143,16 +138,17 @@ class TestFrmDruck : public QObject
             });
             helix = f.forms().show(Window::FRMWENDEL);
         }
-        QVERIFY(helix);
-        QLineEdit *field = helix->findChild<QLineEdit *>("R");
-        QVERIFY(field);
+        QLineEdit *field = helix ? helix->findChild<QLineEdit *>("R") : nullptr;
+        if (!field)
+            return false;
         field->setText(r);
+        return true;
     }
 
 private slots:
     void init()
     {
-        f.start();
+        QVERIFY(f.start());
         m_out = std::make_unique<QTemporaryDir>();
     }
     void cleanup()
@@ -339,7 +335,7 @@ private slots:
         QVERIFY(w);
         QTest::keyClicks(f.field(Window::frmdruck, "auftrag"), "A-17");
 
-        clickInto(editField);
+        QVERIFY(clickInto(editField));
         if (!editText.isEmpty()) {
             f.field(Window::frmdruck, editField)->selectAll();
             QTest::keyClicks(f.field(Window::frmdruck, editField), editText);
@@ -349,18 +345,18 @@ private slots:
             before.insert(copy.first, f.text(Window::frmdruck, copy.first));
         before.insert("spiralrd", f.text(Window::frmdruck, "spiralrd"));
 
-        f.activate(&f.eingang());
+        QVERIFY(f.activate(&f.eingang()));
         if (!mainField.isEmpty())
             f.set(mainField, mainText);
         if (neu)
-            f.click(Window::Eingang, "Command1");
-        f.activate(w);
+            QVERIFY(f.click(Window::Eingang, "Command1"));
+        QVERIFY(f.activate(w));
         for (auto it = before.cbegin(); it != before.cend(); ++it)
             QCOMPARE(f.text(Window::frmdruck, it.key()), it.value());
         if (!editText.isEmpty())
             QCOMPARE(f.text(Window::frmdruck, editField), editText);
 
-        clickInto("auftrag");
+        QVERIFY(clickInto("auftrag"));
         for (const auto &[field, source] : copies())
             QCOMPARE(f.text(Window::frmdruck, field), f.main(source)->text());
         QCOMPARE(f.text(Window::frmdruck, "spiralrd"), QString());
@@ -388,13 +384,13 @@ private slots:
         QFETCH(bool, neuAfterOpening);
         QFETCH(QString, expected);
         if (helixOpen)
-            openHelixWindow(r);
+            QVERIFY(openHelixWindow(r));
         QVERIFY(openSheet());
         if (neuAfterOpening) {
             QCOMPARE(f.text(Window::frmdruck, "spiralrd"), r);
-            f.click(Window::Eingang, "Command1");
-            clickInto("swzust");
-            clickInto("auftrag");
+            QVERIFY(f.click(Window::Eingang, "Command1"));
+            QVERIFY(clickInto("swzust"));
+            QVERIFY(clickInto("auftrag"));
         }
         QCOMPARE(f.text(Window::frmdruck, "spiralrd"), expected);
         // Reading the radius never opens the helix window.
@@ -439,7 +435,7 @@ private slots:
         QVERIFY(openSheet());
         QTest::keyClicks(f.field(Window::frmdruck, "auftrag"), "4711");
         QSignalSpy unloaded(&f.forms(), &kalmero::Forms::unloaded);
-        f.click(Window::frmdruck, "Command1");
+        QVERIFY(f.click(Window::frmdruck, "Command1"));
         QVERIFY(!sheet());
         QCOMPARE(unloaded.count(), 1);
         QCOMPARE(windowName(unloaded.first().first().value<Window>()), QString("frmdruck"));
@@ -457,7 +453,7 @@ private slots:
         QVERIFY(w);
         QTest::keyClicks(f.field(Window::frmdruck, "auftrag"), "4711");
         QAbstractButton *print = f.button(Window::frmdruck, "Command2");
-        f.activate(w);
+        QVERIFY(f.activate(w));
 
         bool sawDialog = false;
         QString title;
@@ -503,7 +499,7 @@ private slots:
         QVERIFY(w);
         QTest::keyClicks(f.field(Window::frmdruck, "auftrag"), orderNumber);
         if (!swzustByHand.isEmpty()) {
-            clickInto("swzust");
+            QVERIFY(clickInto("swzust"));
             QTest::keyClicks(f.field(Window::frmdruck, "swzust"), swzustByHand);
             // As the click on "DRUCKEN" leaves it: the button that disappears
             // from the page holds the focus.
@@ -531,7 +527,7 @@ private slots:
         printer.setOutputFileName(pdf);
         w->printAndUnload(printer);
         QVERIFY(!sheet());
-        QCOMPARE(notice(), QString());
+        QCOMPARE(f.notice(), QString());
 
         const QImage page = rasterize(pdf, 100);
         QVERIFY(!page.isNull());
@@ -598,7 +594,7 @@ private slots:
         printer.setOutputFileName(outputFile.isEmpty() ? QString() : m_out->filePath(outputFile));
         w->printAndUnload(printer);
         QVERIFY(!sheet());
-        QCOMPARE(notice(), kFailed);
+        QCOMPARE(f.notice(), kFailed);
         QVERIFY(!QFile::exists(m_out->filePath("missing")));
     }
 };

@@ -6,6 +6,7 @@
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
+#include "ui/kit/messages.h"
 #include "ui/kit/picturebutton.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
@@ -181,9 +182,9 @@ bool Eingang::guard(const TextBox *field, const QString &message)
 
 bool Eingang::masterDataGuards()
 {
-    return guard(ui.txtmat, "Bitte geben Sie zunächst die Materialdaten ein!")
-        && guard(ui.txtmas, "Bitte wählen Sie zunächst die Maschine aus!")
-        && guard(ui.txtrolle, "Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!");
+    return guard(ui.txtmat, messages::kNoMaterial)
+        && guard(ui.txtmas, messages::kNoMachine)
+        && guard(ui.txtrolle, messages::kNoRoll);
 }
 
 void Eingang::notice(const QString &message)

@@ -7,24 +7,18 @@
 #include "calc/measurement.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/look.h"
+#include "ui/kit/messages.h"
 #include "ui/kit/textbox.h"
 
 #include <QLabel>
 
 namespace kalmero {
 
-namespace {
-
-const QString kNoMeasuringTool = "Bitte wählen Sie zunächst ein Messwerkzeug!";
-const QString kNoCorrection = "Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!";
-
-} // namespace
-
 void Eingang::radiusClick()
 {
     // The bridge width's label shows once a measuring tool has been chosen.
     if (!ui.lbbruecke->isVisibleTo(this)) {
-        notice(kNoMeasuringTool);
+        notice(messages::kNoMeasuringTool);
         return;
     }
     const calc::Separators seps = separators();
@@ -62,13 +56,13 @@ void Eingang::radiusClick()
         ui.txtzuko->setPalette(p);
     }
     if (!correction)
-        notice(kNoCorrection);
+        notice(messages::kNoCorrection);
 }
 
 void Eingang::messwertClick()
 {
     if (!ui.lbbruecke->isVisibleTo(this)) {
-        notice(kNoMeasuringTool);
+        notice(messages::kNoMeasuringTool);
         return;
     }
     writeReading(calc::MeasuredValueForRadius(text(ui.txtar), text(ui.txtmat), text(ui.txtbruecke),

@@ -6,6 +6,7 @@
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
+#include "ui/kit/messages.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
@@ -21,13 +22,13 @@ QString refusalMessage(calc::InfeedRefusal refusal)
 {
     switch (refusal) {
     case calc::InfeedRefusal::NoMachine:
-        return "Bitte wählen Sie zunächst die Maschine aus!";
+        return messages::kNoMachine;
     case calc::InfeedRefusal::NoRoll:
-        return "Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!";
+        return messages::kNoRoll;
     case calc::InfeedRefusal::NoRadius:
-        return "Bitte geben Sie den gewünschten Biegeradius ein!";
+        return messages::kNoRadius;
     case calc::InfeedRefusal::RadiusTooSmall:
-        return "Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar!";
+        return messages::kRadiusTooSmall;
     }
     return {};
 }

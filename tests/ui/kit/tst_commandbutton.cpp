@@ -90,7 +90,7 @@ class TestCommandButton : public QObject
     }
 
 private slots:
-    void init() { f.start(); }
+    void init() { QVERIFY(f.start()); }
     void cleanup() { f.stop(); }
 
     void faceIsFlatInItsColour_data() { addButtonRows(); }
@@ -117,7 +117,7 @@ private slots:
         QFETCH(QString, button);
         QAbstractButton *b = buttonOf(window, button);
         QVERIFY(b);
-        f.activate(b->window());
+        QVERIFY(f.activate(b->window()));
         b->clearFocus();
         const QImage rest = picture(b);
 
@@ -141,7 +141,7 @@ private slots:
         QFETCH(QString, button);
         QAbstractButton *b = buttonOf(window, button);
         QVERIFY(b);
-        f.activate(b->window());
+        QVERIFY(f.activate(b->window()));
         b->setFocus(Qt::TabFocusReason);
         QVERIFY(b->hasFocus());
         QSignalSpy clicked(b, &QAbstractButton::clicked);
@@ -183,7 +183,7 @@ private slots:
         for (QAbstractButton *b : buttons)
             spies.push_back(std::make_unique<QSignalSpy>(b, &QAbstractButton::clicked));
 
-        f.activate(w);
+        QVERIFY(f.activate(w));
         input->setFocus(Qt::TabFocusReason);
         QVERIFY(input->hasFocus());
         QTest::keyClick(input, Qt::Key_Return);

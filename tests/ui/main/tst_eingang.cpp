@@ -14,21 +14,9 @@ class TestEingang : public QObject
 
     ProgramFixture f;
 
-    QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
-
-    // The infeed job as the operator runs it: "berechnen", the radius, "OK".
-    void runInfeed(const QString &radius)
-    {
-        f.click(Window::Eingang, "zustellung");
-        QLineEdit *field = f.field(Window::frmradius, "radius");
-        QVERIFY(field);
-        field->selectAll();
-        QTest::keyClicks(field, radius);
-        f.click(Window::frmradius, "Command1");
-    }
 
 private slots:
-    void init() { f.start(); }
+    void init() { QVERIFY(f.start()); }
     void cleanup() { f.stop(); }
 
     void startState()
@@ -65,9 +53,9 @@ private slots:
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("message");
-        const QString noMaterial = "Bitte geben Sie zunächst die Materialdaten ein!";
-        const QString noMachine = "Bitte wählen Sie zunächst die Maschine aus!";
-        const QString noRoll = "Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!";
+        const QString noMaterial = messages::kNoMaterial;
+        const QString noMachine = messages::kNoMachine;
+        const QString noRoll = messages::kNoRoll;
         for (const char *button : {"zustellung", "wendel"}) {
             const QString b = QString::fromLatin1(button);
             QTest::addRow("%s: all empty", button) << b << "" << "" << "" << noMaterial;
@@ -88,8 +76,8 @@ private slots:
         QFETCH(QString, roll);
         QFETCH(QString, message);
         f.fillMasterData(material, machine, roll);
-        f.click(Window::Eingang, button);
-        QCOMPARE(notice(), message);
+        QVERIFY(f.click(Window::Eingang, button));
+        QCOMPARE(f.notice(), message);
         QWidget *hinweis = f.window(Window::hinweis);
         QCOMPARE(hinweis->windowTitle(), QString("HINWEIS"));
         QCOMPARE(hinweis->palette().color(QPalette::Window), look::noticeRed);
@@ -99,26 +87,26 @@ private slots:
 
     void secondNoticeReplacesTheFirst()
     {
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *first = f.window(Window::hinweis);
         QVERIFY(first);
         f.fillMasterData("30", "", "");
-        f.click(Window::Eingang, "wendel");
+        QVERIFY(f.click(Window::Eingang, "wendel"));
         QCOMPARE(f.window(Window::hinweis), first);
-        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst die Maschine aus!"));
+        QCOMPARE(f.notice(), messages::kNoMachine);
         int notices = 0;
         for (QWidget *w : QApplication::topLevelWidgets())
             notices += w->objectName() == windowName(Window::hinweis) && w->isVisible();
         QCOMPARE(notices, 1);
-        f.click(Window::hinweis, "Command1");
+        QVERIFY(f.click(Window::hinweis, "Command1"));
         QVERIFY(!f.window(Window::hinweis));
     }
 
     void noticeIgnoresEnterEscapeAndClose()
     {
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *hinweis = f.window(Window::hinweis);
-        f.activate(hinweis);
+        QVERIFY(f.activate(hinweis));
         QTest::keyClick(hinweis, Qt::Key_Return);
         QTest::keyClick(hinweis, Qt::Key_Escape);
         hinweis->close();
@@ -131,7 +119,7 @@ private slots:
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", "0");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *dialog = f.window(Window::frmradius);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), QString("Biegeradius"));
@@ -140,7 +128,7 @@ private slots:
         QVERIFY(f.control(Window::frmradius, "wr")->isHidden());
         QVERIFY(f.control(Window::frmradius, "labelw")->isHidden());
         QTest::keyClicks(f.field(Window::frmradius, "radius"), "1000");
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
 
         QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), QString("1000"));
@@ -155,7 +143,7 @@ private slots:
         QVERIFY(!f.window(Window::hinweis));
 
         // The next opening shows the radius last written.
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QCOMPARE(f.text(Window::frmradius, "radius"), QString("1000"));
         QCOMPARE(f.field(Window::frmradius, "radius")->selectedText(), QString("1000"));
     }
@@ -182,7 +170,7 @@ private slots:
         QFETCH(QString, stepwise);
         QFETCH(QString, direct);
         f.fillMasterData("30", machine, roll);
-        runInfeed(radius);
+        QVERIFY(f.runInfeed(radius));
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("txts")->text(), stepwise);
         QCOMPARE(f.main("txtdz")->text(), direct);
@@ -195,14 +183,13 @@ private slots:
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty radius") << "50" << "300" << "" << "Bitte geben Sie den gewünschten Biegeradius ein!";
-        QTest::newRow("radius text") << "50" << "300" << "abc" << "Bitte geben Sie den gewünschten Biegeradius ein!";
-        QTest::newRow("radius zero") << "50" << "300" << "0" << "Bitte geben Sie den gewünschten Biegeradius ein!";
+        QTest::newRow("empty radius") << "50" << "300" << "" << messages::kNoRadius;
+        QTest::newRow("radius text") << "50" << "300" << "abc" << messages::kNoRadius;
+        QTest::newRow("radius zero") << "50" << "300" << "0" << messages::kNoRadius;
         QTest::newRow("radius negative") << "50" << "300" << "-500"
-                                         << "Bitte geben Sie den gewünschten Biegeradius ein!";
+                                         << messages::kNoRadius;
         QTest::newRow("radius too small") << "25" << "200" << "60"
-                                          << "Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht "
-                                             "erreichbar!";
+                                          << messages::kRadiusTooSmall;
     }
     void infeedRefused()
     {
@@ -211,23 +198,23 @@ private slots:
         QFETCH(QString, radius);
         QFETCH(QString, message);
         f.fillMasterData("30", machine, roll);
-        runInfeed("500");
+        QVERIFY(f.runInfeed("500"));
         QVERIFY(!f.main("txtdz")->text().isEmpty());
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QLineEdit *field = f.field(Window::frmradius, "radius");
         field->selectAll();
         if (radius.isEmpty())
             QTest::keyClick(field, Qt::Key_Delete);
         else
             QTest::keyClicks(field, radius);
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("txts")->text(), QString());
         QCOMPARE(f.main("txtdz")->text(), QString());
         QVERIFY(f.mainLabel("lbdz")->isVisible());
         QVERIFY(f.mainLabel("lbs")->isVisible());
-        QCOMPARE(notice(), message);
+        QCOMPARE(f.notice(), message);
     }
 
     // A value that passes the guards of "berechnen" is a number for "OK" too:
@@ -245,7 +232,7 @@ private slots:
         QTest::newRow("radius 0,00004 with a wide roll") << "200" << "300" << "0,00004" << "67,7" << "29" << "";
         QTest::newRow("radius 0,00004 too small")
             << "50" << "300" << "0,00004" << "" << ""
-            << "Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar!";
+            << messages::kRadiusTooSmall;
     }
     void smallPositiveValues()
     {
@@ -256,9 +243,9 @@ private slots:
         QFETCH(QString, direct);
         QFETCH(QString, message);
         f.fillMasterData("30", machine, roll);
-        runInfeed(radius);
+        QVERIFY(f.runInfeed(radius));
         QVERIFY(!f.window(Window::frmradius));
-        QCOMPARE(notice(), message);
+        QCOMPARE(f.notice(), message);
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("txts")->text(), stepwise);
         QCOMPARE(f.main("txtdz")->text(), direct);
@@ -267,21 +254,21 @@ private slots:
     void neuWhileInfeedDialogIsOpen()
     {
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QTest::keyClicks(f.field(Window::frmradius, "radius"), "1000");
-        f.click(Window::Eingang, "Command1");
+        QVERIFY(f.click(Window::Eingang, "Command1"));
         QVERIFY(f.window(Window::frmradius));
         QCOMPARE(f.text(Window::frmradius, "radius"), QString("1000"));
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QCOMPARE(f.main("txtradius")->text(), QString("1000"));
         QCOMPARE(f.main("txtdz")->text(), QString());
-        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst die Maschine aus!"));
+        QCOMPARE(f.notice(), messages::kNoMachine);
 
         // With the master data back, the same dialog computes again.
         f.fillMasterData("40", "400", "");
-        f.click(Window::hinweis, "Command1");
+        QVERIFY(f.click(Window::hinweis, "Command1"));
         f.set("txtrolle", "80");
-        runInfeed("1000");
+        QVERIFY(f.runInfeed("1000"));
         QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
     }
 
@@ -292,7 +279,7 @@ private slots:
         f.set("txtabzug", "0");
         for (const char *name : {"lbmat", "lbmas", "lbrolle", "lbbruecke", "lbabzug"})
             f.mainLabel(name)->show();
-        runInfeed("1000");
+        QVERIFY(f.runInfeed("1000"));
         f.set("txtzuko", "1,4");
         f.mainLabel("lbzuko")->show();
         f.set("KWG", "10");
@@ -304,7 +291,7 @@ private slots:
         f.main("kwl")->show();
         f.main("rl")->show();
 
-        f.click(Window::Eingang, "Command1");
+        QVERIFY(f.click(Window::Eingang, "Command1"));
         for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz",
                                  "txts", "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
             QVERIFY2(f.main(name)->text().isEmpty(), name);
@@ -314,8 +301,8 @@ private slots:
         for (const char *name : {"txtar", "txtmw", "KWG", "kwl"})
             QVERIFY2(f.main(name)->isHidden(), name);
 
-        f.click(Window::Eingang, "zustellung");
-        QCOMPARE(notice(), QString("Bitte geben Sie zunächst die Materialdaten ein!"));
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
+        QCOMPARE(f.notice(), messages::kNoMaterial);
     }
 
     void editingTheDirectInfeedShowsTheReadingAgain()
@@ -323,7 +310,7 @@ private slots:
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", "0");
-        runInfeed("1000");
+        QVERIFY(f.runInfeed("1000"));
         f.set("txtar", "1116,68");
         f.set("txtmw", "10,5");
         f.set("txtzuko", "1,4");
@@ -379,12 +366,12 @@ private slots:
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", "0,5");
-        runInfeed("1000");
+        QVERIFY(f.runInfeed("1000"));
         f.set("txtzuko", "1,4");
         QLineEdit *target = f.main(to);
         QVERIFY(target->text().size() > 2);
         target->setCursorPosition(1);
-        f.activate(&f.eingang());
+        QVERIFY(f.activate(&f.eingang()));
         f.main(from)->setFocus(Qt::OtherFocusReason);
         QVERIFY(f.main(from)->hasFocus());
         QTest::keyClick(f.main(from), Qt::Key(key));
@@ -401,13 +388,13 @@ private slots:
     {
         // The print sheet's fields have no select-all either.
         f.set("txts", "18,7");
-        f.click(Window::Eingang, "Command2");
+        QVERIFY(f.click(Window::Eingang, "Command2"));
         QLineEdit *stepwise = f.field(Window::frmdruck, "swzust");
         QVERIFY(stepwise);
         QCOMPARE(stepwise->text(), QString("18,7"));
         stepwise->setCursorPosition(1);
         QLineEdit *spiral = f.field(Window::frmdruck, "spiralrd");
-        f.activate(spiral->window());
+        QVERIFY(f.activate(spiral->window()));
         spiral->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(spiral, Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), stepwise);
@@ -417,15 +404,15 @@ private slots:
 
     void endeClosesEveryWindow()
     {
-        f.click(Window::Eingang, "zustellung"); // the notice
+        QVERIFY(f.click(Window::Eingang, "zustellung")); // the notice
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung"); // the infeed dialog
+        QVERIFY(f.click(Window::Eingang, "zustellung")); // the infeed dialog
         QPointer<QWidget> hinweis = f.window(Window::hinweis);
         QPointer<QWidget> radius = f.window(Window::frmradius);
         QPointer<QWidget> main = &f.eingang();
         QVERIFY(hinweis && radius);
         QSignalSpy unloaded(&f.forms(), &kalmero::Forms::unloaded);
-        f.click(Window::Eingang, "ende");
+        QVERIFY(f.click(Window::Eingang, "ende"));
         QCOMPARE(unloaded.count(), 3);
         QCOMPARE(windowName(unloaded.last().first().value<Window>()), QString("Eingang"));
         QVERIFY(!f.window(Window::hinweis) && !f.window(Window::frmradius) && !f.window(Window::Eingang));
@@ -435,7 +422,7 @@ private slots:
 
     void closeRequestOnTheMainWindowEnds()
     {
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QVERIFY(f.window(Window::hinweis));
         f.eingang().close();
         QVERIFY(!f.window(Window::hinweis));
@@ -454,8 +441,8 @@ private slots:
     {
         QFETCH(bool, closeRequest);
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "material");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QPointer<QWidget> material = f.window(Window::frmm);
         QPointer<QWidget> radius = f.window(Window::frmradius);
         QVERIFY(material && radius);
@@ -472,7 +459,7 @@ private slots:
             if (closeRequest)
                 f.eingang().close();
             else
-                f.click(Window::Eingang, "ende");
+                QVERIFY(f.click(Window::Eingang, "ende"));
         };
 
         end();
@@ -489,15 +476,15 @@ private slots:
     void unloadingAWindowIsNeverRefused()
     {
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         bool asked = false;
         f.forms().setEndQuery(f.window(Window::frmradius), [&] {
             asked = true;
             return false;
         });
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QVERIFY(!f.window(Window::frmradius));
-        f.click(Window::Eingang, "ende");
+        QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(!asked);
         QVERIFY(!f.window(Window::Eingang));
     }
@@ -505,7 +492,7 @@ private slots:
     void dialogsIgnoreCloseRequests()
     {
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *dialog = f.window(Window::frmradius);
         dialog->close();
         QVERIFY(dialog->isVisible());
@@ -515,11 +502,11 @@ private slots:
     void showBringsAnOpenDialogForwardUnchanged()
     {
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QWidget *dialog = f.window(Window::frmradius);
         QTest::keyClicks(f.field(Window::frmradius, "radius"), "750");
         f.set("txtradius", "900");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         QCOMPARE(f.window(Window::frmradius), dialog);
         QCOMPARE(f.text(Window::frmradius, "radius"), QString("900"));
     }
@@ -541,14 +528,14 @@ private slots:
         f.fillMasterData("40", value, value);
         f.set("txtbruecke", value);
         f.set("txtabzug", value);
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         f.fillMasterData("40", "400", "80");
-        f.click(Window::Eingang, "zustellung");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
         f.fillMasterData(value, value, value);
         QLineEdit *field = f.field(Window::frmradius, "radius");
         QVERIFY(field);
         field->setText(value);
-        f.click(Window::frmradius, "Command1");
+        QVERIFY(f.click(Window::frmradius, "Command1"));
         QVERIFY(!f.window(Window::frmradius));
         QCOMPARE(f.main("txtradius")->text(), value);
     }

@@ -14,54 +14,26 @@ class TestMeasurement : public QObject
     ProgramFixture f;
     const QColor red = look::red;
 
-    QString notice() { return f.window(Window::hinweis) ? f.text(Window::hinweis, "hinweis") : QString(); }
     QString mainText(const char *name) { return f.main(name)->text(); }
     QColor correctionColour() { return f.main("txtzuko")->palette().color(QPalette::Text); }
 
-    // The infeed job as the operator runs it: "berechnen", the radius, "OK".
-    void runInfeed(const QString &radius)
-    {
-        f.click(Window::Eingang, "zustellung");
-        QLineEdit *field = f.field(Window::frmradius, "radius");
-        QVERIFY(field);
-        field->selectAll();
-        QTest::keyClicks(field, radius);
-        f.click(Window::frmradius, "Command1");
-        QVERIFY(!f.window(Window::frmradius));
-    }
-
     // The job every reading here is taken on: tube 40 on a machine with shafts
     // 400 apart and rolls of radius 80, bridge 300, bent for the radius 1000
-    // (direct infeed 13,4), with a measuring tool chosen.
-    void prepareJob(const QString &deduction)
+    // (direct infeed 13,4), with a measuring tool chosen; false when a step fails.
+    [[nodiscard]] bool prepareJob(const QString &deduction)
     {
         f.fillMasterData("40", "400", "80");
         f.set("txtbruecke", "300");
         f.set("txtabzug", deduction);
         f.mainLabel("lbbruecke")->show();
         f.mainLabel("lbabzug")->show();
-        runInfeed("1000");
-        QCOMPARE(mainText("txtdz"), QString("13,4"));
+        return f.runInfeed("1000") && !f.window(Window::frmradius) && mainText("txtdz") == "13,4";
     }
 
-    // Types over the whole text of a main-window field, as the operator does.
-    void type(const char *name, const QString &value)
-    {
-        QLineEdit *field = f.main(name);
-        f.activate(&f.eingang());
-        field->setFocus(Qt::OtherFocusReason);
-        field->selectAll();
-        if (value.isEmpty())
-            QTest::keyClick(field, Qt::Key_Delete);
-        else
-            QTest::keyClicks(field, value);
-        QCOMPARE(field->text(), value);
-    }
-
-    void evaluate() { f.click(Window::Eingang, "radius"); }
+    [[nodiscard]] bool evaluate() { return f.click(Window::Eingang, "radius"); }
 
 private slots:
-    void init() { f.start(); }
+    void init() { QVERIFY(f.start()); }
     void cleanup() { f.stop(); }
 
     void evaluation_data()
@@ -88,11 +60,11 @@ private slots:
         QFETCH(QString, radius);
         QFETCH(QString, correction);
         QFETCH(bool, turnsRed);
-        prepareJob(deduction);
+        QVERIFY(prepareJob(deduction));
         const QColor before = correctionColour();
         QVERIFY(before != red);
-        type("txtmw", reading);
-        evaluate();
+        QVERIFY(f.typeOver(f.main("txtmw"), reading));
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), net);
         QCOMPARE(mainText("txtar"), radius);
         QCOMPARE(mainText("txtzuko"), correction);
@@ -100,7 +72,7 @@ private slots:
         QVERIFY(f.mainLabel("LBAR")->isVisible());
         QVERIFY(f.main("txtar")->isVisible());
         QVERIFY(f.mainLabel("lbzuko")->isVisible());
-        QCOMPARE(notice(), QString());
+        QCOMPARE(f.notice(), QString());
         // Neither infeed nor desired radius is touched.
         QCOMPARE(mainText("txtdz"), QString("13,4"));
         QCOMPARE(mainText("txts"), QString("18,7"));
@@ -130,20 +102,20 @@ private slots:
         QFETCH(QString, net);
         QFETCH(QString, radius);
         QFETCH(QString, correction);
-        prepareJob("0,5");
-        type("txtmw", "11");
-        evaluate();
+        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "11"));
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), QString("10,5"));
         if (!newDeduction.isNull())
-            type("txtabzug", newDeduction);
+            QVERIFY(f.typeOver(f.main("txtabzug"), newDeduction));
         if (!newReading.isNull())
-            type("txtmw", newReading);
-        evaluate();
+            QVERIFY(f.typeOver(f.main("txtmw"), newReading));
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), net);
         QCOMPARE(mainText("txtar"), radius);
         QCOMPARE(mainText("txtzuko"), correction);
         // And once more: nothing new, the same result.
-        evaluate();
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), net);
         QCOMPARE(mainText("txtar"), radius);
         QCOMPARE(mainText("txtzuko"), correction);
@@ -151,13 +123,13 @@ private slots:
 
     void neuForgetsTheReading()
     {
-        prepareJob("0,5");
-        type("txtmw", "11");
-        evaluate();
-        f.click(Window::Eingang, "Command1");
-        prepareJob("0,5");
+        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "11"));
+        QVERIFY(evaluate());
+        QVERIFY(f.click(Window::Eingang, "Command1"));
+        QVERIFY(prepareJob("0,5"));
         f.set("txtmw", "10,5");
-        evaluate();
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), QString("10"));
         QCOMPARE(mainText("txtar"), QString("1170"));
         QCOMPARE(mainText("txtzuko"), QString("1,9"));
@@ -167,13 +139,13 @@ private slots:
     {
         // The gross reading that "Messwert ausgeben" writes is evaluated with
         // its deduction, even where its text equals the last net reading.
-        prepareJob("0,5");
-        type("txtmw", "11");
-        evaluate();
-        type("txtar", "1170");
-        f.click(Window::Eingang, "messwert");
+        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "11"));
+        QVERIFY(evaluate());
+        QVERIFY(f.typeOver(f.main("txtar"), "1170"));
+        QVERIFY(f.click(Window::Eingang, "messwert"));
         QCOMPARE(mainText("txtmw"), QString("10,5"));
-        evaluate();
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), QString("10"));
         QCOMPARE(mainText("txtar"), QString("1170"));
     }
@@ -183,14 +155,14 @@ private slots:
         // The reading expected for the desired radius, written whenever the
         // direct infeed changes, is a new reading even where its text equals
         // the net reading the last evaluation left.
-        prepareJob("0,5");
+        QVERIFY(prepareJob("0,5"));
         QCOMPARE(mainText("txtmw"), QString("12,29"));
-        type("txtmw", "12,79");
-        evaluate();
+        QVERIFY(f.typeOver(f.main("txtmw"), "12,79"));
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), QString("12,29"));
         // The operator touches the direct infeed and puts it back.
         QLineEdit *dz = f.main("txtdz");
-        f.activate(&f.eingang());
+        QVERIFY(f.activate(&f.eingang()));
         dz->setFocus(Qt::OtherFocusReason);
         dz->end(false);
         QTest::keyClick(dz, Qt::Key_5);
@@ -198,7 +170,7 @@ private slots:
         QCOMPARE(dz->text(), QString("13,4"));
         QCOMPARE(mainText("txtmw"), QString("12,29"));
         QCOMPARE(mainText("txtar"), QString("1000"));
-        evaluate();
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), QString("11,79"));
         QCOMPARE(mainText("txtar"), QString("1000,09"));
         QCOMPARE(mainText("txtzuko"), QString("0,1"));
@@ -206,28 +178,28 @@ private slots:
 
     void correctionStaysRed()
     {
-        prepareJob("0");
-        type("txtmw", "10,5");
-        evaluate();
+        QVERIFY(prepareJob("0"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "10,5"));
+        QVERIFY(evaluate());
         QCOMPARE(correctionColour(), red);
-        type("txtmw", "11,8");
-        evaluate();
+        QVERIFY(f.typeOver(f.main("txtmw"), "11,8"));
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtzuko"), QString("0"));
         QCOMPARE(correctionColour(), red);
-        f.click(Window::Eingang, "Command1");
+        QVERIFY(f.click(Window::Eingang, "Command1"));
         QCOMPARE(correctionColour(), red);
     }
 
     void correctionForATypedRadius()
     {
-        prepareJob("0");
-        type("txtmw", "");
-        type("txtar", "1116,68");
-        evaluate();
+        QVERIFY(prepareJob("0"));
+        QVERIFY(f.typeOver(f.main("txtmw"), ""));
+        QVERIFY(f.typeOver(f.main("txtar"), "1116,68"));
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), QString());
         QCOMPARE(mainText("txtar"), QString("1116,68"));
         QCOMPARE(mainText("txtzuko"), QString("1,4"));
-        QCOMPARE(notice(), QString());
+        QCOMPARE(f.notice(), QString());
     }
 
     // A correction worked from zeros is not shown, nor one left over from the
@@ -251,20 +223,20 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, typedRadius);
-        prepareJob("0");
-        type("txtmw", "10,5");
-        evaluate();
+        QVERIFY(prepareJob("0"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "10,5"));
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtzuko"), QString("1,4"));
         f.set(field, value);
         if (!typedRadius.isNull()) {
             f.set("txtmw", "");
-            type("txtar", typedRadius);
+            QVERIFY(f.typeOver(f.main("txtar"), typedRadius));
         }
-        evaluate();
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtzuko"), QString());
         QVERIFY(f.mainLabel("lbzuko")->isVisible());
         QCOMPARE(correctionColour(), red);
-        QCOMPARE(notice(), QString("Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!"));
+        QCOMPARE(f.notice(), messages::kNoCorrection);
     }
 
     void emptyDirectInfeedOnAFreshField()
@@ -276,12 +248,12 @@ private slots:
         f.set("txtmw", "10,5");
         const QColor before = correctionColour();
         QVERIFY(before != red);
-        evaluate();
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtar"), QString("1116,68"));
         QCOMPARE(mainText("txtzuko"), QString());
         QCOMPARE(correctionColour(), red);
         QVERIFY(f.mainLabel("lbzuko")->isVisible());
-        QCOMPARE(notice(), QString("Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!"));
+        QCOMPARE(f.notice(), messages::kNoCorrection);
     }
 
     void readingForRadius_data()
@@ -310,7 +282,7 @@ private slots:
         f.set("txtar", radius);
         f.set("txtmw", "7");
         f.set("txtzuko", "1,4");
-        f.click(Window::Eingang, "messwert");
+        QVERIFY(f.click(Window::Eingang, "messwert"));
         QCOMPARE(mainText("txtmw"), reading);
         QVERIFY(f.mainLabel("LBMW")->isVisible());
         QVERIFY(f.main("txtmw")->isVisible());
@@ -318,7 +290,7 @@ private slots:
         QVERIFY(f.main("txtar")->isHidden());
         QCOMPARE(mainText("txtar"), radius);
         QCOMPARE(mainText("txtzuko"), QString("1,4"));
-        QCOMPARE(notice(), QString());
+        QCOMPARE(f.notice(), QString());
     }
 
     void roundTrip_data()
@@ -336,23 +308,23 @@ private slots:
         QFETCH(QString, reading);
         QFETCH(QString, deduction);
         QFETCH(QString, radius);
-        prepareJob(deduction);
-        type("txtmw", reading);
-        evaluate();
+        QVERIFY(prepareJob(deduction));
+        QVERIFY(f.typeOver(f.main("txtmw"), reading));
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtar"), radius);
-        f.click(Window::Eingang, "messwert");
+        QVERIFY(f.click(Window::Eingang, "messwert"));
         QCOMPARE(mainText("txtmw"), reading);
-        evaluate();
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtar"), radius);
     }
 
     void radiusComesBackClose()
     {
-        prepareJob("0");
-        type("txtar", "1000");
-        f.click(Window::Eingang, "messwert");
+        QVERIFY(prepareJob("0"));
+        QVERIFY(f.typeOver(f.main("txtar"), "1000"));
+        QVERIFY(f.click(Window::Eingang, "messwert"));
         QCOMPARE(mainText("txtmw"), QString("11,79"));
-        evaluate();
+        QVERIFY(evaluate());
         QCOMPARE(mainText("txtar"), QString("1000,09"));
     }
 
@@ -387,8 +359,8 @@ private slots:
         f.main("txtar")->hide();
         f.main("txtmw")->hide();
 
-        f.click(Window::Eingang, button);
-        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst ein Messwerkzeug!"));
+        QVERIFY(f.click(Window::Eingang, button));
+        QCOMPARE(f.notice(), messages::kNoMeasuringTool);
         QStringList after;
         for (const QString &name : fields)
             after << f.main(name)->text();
@@ -402,10 +374,10 @@ private slots:
 
     void guardAsksForTheToolAgainAfterNeu()
     {
-        prepareJob("0");
-        f.click(Window::Eingang, "Command1");
-        f.click(Window::Eingang, "radius");
-        QCOMPARE(notice(), QString("Bitte wählen Sie zunächst ein Messwerkzeug!"));
+        QVERIFY(prepareJob("0"));
+        QVERIFY(f.click(Window::Eingang, "Command1"));
+        QVERIFY(f.click(Window::Eingang, "radius"));
+        QCOMPARE(f.notice(), messages::kNoMeasuringTool);
     }
 
     void guardReadsTheLabelNotTheWindow()
@@ -420,7 +392,7 @@ private slots:
         f.eingang().hide();
         f.mainLabel("lbbruecke")->show();
         f.eingang().radiusClick();
-        QCOMPARE(notice(), QString());
+        QCOMPARE(f.notice(), QString());
         QCOMPARE(mainText("txtar"), QString("1116,68"));
         QCOMPARE(mainText("txtzuko"), QString("1,4"));
     }
