@@ -104,8 +104,8 @@ bool reachLastRecord(kalmero::Forms &forms, Way way)
     if (last < 0)
         return true;
     const QModelIndex lastRecord = grid->model()->index(last, 0);
-    const bool shown = grid->visualRect(lastRecord).intersects(grid->viewport()->rect())
-        && !lastRecord.data().toString().isEmpty();
+    const bool shown
+        = grid->visualRect(lastRecord).intersects(grid->viewport()->rect()) && !lastRecord.data().toString().isEmpty();
     return shown && (way == Way::ScrollBar || grid->currentIndex().row() == last);
 }
 

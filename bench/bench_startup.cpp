@@ -32,10 +32,7 @@ namespace {
 class PaintWatcher : public QObject
 {
 public:
-    explicit PaintWatcher(QWidget *window)
-    {
-        window->installEventFilter(this);
-    }
+    explicit PaintWatcher(QWidget *window) { window->installEventFilter(this); }
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && !m_painted) {
@@ -94,7 +91,7 @@ int child(int argc, char *argv[], bool program, int bareWidgets)
     app.exec();
     const double ms = timer.nsecsElapsed() / 1e6;
 
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%.3f %ld %d\n", ms, usage.ru_maxrss, widgets);
     return 0;
@@ -111,7 +108,7 @@ Sample run(const char *self, const char *mode)
 {
     const std::string command = std::string("\"") + self + "\" " + mode;
     FILE *pipe = popen(command.c_str(), "r");
-    Sample s {0, 0, 0};
+    Sample s{0, 0, 0};
     if (!pipe || std::fscanf(pipe, "%lf %ld %d", &s.ms, &s.kb, &s.widgets) != 3)
         std::fprintf(stderr, "start-up run failed: %s\n", command.c_str());
     if (pipe)

@@ -18,7 +18,10 @@ class Checked : public std::optional<T>
 {
 public:
     using std::optional<T>::optional;
-    Checked(const std::optional<T> &value) : std::optional<T>(value) {}
+    Checked(const std::optional<T> &value)
+        : std::optional<T>(value)
+    {
+    }
 };
 
 using CheckedReal = Checked<double>;
@@ -53,10 +56,22 @@ inline CheckedReal sqrt(CheckedReal a)
 {
     return a && *a >= 0.0 ? detail::finite(std::sqrt(*a)) : CheckedReal();
 }
-inline CheckedReal sin(CheckedReal a) { return a ? detail::finite(std::sin(*a)) : CheckedReal(); }
-inline CheckedReal cos(CheckedReal a) { return a ? detail::finite(std::cos(*a)) : CheckedReal(); }
-inline CheckedReal tan(CheckedReal a) { return a ? detail::finite(std::tan(*a)) : CheckedReal(); }
-inline CheckedReal atan(CheckedReal a) { return a ? detail::finite(std::atan(*a)) : CheckedReal(); }
+inline CheckedReal sin(CheckedReal a)
+{
+    return a ? detail::finite(std::sin(*a)) : CheckedReal();
+}
+inline CheckedReal cos(CheckedReal a)
+{
+    return a ? detail::finite(std::cos(*a)) : CheckedReal();
+}
+inline CheckedReal tan(CheckedReal a)
+{
+    return a ? detail::finite(std::tan(*a)) : CheckedReal();
+}
+inline CheckedReal atan(CheckedReal a)
+{
+    return a ? detail::finite(std::atan(*a)) : CheckedReal();
+}
 
 // Fixed4 arithmetic: exact sums and differences, products rounded half to even.
 inline CheckedFixed4 operator+(CheckedFixed4 a, CheckedFixed4 b)
@@ -72,17 +87,32 @@ inline CheckedFixed4 operator*(CheckedFixed4 a, CheckedFixed4 b)
     return a && b ? CheckedFixed4(multiply(*a, *b)) : CheckedFixed4();
 }
 // A whole-number constant in a Fixed4 formula is exact.
-inline CheckedFixed4 whole(long long n) { return Fixed4::fromWhole(n); }
+inline CheckedFixed4 whole(long long n)
+{
+    return Fixed4::fromWhole(n);
+}
 inline CheckedFixed4 operator*(long long n, CheckedFixed4 a)
 {
     return a ? CheckedFixed4(multiply(n, *a)) : CheckedFixed4();
 }
-inline CheckedFixed4 operator+(long long n, CheckedFixed4 a) { return whole(n) + a; }
-inline CheckedFixed4 operator-(long long n, CheckedFixed4 a) { return whole(n) - a; }
+inline CheckedFixed4 operator+(long long n, CheckedFixed4 a)
+{
+    return whole(n) + a;
+}
+inline CheckedFixed4 operator-(long long n, CheckedFixed4 a)
+{
+    return whole(n) - a;
+}
 
 // Conversions between the two kinds, passing failure on.
-inline CheckedReal ToReal(CheckedFixed4 f) { return f ? CheckedReal(ToReal(*f)) : CheckedReal(); }
-inline CheckedFixed4 ToFixed4(CheckedReal x) { return x ? CheckedFixed4(ToFixed4(*x)) : CheckedFixed4(); }
+inline CheckedReal ToReal(CheckedFixed4 f)
+{
+    return f ? CheckedReal(ToReal(*f)) : CheckedReal();
+}
+inline CheckedFixed4 ToFixed4(CheckedReal x)
+{
+    return x ? CheckedFixed4(ToFixed4(*x)) : CheckedFixed4();
+}
 inline CheckedReal RoundHalfEven(CheckedReal v, int n)
 {
     return v ? CheckedReal(RoundHalfEven(*v, n)) : CheckedReal();
@@ -104,12 +134,23 @@ void step(Target &target, const std::optional<Value> &value)
 
 // A test whose value cannot be formed enters the branch it guards, so a
 // field that is empty or no number counts as not positive.
-inline bool atMostZero(const std::optional<double> &v) { return !v || *v <= 0.0; }
-inline bool atLeastZero(const std::optional<double> &v) { return !v || *v >= 0.0; }
-inline bool notZero(const std::optional<double> &v) { return !v || *v != 0.0; }
+inline bool atMostZero(const std::optional<double> &v)
+{
+    return !v || *v <= 0.0;
+}
+inline bool atLeastZero(const std::optional<double> &v)
+{
+    return !v || *v >= 0.0;
+}
+inline bool notZero(const std::optional<double> &v)
+{
+    return !v || *v != 0.0;
+}
 
 // pi as every handler computes it before its first use.
-inline double pi() { return 4.0 * std::atan(1.0); }
-
+inline double pi()
+{
+    return 4.0 * std::atan(1.0);
+}
 
 } // namespace calc

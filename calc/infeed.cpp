@@ -36,8 +36,8 @@ std::optional<InfeedRefusal> CheckInfeedInputs(std::string_view rollRadius, std:
     return std::nullopt;
 }
 
-InfeedSteps ComputeInfeedSteps(std::string_view rollRadius, std::string_view radius,
-                               std::string_view shaftDistance, const Separators &seps)
+InfeedSteps ComputeInfeedSteps(std::string_view rollRadius, std::string_view radius, std::string_view shaftDistance,
+                               const Separators &seps)
 {
     // Held checked, so that every operation of a formula, the conversions to
     // reals included, is tested for failure.
@@ -70,8 +70,8 @@ InfeedSteps ComputeInfeedSteps(std::string_view rollRadius, std::string_view rad
     return {*r, *R, *a, *c, *h, *alpha, *beta, *x, *y, *d, *k, *RminusK, *rminusX, *s, *aHalf, *aHalfPlusR, *gamma, *z};
 }
 
-Infeed ComputeInfeed(std::string_view rollRadius, std::string_view radius,
-                     std::string_view shaftDistance, const Separators &seps)
+Infeed ComputeInfeed(std::string_view rollRadius, std::string_view radius, std::string_view shaftDistance,
+                     const Separators &seps)
 {
     const InfeedSteps v = ComputeInfeedSteps(rollRadius, radius, shaftDistance, seps);
     return {FormatFixed4(v.s, seps), FormatFixed4(v.z, seps)};

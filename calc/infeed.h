@@ -18,10 +18,10 @@ struct Infeed
 // Why an infeed would be worked from nothing real: the program then shows a
 // notice instead of numbers an operator might set on the machine.
 enum class InfeedRefusal {
-    NoMachine,       // the shaft distance is not a positive number (read as ParseReal reads it)
-    NoRoll,          // the roll radius is not a positive number
-    NoRadius,        // the desired radius is empty, no number, zero or negative
-    RadiusTooSmall,  // the tube cannot touch both lower rolls: 4c² < a²
+    NoMachine,      // the shaft distance is not a positive number (read as ParseReal reads it)
+    NoRoll,         // the roll radius is not a positive number
+    NoRadius,       // the desired radius is empty, no number, zero or negative
+    RadiusTooSmall, // the tube cannot touch both lower rolls: 4c² < a²
 };
 
 // The first reason, in this order, why the inputs give no real infeed.
@@ -36,11 +36,11 @@ struct InfeedSteps
 
 // The three-roll geometry in Fixed4, step by step; a failing step leaves its
 // intermediate at 0 and the computation goes on.
-InfeedSteps ComputeInfeedSteps(std::string_view rollRadius, std::string_view radius,
-                               std::string_view shaftDistance, const Separators &seps);
+InfeedSteps ComputeInfeedSteps(std::string_view rollRadius, std::string_view radius, std::string_view shaftDistance,
+                               const Separators &seps);
 
 // The same, as the texts for the two infeed fields.
-Infeed ComputeInfeed(std::string_view rollRadius, std::string_view radius,
-                     std::string_view shaftDistance, const Separators &seps);
+Infeed ComputeInfeed(std::string_view rollRadius, std::string_view radius, std::string_view shaftDistance,
+                     const Separators &seps);
 
 } // namespace calc

@@ -32,7 +32,10 @@ std::optional<std::string> MeasuredValueForRadius(std::string_view radius, std::
 
 namespace {
 
-CheckedReal real(std::string_view text, const Separators &seps) { return ParseReal(text, seps); }
+CheckedReal real(std::string_view text, const Separators &seps)
+{
+    return ParseReal(text, seps);
+}
 
 // The height of the bend centre above the line through both roll centres,
 // half of √(4c² − a²); fails when the part cannot reach both lower rolls.
@@ -107,20 +110,19 @@ CorrectionSteps ComputeCorrectionSteps(std::string_view radiusReached, std::stri
     if (const CheckedFixed4 difference = ToFixed4(P(directInfeed)) - z)
         correction = FormatFixed4(*difference, seps);
 
-    return {*c, *h, *alpha, *beta, *x, *y, *d, *k, *RminusK, *rminusX, *s,
-            *aHalf, *aHalfPlusR, *gamma, *zBeforeRounding, *z, correction};
+    return {*c,          *h,     *alpha,           *beta, *x,        *y, *d, *k, *RminusK, *rminusX, *s, *aHalf,
+            *aHalfPlusR, *gamma, *zBeforeRounding, *z,    correction};
 }
 
 std::optional<std::string> InfeedCorrectionForRadius(std::string_view radiusReached, std::string_view rollRadius,
-                                                     std::string_view shaftDistance,
-                                                     std::string_view directInfeed, const Separators &seps)
+                                                     std::string_view shaftDistance, std::string_view directInfeed,
+                                                     const Separators &seps)
 {
     return ComputeCorrectionSteps(radiusReached, rollRadius, shaftDistance, directInfeed, seps).correction;
 }
 
-bool CorrectionIsComputable(std::string_view radiusReached, std::string_view rollRadius,
-                            std::string_view shaftDistance, std::string_view directInfeed,
-                            const Separators &seps)
+bool CorrectionIsComputable(std::string_view radiusReached, std::string_view rollRadius, std::string_view shaftDistance,
+                            std::string_view directInfeed, const Separators &seps)
 {
     const CheckedReal R = real(radiusReached, seps);
     const CheckedReal r = real(rollRadius, seps);

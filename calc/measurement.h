@@ -17,8 +17,7 @@ std::optional<std::string> MeasuredValueForRadius(std::string_view radius, std::
 
 // The gauge reading less the bridge deduction, to two decimals. No result
 // when either is no number.
-std::optional<std::string> NetReading(std::string_view reading, std::string_view deduction,
-                                      const Separators &seps);
+std::optional<std::string> NetReading(std::string_view reading, std::string_view deduction, const Separators &seps);
 
 // The outer radius of the part on which the bridge reads the net reading:
 // the circle through both feet and the gauge point, widened by the material.
@@ -48,16 +47,15 @@ CorrectionSteps ComputeCorrectionSteps(std::string_view radiusReached, std::stri
 // The direct infeed that is set less the direct infeed that would bend to the
 // radius reached, as the text for the correction field.
 std::optional<std::string> InfeedCorrectionForRadius(std::string_view radiusReached, std::string_view rollRadius,
-                                                     std::string_view shaftDistance,
-                                                     std::string_view directInfeed, const Separators &seps);
+                                                     std::string_view shaftDistance, std::string_view directInfeed,
+                                                     const Separators &seps);
 
 // Whether that correction stands on real numbers: radius reached, roll radius,
 // shaft distance and direct infeed are numbers, and the radius is large enough
 // for the part to touch both lower rolls (the root of the bend centre's height
 // can be taken). Otherwise the computation would run on from zeros and give a
 // correction that has no meaning on the machine.
-bool CorrectionIsComputable(std::string_view radiusReached, std::string_view rollRadius,
-                            std::string_view shaftDistance, std::string_view directInfeed,
-                            const Separators &seps);
+bool CorrectionIsComputable(std::string_view radiusReached, std::string_view rollRadius, std::string_view shaftDistance,
+                            std::string_view directInfeed, const Separators &seps);
 
 } // namespace calc

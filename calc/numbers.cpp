@@ -42,8 +42,14 @@ bool startsWith(std::string_view text, std::size_t pos, std::string_view prefix)
         && std::memcmp(text.data() + pos, prefix.data(), prefix.size()) == 0;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // A number read from a field text: digits × 10^exponent. The first 19
 // significant digits are held as an integer; only a longer number keeps all
@@ -93,8 +99,7 @@ std::optional<Decimal> scanDecimal(std::string_view text, const Separators &seps
         if (pos < end && isDigit(text[pos])) {
             takeDigit(text[pos++]);
             ++wholeCount;
-        } else if (wholeCount > 0 && !startsWith(text, pos, seps.decimal)
-                   && startsWith(text, pos, seps.grouping)) {
+        } else if (wholeCount > 0 && !startsWith(text, pos, seps.decimal) && startsWith(text, pos, seps.grouping)) {
             pos += seps.grouping.size();
         } else {
             break;
@@ -195,9 +200,8 @@ std::optional<double> ParseReal(std::string_view text, const Separators &seps)
 
     // Up to 15 digits are exact in a double, and so is 10^e up to e = 22:
     // one multiplication or division then rounds correctly (Clinger's fast path).
-    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (d->significant <= 15 && d->exponent >= -22 && d->exponent <= 22) {
         double value = static_cast<double>(d->mantissa);
         value = d->exponent < 0 ? value / kPowersOfTen[-d->exponent] : value * kPowersOfTen[d->exponent];
@@ -351,7 +355,7 @@ std::optional<Fixed4> ToFixed4(double x)
     if (!std::isfinite(x))
         return std::nullopt;
     const double scaled = std::nearbyint(x * 10000.0); // ties to even in the default mode
-    constexpr double kLimit = 9223372036854775808.0; // 2^63
+    constexpr double kLimit = 9223372036854775808.0;   // 2^63
     if (!std::isfinite(scaled) || scaled < -kLimit || scaled >= kLimit)
         return std::nullopt;
     return Fixed4::fromCount(static_cast<std::int64_t>(scaled));

@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Every field a procedure wrote holds a number; the others kept the input.
     for (const auto &[name, member, shown] : helix::HelixSheet::fields()) {
         const std::string &text = sheet.*member;
-        const bool input = text == t[4] || text == t[5] || text == t[6] || text == t[7] || text == t[8]
-            || text == t[9] || text == t[10] || text.empty() || text == "10";
+        const bool input = text == t[4] || text == t[5] || text == t[6] || text == t[7] || text == t[8] || text == t[9]
+            || text == t[10] || text.empty() || text == "10";
         if (!input && !calc::ParseReal(text, seps))
             std::abort();
     }

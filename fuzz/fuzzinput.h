@@ -16,12 +16,7 @@ namespace fuzzing {
 inline calc::Separators separatorsFor(std::uint8_t selector)
 {
     static const calc::Separators kinds[] = {
-        {",", "."},
-        {".", ","},
-        {",", "\u00a0"},
-        {".", "\u202f"},
-        {"\u066b", "\u066c"},
-        {",", "'"},
+        {",", "."}, {".", ","}, {",", "\u00a0"}, {".", "\u202f"}, {"\u066b", "\u066c"}, {",", "'"},
     };
     return kinds[selector % (sizeof kinds / sizeof kinds[0])];
 }

@@ -79,7 +79,6 @@ FrmWendel::FrmWendel(Eingang &eingang, Forms &forms, OpenInfeed openInfeed)
     , m_forms(forms)
     , m_openInfeed(std::move(openInfeed))
 {
-
     // The decoration first, so that it lies beneath the fields and captions.
     buildDecoration();
     buildFields();
@@ -158,19 +157,22 @@ void FrmWendel::buildFields()
     ui.Command1->setFocusPolicy(Qt::StrongFocus);
 
     // The inputs in their tab order, then "OK".
-    QWidget *order[] = {field(&HelixSheet::R),   field(&HelixSheet::uw),  field(&HelixSheet::gh),
-                        field(&HelixSheet::abr), field(&HelixSheet::sh),  field(&HelixSheet::ast),
-                        ui.Command1,             field(&HelixSheet::KWG)};
+    QWidget *order[] = {field(&HelixSheet::R),
+                        field(&HelixSheet::uw),
+                        field(&HelixSheet::gh),
+                        field(&HelixSheet::abr),
+                        field(&HelixSheet::sh),
+                        field(&HelixSheet::ast),
+                        ui.Command1,
+                        field(&HelixSheet::KWG)};
     for (std::size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
     // Captions above their fields, and beside them.
-    const auto above = [](int top) {
-        return twipsRect(kCaptionLeft, top, kWindowWidth - kCaptionLeft, kCaptionHeight);
-    };
-    const auto beside = [](int top, int height) {
-        return twipsRect(kCaptionLeft, top, kFieldLeft - kCaptionLeft, height);
-    };
+    const auto above
+        = [](int top) { return twipsRect(kCaptionLeft, top, kWindowWidth - kCaptionLeft, kCaptionHeight); };
+    const auto beside
+        = [](int top, int height) { return twipsRect(kCaptionLeft, top, kFieldLeft - kCaptionLeft, height); };
     const auto caption = [](QWidget *parent, const char *name, const QString &text, const QRect &place) {
         return addLabel(parent, name, text, place, LabelLines::Wrapped, Qt::AlignLeft | Qt::AlignTop);
     };
@@ -187,9 +189,9 @@ void FrmWendel::buildFields()
     ui.lbKWG->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lbKWG->setWordWrap(false);
     look::setBackground(ui.lbKWG, Qt::white);
-    ui.lbKWL = caption(this, "lbKWL", "auf Länge mm.:", twipsRect(kTwistLengthCaptionLeft, kBottomRowTop,
-                                                                     kTwistLengthLeft - kTwistLengthCaptionLeft,
-                                                                     kFieldHeight));
+    ui.lbKWL = caption(
+        this, "lbKWL", "auf Länge mm.:",
+        twipsRect(kTwistLengthCaptionLeft, kBottomRowTop, kTwistLengthLeft - kTwistLengthCaptionLeft, kFieldHeight));
     ui.lbKWL->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.lbKWL->setWordWrap(false);
     // The caption's place is narrow for the toolkit's default face.
@@ -197,7 +199,6 @@ void FrmWendel::buildFields()
     narrow.setPointSizeF(7.5);
     ui.lbKWL->setFont(narrow);
     look::setBackground(ui.lbKWL, QApplication::palette().color(QPalette::Base));
-
 }
 
 void FrmWendel::buildDecoration()
@@ -225,12 +226,12 @@ void FrmWendel::buildDecoration()
     // inputs of which the operator gives one.
     const int greenRows[] = {600, 2640, 3600, 4800};
     for (std::size_t i = 0; i < ui.greenMarks.size(); ++i)
-        ui.greenMarks[i] = mark(this, QString("greenMark%1").arg(i + 1).toLatin1().constData(), look::okGreen, 4560,
-                                greenRows[i]);
+        ui.greenMarks[i]
+            = mark(this, QString("greenMark%1").arg(i + 1).toLatin1().constData(), look::okGreen, 4560, greenRows[i]);
     const int redRows[] = {600, 1440, 2640, 3600, 4080, 4800};
     for (std::size_t i = 0; i < ui.redMarks.size(); ++i)
-        ui.redMarks[i] = mark(this, QString("redMark%1").arg(i + 1).toLatin1().constData(), look::red, 4800,
-                              redRows[i]);
+        ui.redMarks[i]
+            = mark(this, QString("redMark%1").arg(i + 1).toLatin1().constData(), look::red, 4800, redRows[i]);
     ui.redLines[0] = addPanel(this, "Line5", twipsRect(5040, 3840, kRuleThickness, 4200 - 3840), look::red);
     ui.redLines[1] = addPanel(this, "Line6", twipsRect(5040, 4320, kRuleThickness, 5040 - 4320), look::red);
 }
@@ -307,7 +308,6 @@ void FrmWendel::transferHelixResult()
     if (m_openInfeed)
         m_openInfeed(main.txtradius->text(), field(&HelixSheet::R)->text());
 }
-
 
 bool FrmWendel::eventFilter(QObject *watched, QEvent *event)
 {

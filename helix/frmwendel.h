@@ -83,7 +83,7 @@ private:
     Eingang &m_eingang;
     Forms &m_forms;
     OpenInfeed m_openInfeed;
-    std::array<std::pair<std::string helix::HelixSheet::*, TextBox *>, 23> m_sheetFields {};
+    std::array<std::pair<std::string helix::HelixSheet::*, TextBox *>, 23> m_sheetFields{};
 };
 
 } // namespace kalmero

@@ -14,7 +14,11 @@ namespace {
 class Run
 {
 public:
-    Run(HelixSheet &sheet, const calc::Separators &seps) : m_sheet(sheet), m_seps(seps) {}
+    Run(HelixSheet &sheet, const calc::Separators &seps)
+        : m_sheet(sheet)
+        , m_seps(seps)
+    {
+    }
 
     CheckedReal operator()(const std::string &field) const { return calc::ParseReal(field, m_seps); }
 

@@ -16,16 +16,16 @@ namespace helix {
 struct HelixSheet
 {
     // What the user sees.
-    std::string R;    // helix radius at the neutral fibre
-    std::string uw;   // rotation U, degrees
-    std::string gh;   // storey height H
-    std::string abr;  // tread width T
-    std::string sh;   // step height S
-    std::string ast;  // number of steps n
-    std::string s;    // pitch angle X, degrees
-    std::string stw;  // step angle Y, degrees
+    std::string R;          // helix radius at the neutral fibre
+    std::string uw;         // rotation U, degrees
+    std::string gh;         // storey height H
+    std::string abr;        // tread width T
+    std::string sh;         // step height S
+    std::string ast;        // number of steps n
+    std::string s;          // pitch angle X, degrees
+    std::string stw;        // step angle Y, degrees
     std::string KWG = "10"; // twist angle, degrees
-    std::string KWL;  // length over which the tube twists by KWG
+    std::string KWL;        // length over which the tube twists by KWG
 
     // Intermediates, never shown.
     std::string Text1; // Y / 2

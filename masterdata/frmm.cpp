@@ -52,5 +52,4 @@ void FrmM::ok()
     m_forms.unload(Window::frmm);
 }
 
-
 } // namespace kalmero

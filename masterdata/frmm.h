@@ -37,7 +37,6 @@ public:
     // "OK": the text as typed into the main window, then closes.
     void ok();
 
-
 private:
     Eingang &m_eingang;
     Forms &m_forms;

@@ -22,8 +22,10 @@ void registerMasterData(Forms &forms, Eingang &eingang)
         {eingang.ui.werkzeug, &toolDialog},
     };
     for (const auto &[button, design] : tableDialogs) {
-        forms.registerForm(design->name, [&eingang, &forms, design] { return new TableDialog(*design, eingang, forms); });
-        QObject::connect(button, &QPushButton::clicked, &eingang, [&forms, design] { TableDialog::open(forms, *design); });
+        forms.registerForm(design->name,
+                           [&eingang, &forms, design] { return new TableDialog(*design, eingang, forms); });
+        QObject::connect(button, &QPushButton::clicked, &eingang,
+                         [&forms, design] { TableDialog::open(forms, *design); });
     }
 }
 

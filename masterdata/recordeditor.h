@@ -32,8 +32,8 @@ class RecordEditor : public QObject
     Q_OBJECT
 
 public:
-    RecordEditor(const TableLayout &layout, Forms &forms, Eingang &eingang, QWidget *dialog, QTableView *grid, QPushButton *neu,
-                 QPushButton *loeschen, QLabel *notice);
+    RecordEditor(const TableLayout &layout, Forms &forms, Eingang &eingang, QWidget *dialog, QTableView *grid,
+                 QPushButton *neu, QPushButton *loeschen, QLabel *notice);
     ~RecordEditor() override;
 
     RecordSet *recordSet() const { return m_records; }

@@ -20,7 +20,10 @@ constexpr int kRun = 256;
 // Runs kept: a few screens in every direction, some hundred kilobytes.
 constexpr std::size_t kRunsKept = 64;
 
-QString join(const QStringList &parts) { return parts.join(QStringLiteral(", ")); }
+QString join(const QStringList &parts)
+{
+    return parts.join(QStringLiteral(", "));
+}
 
 // SQLite reads an empty blob as a null byte array, which the driver would
 // bind as NULL: the blob is handed back as an empty but not null one, so a
@@ -62,8 +65,8 @@ RecordSet::RecordSet(const TableLayout &layout, QObject *parent)
         return value;
     };
     if (ok) {
-        m_lastKey = single(QStringLiteral("SELECT max(") + m_file->key() + QStringLiteral(") FROM ") + table())
-                        .toLongLong();
+        m_lastKey
+            = single(QStringLiteral("SELECT max(") + m_file->key() + QStringLiteral(") FROM ") + table()).toLongLong();
         m_fileRows = single(QStringLiteral("SELECT count(*) FROM ") + table()).toInt();
         control.exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     }
@@ -118,8 +121,7 @@ void RecordSet::setCurrentRow(int row)
         return;
     }
     const int column = qMax(0, fieldIndex(m_file->layout().fields.value(0)));
-    m_selection->setCurrentIndex(index(row, column),
-                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_selection->setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void RecordSet::currentRowChanged(const QModelIndex &, const QModelIndex &previous)
@@ -247,8 +249,7 @@ QVariant RecordSet::data(const QModelIndex &index, int role) const
     case Qt::TextAlignmentRole:
         return columns().at(index.column()).numeric ? int(Qt::AlignRight | Qt::AlignVCenter)
                                                     : int(Qt::AlignLeft | Qt::AlignVCenter);
-    default:
-        return {};
+    default: return {};
     }
 }
 
@@ -267,12 +268,8 @@ bool RecordSet::setData(const QModelIndex &index, const QVariant &value, int rol
         typed = qtext(calc::FormatReal(value.toDouble(), separators()));
         break;
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        typed = QString::number(value.toLongLong());
-        break;
-    default:
-        typed = value.toString();
-        break;
+    case QMetaType::LongLong: typed = QString::number(value.toLongLong()); break;
+    default: typed = value.toString(); break;
     }
     if (typed == text(*r, index.column()))
         return true;
@@ -366,8 +363,9 @@ void RecordSet::readRun(int row) const
         reportLater(fileName() + QStringLiteral(" konnte nicht ganz gelesen werden (")
                     + TableFile::reason(q.lastError()) + QStringLiteral(")."));
     } else if (run.records.size() < last - first) {
-        reportLater(fileName() + QStringLiteral(" konnte nicht ganz gelesen werden (ein anderes Programm hat "
-                                                "inzwischen Datensätze gelöscht)."));
+        reportLater(fileName()
+                    + QStringLiteral(" konnte nicht ganz gelesen werden (ein anderes Programm hat "
+                                     "inzwischen Datensätze gelöscht)."));
     }
     q.finish();
     // Rows the file did not give stay empty, and are not read again.
@@ -407,8 +405,8 @@ QString RecordSet::fileRows() const
         QStringList places;
         for (int i = 0; i < m_addedAmongFileRows.size(); ++i)
             places << QStringLiteral("?");
-        condition += QStringLiteral(" AND ") + m_file->key() + QStringLiteral(" NOT IN (") + join(places)
-            + QLatin1Char(')');
+        condition
+            += QStringLiteral(" AND ") + m_file->key() + QStringLiteral(" NOT IN (") + join(places) + QLatin1Char(')');
     }
     return condition;
 }
@@ -602,15 +600,11 @@ QString RecordSet::text(const Record &record, int column) const
     if (v.isNull())
         return {};
     switch (v.typeId()) {
-    case QMetaType::Double:
-        return qtext(calc::FormatReal(v.toDouble(), separators()));
+    case QMetaType::Double: return qtext(calc::FormatReal(v.toDouble(), separators()));
     case QMetaType::Int:
-    case QMetaType::LongLong:
-        return QString::number(v.toLongLong());
-    case QMetaType::QByteArray:
-        return QString::fromUtf8(v.toByteArray());
-    default:
-        return v.toString();
+    case QMetaType::LongLong: return QString::number(v.toLongLong());
+    case QMetaType::QByteArray: return QString::fromUtf8(v.toByteArray());
+    default: return v.toString();
     }
 }
 

@@ -18,8 +18,8 @@ namespace kalmero {
 namespace {
 
 // The prompt labels in the order of a design.
-constexpr std::array<QLabel *TableDialog::Ui::*, 3> kPromptLabels{
-    &TableDialog::Ui::Label1, &TableDialog::Ui::Label2, &TableDialog::Ui::Label3};
+constexpr std::array<QLabel * TableDialog::Ui::*, 3> kPromptLabels{&TableDialog::Ui::Label1, &TableDialog::Ui::Label2,
+                                                                   &TableDialog::Ui::Label3};
 
 // The machine and roll dialogs: one field, and "neu" and "löschen" beside
 // the grid at its right.
@@ -91,12 +91,12 @@ constexpr TableDialogPrompt kToolPrompts[]{
 
 } // namespace
 
-const TableDialogDesign machineDialog{Window::frmmas, "Maschine", machineTable, kMachinePrompts, ":/sketches/machine.svg",
-                                      kButtonsBesideGrid};
-const TableDialogDesign rollDialog{Window::frmrol, "Walzen", rollTable, kRollPrompts, ":/sketches/roll.svg",
-                                   kButtonsBesideGrid};
-const TableDialogDesign toolDialog{Window::frmwkz, "Werkzeug", toolTable, kToolPrompts, ":/sketches/tool.svg",
-                                   kButtonsBelowGrid};
+const TableDialogDesign machineDialog{Window::frmmas,           "Maschine",        machineTable, kMachinePrompts,
+                                      ":/sketches/machine.svg", kButtonsBesideGrid};
+const TableDialogDesign rollDialog{Window::frmrol,        "Walzen",          rollTable, kRollPrompts,
+                                   ":/sketches/roll.svg", kButtonsBesideGrid};
+const TableDialogDesign toolDialog{Window::frmwkz,        "Werkzeug",       toolTable, kToolPrompts,
+                                   ":/sketches/tool.svg", kButtonsBelowGrid};
 
 TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Forms &forms)
     : DialogWindow(design.name, design.caption, dialogPlace(design.places.size), look::dialogBlue)
@@ -119,7 +119,8 @@ TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Form
     ui.neu = addButton(this, "neu", "neu", design.places.neu);
     ui.loeschen = addButton(this, "loeschen", "löschen", design.places.loeschen);
 
-    m_editor = new RecordEditor(design.table(), forms, m_eingang, this, ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung);
+    m_editor
+        = new RecordEditor(design.table(), forms, m_eingang, this, ui.DataGrid1, ui.neu, ui.loeschen, ui.lbmeldung);
     for (const TableDialogPrompt &prompt : design.prompts)
         if (prompt.field)
             m_editor->bind(ui.*prompt.field, prompt.column);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "masterdata/tablefile.h"
 #include "ui/kit/dialogwindow.h"
 #include "ui/kit/windownames.h"
 #include "ui/main/eingang.h"
-#include "masterdata/tablefile.h"
 
 #include <QRect>
 #include <QSize>

@@ -97,7 +97,8 @@ TableLayout rollTable()
 
 TableLayout toolTable()
 {
-    return {QStringLiteral("test.mdb"), QStringLiteral("Tabelle1"),
+    return {QStringLiteral("test.mdb"),
+            QStringLiteral("Tabelle1"),
             {QStringLiteral("Messbrücke"), QStringLiteral("Abzug")}};
 }
 
@@ -116,58 +117,39 @@ QString TableFile::reason(const QSqlError &error)
     if (!ok)
         return QStringLiteral("die Datenbank meldet einen unbekannten Fehler");
     switch (code) {
-    case ConstraintDatatype:
-        return QStringLiteral("ein Wert passt nicht zur Art seines Feldes");
-    case ConstraintNotNull:
-        return QStringLiteral("ein Feld darf nicht leer bleiben");
+    case ConstraintDatatype: return QStringLiteral("ein Wert passt nicht zur Art seines Feldes");
+    case ConstraintNotNull: return QStringLiteral("ein Feld darf nicht leer bleiben");
     case ConstraintPrimaryKey:
-    case ConstraintUnique:
-        return QStringLiteral("ein Wert steht schon in einem anderen Datensatz");
-    case ConstraintCheck:
-        return QStringLiteral("ein Wert verstößt gegen eine Regel der Tabelle");
+    case ConstraintUnique: return QStringLiteral("ein Wert steht schon in einem anderen Datensatz");
+    case ConstraintCheck: return QStringLiteral("ein Wert verstößt gegen eine Regel der Tabelle");
     // The extended codes of a refused write that are no write protection.
-    case ReadOnlyDbMoved:
-        return QStringLiteral("die Datei wurde inzwischen gelöscht, umbenannt oder verschoben");
+    case ReadOnlyDbMoved: return QStringLiteral("die Datei wurde inzwischen gelöscht, umbenannt oder verschoben");
     case ReadOnlyRollback:
     case ReadOnlyRecovery:
         return QStringLiteral("eine unterbrochene Änderung kann nicht zurückgenommen werden, weil die Datei nicht "
                               "geschrieben werden darf");
-    case ReadOnlyDirectory:
-        return QStringLiteral("der Ordner der Datei ist schreibgeschützt");
+    case ReadOnlyDirectory: return QStringLiteral("der Ordner der Datei ist schreibgeschützt");
     case ReadOnlyCantLock:
-    case ReadOnlyCantInit:
-        return QStringLiteral("die Datei kann nicht gesperrt werden");
-    default:
-        break;
+    case ReadOnlyCantInit: return QStringLiteral("die Datei kann nicht gesperrt werden");
+    default: break;
     }
     switch (code & 0xff) {
     case Busy:
-    case Locked:
-        return QStringLiteral("die Datei ist von einem anderen Programm gesperrt");
-    case ReadOnly:
-        return QStringLiteral("die Datei ist schreibgeschützt");
-    case Full:
-        return QStringLiteral("der Datenträger ist voll");
+    case Locked: return QStringLiteral("die Datei ist von einem anderen Programm gesperrt");
+    case ReadOnly: return QStringLiteral("die Datei ist schreibgeschützt");
+    case Full: return QStringLiteral("der Datenträger ist voll");
     case Corrupt:
-    case NotADb:
-        return QStringLiteral("die Datei ist beschädigt oder keine Tabellendatei");
+    case NotADb: return QStringLiteral("die Datei ist beschädigt oder keine Tabellendatei");
     case Perm:
     case Auth:
     case IoErr:
-    case CantOpen:
-        return QStringLiteral("die Datei kann nicht gelesen oder geschrieben werden");
-    case NoMem:
-        return QStringLiteral("der Arbeitsspeicher reicht nicht aus");
-    case TooBig:
-        return QStringLiteral("ein Wert ist zu groß");
-    case Mismatch:
-        return QStringLiteral("ein Wert passt nicht zur Art seines Feldes");
-    case Constraint:
-        return QStringLiteral("ein Wert verstößt gegen eine Regel der Tabelle");
-    case Schema:
-        return QStringLiteral("die Tabelle wurde inzwischen von einem anderen Programm umgebaut");
-    default:
-        return QStringLiteral("die Datenbank meldet den Fehler %1").arg(code);
+    case CantOpen: return QStringLiteral("die Datei kann nicht gelesen oder geschrieben werden");
+    case NoMem: return QStringLiteral("der Arbeitsspeicher reicht nicht aus");
+    case TooBig: return QStringLiteral("ein Wert ist zu groß");
+    case Mismatch: return QStringLiteral("ein Wert passt nicht zur Art seines Feldes");
+    case Constraint: return QStringLiteral("ein Wert verstößt gegen eine Regel der Tabelle");
+    case Schema: return QStringLiteral("die Tabelle wurde inzwischen von einem anderen Programm umgebaut");
+    default: return QStringLiteral("die Datenbank meldet den Fehler %1").arg(code);
     }
 }
 
@@ -175,29 +157,19 @@ QString TableFile::systemReason(int error)
 {
     switch (error) {
     case EACCES:
-    case EPERM:
-        return QStringLiteral("keine Berechtigung");
+    case EPERM: return QStringLiteral("keine Berechtigung");
     case ENOENT:
-    case ENOTDIR:
-        return QStringLiteral("die Datei ist nicht vorhanden");
-    case ELOOP:
-        return QStringLiteral("die Verknüpfungen führen im Kreis");
-    case EROFS:
-        return QStringLiteral("der Datenträger ist schreibgeschützt");
+    case ENOTDIR: return QStringLiteral("die Datei ist nicht vorhanden");
+    case ELOOP: return QStringLiteral("die Verknüpfungen führen im Kreis");
+    case EROFS: return QStringLiteral("der Datenträger ist schreibgeschützt");
     case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("der Datenträger ist voll");
-    case EIO:
-        return QStringLiteral("der Datenträger meldet einen Lesefehler");
-    case ENAMETOOLONG:
-        return QStringLiteral("der Name ist zu lang");
+    case EDQUOT: return QStringLiteral("der Datenträger ist voll");
+    case EIO: return QStringLiteral("der Datenträger meldet einen Lesefehler");
+    case ENAMETOOLONG: return QStringLiteral("der Name ist zu lang");
     case EMFILE:
-    case ENFILE:
-        return QStringLiteral("es sind zu viele Dateien geöffnet");
-    case ENOMEM:
-        return QStringLiteral("der Arbeitsspeicher reicht nicht aus");
-    default:
-        return QStringLiteral("das Betriebssystem meldet den Fehler %1").arg(error);
+    case ENFILE: return QStringLiteral("es sind zu viele Dateien geöffnet");
+    case ENOMEM: return QStringLiteral("der Arbeitsspeicher reicht nicht aus");
+    default: return QStringLiteral("das Betriebssystem meldet den Fehler %1").arg(error);
     }
 }
 
@@ -275,8 +247,9 @@ TableFile::TableFile(TableLayout layout)
     }
     // A format this SQLite cannot read, as SQLite itself would say.
     if (uchar(header.at(kReadVersion)) > kNewestVersion) {
-        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (die Datei ist beschädigt oder keine "
-                                             "Tabellendatei)")));
+        fail(unchanged(name
+                       + QStringLiteral(" kann nicht gelesen werden (die Datei ist beschädigt oder keine "
+                                        "Tabellendatei)")));
         return;
     }
 
@@ -324,8 +297,8 @@ void TableFile::removeLeftovers() const
     const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(file.fileName())
                                       + QStringLiteral("\\.[A-Za-z0-9]{6}(-journal)?$"));
     const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAgeS);
-    const QFileInfoList entries = file.absoluteDir().entryInfoList({file.fileName() + QStringLiteral(".*")},
-                                                                  QDir::Files | QDir::Hidden);
+    const QFileInfoList entries
+        = file.absoluteDir().entryInfoList({file.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
     for (const QFileInfo &entry : entries)
         if (!entry.isSymLink() && entry.isFile() && leftover.match(entry.fileName()).hasMatch()
             && entry.lastModified() < old)

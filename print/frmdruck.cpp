@@ -25,7 +25,10 @@ constexpr int kLabelLeft = 24, kLabelWidth = 176;
 constexpr int kFieldLeft = 204, kFieldWidth = 150, kFieldHeight = 24;
 constexpr int kFirstRowTop = 24, kRowStep = 36;
 
-constexpr int rowTop(int row) { return kFirstRowTop + (row - 1) * kRowStep; }
+constexpr int rowTop(int row)
+{
+    return kFirstRowTop + (row - 1) * kRowStep;
+}
 
 QLabel *rowLabel(QWidget *parent, const char *name, const QString &caption, int row)
 {
@@ -61,7 +64,6 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     , m_forms(forms)
     , m_helixRadius(std::move(helixRadius))
 {
-
     ui.Label1 = rowLabel(this, "Label1", "Auftrag:", 1);
     ui.auftrag = new TextBox("auftrag", this);
     ui.auftrag->setGeometry(kFieldLeft, rowTop(1), kFieldWidth, kFieldHeight);
@@ -80,8 +82,8 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     // Bridge width "X" deduction share one row.
     ui.Label5 = rowLabel(this, "Label5", "Messwerkzeug:", 5);
     ui.messwkz = copiedField(this, "messwkz", 5, kFieldLeft, 110);
-    ui.Label13 = addLabel(this, "Label13", "X", QRect(318, rowTop(5), 24, kFieldHeight), LabelLines::One,
-                          Qt::AlignCenter);
+    ui.Label13
+        = addLabel(this, "Label13", "X", QRect(318, rowTop(5), 24, kFieldHeight), LabelLines::One, Qt::AlignCenter);
     ui.Label13->setFont(look::boldFont(ui.Label13, 13.5));
     ui.abzug = copiedField(this, "abzug", 5, 346, 110);
 
@@ -90,8 +92,8 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
 
     ui.Label7 = rowLabel(this, "Label7", "um Wendelradius von", 7);
     ui.spiralrd = editableCopiedField(this, "spiralrd", 7);
-    ui.Label14 = addLabel(this, "Label14", "zu erreichen",
-                          QRect(kFieldLeft + kFieldWidth + 6, rowTop(7), 120, kFieldHeight));
+    ui.Label14
+        = addLabel(this, "Label14", "zu erreichen", QRect(kFieldLeft + kFieldWidth + 6, rowTop(7), 120, kFieldHeight));
 
     ui.Label8 = rowLabel(this, "Label8", "Zustellung:", 8);
     ui.zustellung = copiedField(this, "zustellung", 8);
@@ -116,8 +118,8 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     ui.Command1 = addButton(this, "Command1", "abbrechen",
                             QRect(buttonLeft, lowerTop - gap - buttonHeight, buttonWidth, buttonHeight), look::red);
 
-    ui.Command2 = addButton(this, "Command2", "DRUCKEN", QRect(buttonLeft, lowerTop, buttonWidth, buttonHeight),
-                            look::okGreen);
+    ui.Command2
+        = addButton(this, "Command2", "DRUCKEN", QRect(buttonLeft, lowerTop, buttonWidth, buttonHeight), look::okGreen);
 
     setTabOrder(ui.auftrag, ui.spiralrd);
     setTabOrder(ui.spiralrd, ui.swzust);
@@ -213,6 +215,5 @@ bool FrmDruck::printOn(QPrinter &printer)
     painter.drawImage(target, image);
     return painter.end() && printer.printerState() != QPrinter::Error;
 }
-
 
 } // namespace kalmero

@@ -35,12 +35,12 @@ public:
 
     struct Ui
     {
-        QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10,
-            *Label11, *Label12;
+        QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11,
+            *Label12;
         // The sign between bridge width and deduction, and the words after the helix radius.
         QLabel *Label13, *Label14;
-        TextBox *auftrag, *material, *maschine, *werkzeug, *messwkz, *abzug, *radius, *spiralrd, *zustellung,
-            *swzust, *messwert, *verdrehung, *verdrlaenge;
+        TextBox *auftrag, *material, *maschine, *werkzeug, *messwkz, *abzug, *radius, *spiralrd, *zustellung, *swzust,
+            *messwert, *verdrehung, *verdrlaenge;
         QPushButton *Command1, *Command2;
     } ui;
 
@@ -54,7 +54,6 @@ public:
     // What "DRUCKEN" does once a printer is chosen: prints the sheet on it,
     // closes the sheet, and says so when nothing could be printed.
     void printAndUnload(QPrinter &printer);
-
 
 private:
     // Turns the sheet into the page and prints it; false when the page did

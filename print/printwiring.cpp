@@ -10,9 +10,8 @@ namespace kalmero {
 
 void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius)
 {
-    forms.registerForm(Window::frmdruck, [&forms, &eingang, helixRadius] {
-        return new FrmDruck(eingang, forms, helixRadius);
-    });
+    forms.registerForm(Window::frmdruck,
+                       [&forms, &eingang, helixRadius] { return new FrmDruck(eingang, forms, helixRadius); });
     // The sheet can be opened at any time; a fresh one fills itself as
     // `auftrag` takes the focus.
     QObject::connect(eingang.ui.Command2, &QPushButton::clicked, &eingang, [&forms] { forms.show(Window::frmdruck); });

@@ -70,8 +70,8 @@ TextBox *addInputField(QWidget *parent, const char *name, const QRect &place)
 CommandButton *addButton(QWidget *parent, const char *name, const QString &caption, const QRect &place,
                          const QColor &face)
 {
-    auto *button = new CommandButton(name, caption,
-                                     face.isValid() ? face : parent->palette().color(QPalette::Button), parent);
+    auto *button
+        = new CommandButton(name, caption, face.isValid() ? face : parent->palette().color(QPalette::Button), parent);
     button->setGeometry(place);
     return button;
 }

@@ -44,11 +44,8 @@ public:
                 return;
             }
             break;
-        case CE_PushButtonBevel:
-            drawFace(option, painter);
-            return;
-        default:
-            break;
+        case CE_PushButtonBevel: drawFace(option, painter); return;
+        default: break;
         }
         QProxyStyle::drawControl(element, option, painter, widget);
     }
@@ -57,14 +54,9 @@ public:
                        const QWidget *widget) const override
     {
         switch (element) {
-        case PE_PanelButtonCommand:
-            drawFace(option, painter);
-            return;
-        case PE_FrameFocusRect:
-            drawFocusMark(option, painter);
-            return;
-        default:
-            QProxyStyle::drawPrimitive(element, option, painter, widget);
+        case PE_PanelButtonCommand: drawFace(option, painter); return;
+        case PE_FrameFocusRect: drawFocusMark(option, painter); return;
+        default: QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
     }
 
@@ -73,13 +65,10 @@ public:
         switch (metric) {
         // The caption moves with the sunken face.
         case PM_ButtonShiftHorizontal:
-        case PM_ButtonShiftVertical:
-            return 1;
+        case PM_ButtonShiftVertical: return 1;
         // No button is a default button; no room is kept for a default frame.
-        case PM_ButtonDefaultIndicator:
-            return 0;
-        default:
-            return QProxyStyle::pixelMetric(metric, option, widget);
+        case PM_ButtonDefaultIndicator: return 0;
+        default: return QProxyStyle::pixelMetric(metric, option, widget);
         }
     }
 

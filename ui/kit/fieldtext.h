@@ -18,8 +18,14 @@ inline calc::Separators separators(const QLocale &locale = QLocale())
     return {locale.decimalPoint().toStdString(), locale.groupSeparator().toStdString()};
 }
 
-inline std::string text(const QLineEdit *field) { return field->text().toStdString(); }
-inline QString qtext(const std::string &text) { return QString::fromStdString(text); }
+inline std::string text(const QLineEdit *field)
+{
+    return field->text().toStdString();
+}
+inline QString qtext(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
 
 // A step that writes a field: a calculation without result leaves the field
 // with its text.

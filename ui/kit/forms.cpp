@@ -56,8 +56,8 @@ QWidget *Forms::show(Window name)
     bringToFront(window);
 
     QWidget *first = window->nextInFocusChain();
-    while (first != window && !(first->isEnabled() && first->isVisibleTo(window)
-                                && (first->focusPolicy() & Qt::TabFocus)))
+    while (first != window
+           && !(first->isEnabled() && first->isVisibleTo(window) && (first->focusPolicy() & Qt::TabFocus)))
         first = first->nextInFocusChain();
     if (first != window)
         first->setFocus(Qt::TabFocusReason);

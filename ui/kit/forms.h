@@ -40,14 +40,26 @@ public:
     // The open window, or nullptr; never creates one.
     QWidget *find(Window window) const;
     template <typename T>
-    T *show(Window window) { return typed<T>(show(window), window); }
+    T *show(Window window)
+    {
+        return typed<T>(show(window), window);
+    }
     template <typename T>
-    T *find(Window window) const { return typed<T>(find(window), window); }
+    T *find(Window window) const
+    {
+        return typed<T>(find(window), window);
+    }
     // A window class that names its one window as `T::name`.
     template <typename T>
-    T *show() { return show<T>(T::name); }
+    T *show()
+    {
+        return show<T>(T::name);
+    }
     template <typename T>
-    T *find() const { return find<T>(T::name); }
+    T *find() const
+    {
+        return find<T>(T::name);
+    }
     // Closes the window and discards its state; nothing when it is not open.
     void unload(Window window);
 

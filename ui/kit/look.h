@@ -40,8 +40,8 @@ void setBackground(QWidget *widget, const QColor &color);
 // The SVG resource drawn once on a ground, keeping its proportions, centred
 // and kept `margin` pixels from each edge. Drawing it here rather than through
 // an icon engine spares the start-up of the program the engine's plugin.
-QPixmap svgPixmap(const QString &resource, const QSize &size, const QColor &ground = Qt::transparent,
-                  int margin = 0, qreal ratio = 1.0);
+QPixmap svgPixmap(const QString &resource, const QSize &size, const QColor &ground = Qt::transparent, int margin = 0,
+                  qreal ratio = 1.0);
 
 } // namespace look
 

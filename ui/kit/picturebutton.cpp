@@ -7,8 +7,8 @@
 
 namespace kalmero {
 
-PictureButton::PictureButton(const QString &name, const QString &caption, const QString &picture,
-                             const QColor &face, QWidget *parent)
+PictureButton::PictureButton(const QString &name, const QString &caption, const QString &picture, const QColor &face,
+                             QWidget *parent)
     : CommandButton(name, caption, face, parent)
 {
     setIconSize(QSize(48, 36));

@@ -43,8 +43,8 @@ Eingang::Eingang(Forms &forms)
 
 void Eingang::buildButtons()
 {
-    const auto button = [this](const char *name, const QString &caption, const QString &picture, int left,
-                               int top, const QColor &color) {
+    const auto button = [this](const char *name, const QString &caption, const QString &picture, int left, int top,
+                               const QColor &color) {
         auto *b = new PictureButton(name, caption, picture, color, this);
         b->setGeometry(twipsRect(left, top, 1575, 1335));
         return b;
@@ -58,11 +58,10 @@ void Eingang::buildButtons()
     ui.zustellung->setToolTip("um in die Eingabe für die Berechnung der notwendigen Zustellung für das Erreichen "
                               "eines bestimmten Biegeradius zu gelangen");
     ui.wendel = button("wendel", "berechnen", ":/pictures/staircase.svg", 10080, 120, white);
-    ui.radius = button("radius", "Radius ausgeben / Zustellung korrig.", ":/pictures/gauge.svg", 8400, 1560,
-                       look::lightRed);
+    ui.radius
+        = button("radius", "Radius ausgeben / Zustellung korrig.", ":/pictures/gauge.svg", 8400, 1560, look::lightRed);
     ui.Command2 = button("Command2", "drucken", ":/pictures/printer.svg", 10080, 1560, white);
-    ui.messwert = button("messwert", "Messwert ausgeben", ":/pictures/gauge.svg", 8400, 3000,
-                         look::lightYellow);
+    ui.messwert = button("messwert", "Messwert ausgeben", ":/pictures/gauge.svg", 8400, 3000, look::lightYellow);
     ui.messwert->setToolTip("geben sie den gewünschten Radius unter \"aktueller Radius bei Messwert\" ein und "
                             "klicken Sie hier um den Messwert angezeigt zu bekommen.");
     ui.ende = button("ende", "Ende", ":/pictures/door.svg", 10080, 3000, white);
@@ -113,8 +112,8 @@ void Eingang::buildResultsPanel()
     ui.Label2->setFont(look::boldFont(ui.Label2, 12, true));
 
     const int labelLeft = 6, labelWidth = 174, fieldLeft = 182, fieldWidth = 108;
-    const auto row = [&](const char *labelName, const QString &caption, const char *fieldName, int top,
-                         int height, QLabel *&l, TextBox *&t) {
+    const auto row = [&](const char *labelName, const QString &caption, const char *fieldName, int top, int height,
+                         QLabel *&l, TextBox *&t) {
         l = hidden(addLabel(f, labelName, caption, QRect(labelLeft, top, labelWidth, height)));
         t = addField(f, fieldName, QRect(fieldLeft, top, fieldWidth, height));
     };
@@ -182,8 +181,7 @@ bool Eingang::guard(const TextBox *field, const QString &message)
 
 bool Eingang::masterDataGuards()
 {
-    return guard(ui.txtmat, messages::kNoMaterial)
-        && guard(ui.txtmas, messages::kNoMachine)
+    return guard(ui.txtmat, messages::kNoMaterial) && guard(ui.txtmas, messages::kNoMachine)
         && guard(ui.txtrolle, messages::kNoRoll);
 }
 

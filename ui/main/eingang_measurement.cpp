@@ -26,8 +26,8 @@ void Eingang::radiusClick()
     // The deduction is subtracted once per reading: while the field still
     // holds the net reading this button wrote, the reading it came from is
     // taken again, with the deduction that stands in its field now.
-    const QString reading = m_takenReading && ui.txtmw->text() == m_takenReading->net ? m_takenReading->reading
-                                                                                      : ui.txtmw->text();
+    const QString reading
+        = m_takenReading && ui.txtmw->text() == m_takenReading->net ? m_takenReading->reading : ui.txtmw->text();
     if (const std::optional<std::string> net = calc::NetReading(reading.toStdString(), text(ui.txtabzug), seps)) {
         ui.txtmw->setText(qtext(*net));
         m_takenReading = TakenReading{reading, ui.txtmw->text()};
@@ -42,8 +42,8 @@ void Eingang::radiusClick()
     // correction stays behind either.
     std::optional<std::string> correction;
     if (calc::CorrectionIsComputable(text(ui.txtar), text(ui.txtrolle), text(ui.txtmas), text(ui.txtdz), seps))
-        correction = calc::InfeedCorrectionForRadius(text(ui.txtar), text(ui.txtrolle), text(ui.txtmas),
-                                                     text(ui.txtdz), seps);
+        correction
+            = calc::InfeedCorrectionForRadius(text(ui.txtar), text(ui.txtrolle), text(ui.txtmas), text(ui.txtdz), seps);
     if (correction)
         ui.txtzuko->setText(qtext(*correction));
     else
@@ -65,8 +65,8 @@ void Eingang::messwertClick()
         notice(messages::kNoMeasuringTool);
         return;
     }
-    writeReading(calc::MeasuredValueForRadius(text(ui.txtar), text(ui.txtmat), text(ui.txtbruecke),
-                                              text(ui.txtabzug), separators()));
+    writeReading(calc::MeasuredValueForRadius(text(ui.txtar), text(ui.txtmat), text(ui.txtbruecke), text(ui.txtabzug),
+                                              separators()));
     ui.LBMW->show();
     ui.txtmw->show();
 }

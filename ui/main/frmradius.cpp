@@ -21,14 +21,10 @@ namespace {
 QString refusalMessage(calc::InfeedRefusal refusal)
 {
     switch (refusal) {
-    case calc::InfeedRefusal::NoMachine:
-        return messages::kNoMachine;
-    case calc::InfeedRefusal::NoRoll:
-        return messages::kNoRoll;
-    case calc::InfeedRefusal::NoRadius:
-        return messages::kNoRadius;
-    case calc::InfeedRefusal::RadiusTooSmall:
-        return messages::kRadiusTooSmall;
+    case calc::InfeedRefusal::NoMachine: return messages::kNoMachine;
+    case calc::InfeedRefusal::NoRoll: return messages::kNoRoll;
+    case calc::InfeedRefusal::NoRadius: return messages::kNoRadius;
+    case calc::InfeedRefusal::RadiusTooSmall: return messages::kRadiusTooSmall;
     }
     return {};
 }
@@ -40,7 +36,6 @@ FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
     , m_eingang(eingang)
     , m_forms(forms)
 {
-
     ui.Label1 = addLabel(this, "Label1", "gewünschter Biegeradius (aussen) in mm.:", QRect(8, 4, 200, 34),
                          LabelLines::Wrapped);
     ui.radius = addInputField(this, "radius", QRect(214, 9, 94, 24));
@@ -100,6 +95,5 @@ void FrmRadius::ok()
     if (refusal)
         m_eingang.notice(refusalMessage(*refusal));
 }
-
 
 } // namespace kalmero

@@ -42,7 +42,6 @@ public:
     // The infeed computation behind "OK".
     void ok();
 
-
 private:
     Eingang &m_eingang;
     Forms &m_forms;

@@ -14,7 +14,6 @@ Hinweis::Hinweis(Forms &forms)
     : DialogWindow(Window::hinweis, "HINWEIS", twipsRect(7065, 840, 4755, 1935), look::noticeRed)
     , m_forms(forms)
 {
-
     ui.hinweis = new MultiLineTextBox(this);
     ui.hinweis->setObjectName("hinweis");
     ui.hinweis->setReadOnly(true);
@@ -31,6 +30,5 @@ void Hinweis::show(Forms &forms, const QString &message)
     if (auto *notice = forms.show<Hinweis>())
         notice->ui.hinweis->setText(message);
 }
-
 
 } // namespace kalmero

@@ -43,7 +43,6 @@ public:
     // Shows the notice (an open one comes to the front) with the message.
     static void show(Forms &forms, const QString &message);
 
-
 private:
     Forms &m_forms;
 };
