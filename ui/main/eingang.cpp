@@ -70,11 +70,26 @@ void Eingang::buildButtons()
     ui.Command1->setFont(look::boldFont(this, 13.5));
 }
 
+namespace {
+
+// Inside the two panels, whose places are given in twips, the rows stand at
+// pixel places of their own: a caption on the left, its field on the right.
+constexpr QRect kMasterDataHeading(8, 6, 170, 18);
+constexpr int kMasterDataFirstRow = 34, kMasterDataRowStep = 30, kMasterDataRowHeight = 22;
+constexpr int kMasterDataLabelLeft = 6, kMasterDataLabelWidth = 120, kMasterDataFieldWidth = 62;
+constexpr QRect kResultsHeading(8, 4, 200, 24);
+// The twist angle and the length it is reached on share one row.
+constexpr QRect kTwistLabel(6, 246, 72, 26), kTwistField(78, 246, 48, 26);
+constexpr QRect kTwistLengthLabel(130, 246, 88, 26), kTwistLengthField(218, 246, 74, 26);
+constexpr QRect kTubeLengthLabel(6, 280, 192, 24), kTubeLengthField(198, 280, 92, 24);
+
+} // namespace
+
 void Eingang::buildMasterDataPanel()
 {
     ui.Frame1 = addPanel(this, "Frame1", twipsRect(120, 1680, 2895, 2775), look::panelBlue);
 
-    ui.Label1 = addLabel(ui.Frame1, "Label1", "STAMMDATEN", QRect(8, 6, 170, 18));
+    ui.Label1 = addLabel(ui.Frame1, "Label1", "STAMMDATEN", kMasterDataHeading);
     ui.Label1->setFont(look::boldFont(ui.Label1, ui.Label1->font().pointSizeF(), true));
 
     struct Row
@@ -90,14 +105,16 @@ void Eingang::buildMasterDataPanel()
         {"lbbruecke", "Breite Messbruecke:", "txtbruecke", &ui.lbbruecke, &ui.txtbruecke},
         {"lbabzug", "Abzug Bruecke:", "txtabzug", &ui.lbabzug, &ui.txtabzug},
     };
-    int top = 34;
+    int top = kMasterDataFirstRow;
     for (const Row &row : rows) {
-        *row.labelOut = hidden(addLabel(ui.Frame1, row.label, row.caption, QRect(6, top, 120, 22)));
-        TextBox *t = addField(ui.Frame1, row.field, QRect(126, top, 62, 22));
+        const QRect label(kMasterDataLabelLeft, top, kMasterDataLabelWidth, kMasterDataRowHeight);
+        *row.labelOut = hidden(addLabel(ui.Frame1, row.label, row.caption, label));
+        TextBox *t = addField(ui.Frame1, row.field,
+                              QRect(label.right() + 1, top, kMasterDataFieldWidth, kMasterDataRowHeight));
         t->setBorderless();
         t->setLocked(true);
         *row.fieldOut = t;
-        top += 30;
+        top += kMasterDataRowStep;
     }
     // The deduction may be corrected by hand on the main window.
     ui.txtabzug->setLocked(false);
@@ -108,7 +125,7 @@ void Eingang::buildResultsPanel()
     ui.Frame2 = addPanel(this, "Frame2", twipsRect(3360, 1680, 4455, 4695), look::panelBlue);
     QWidget *f = ui.Frame2;
 
-    ui.Label2 = addLabel(f, "Label2", "ERGEBNISSE", QRect(8, 4, 200, 24));
+    ui.Label2 = addLabel(f, "Label2", "ERGEBNISSE", kResultsHeading);
     ui.Label2->setFont(look::boldFont(ui.Label2, 12, true));
 
     const int labelLeft = 6, labelWidth = 174, fieldLeft = 182, fieldWidth = 108;
@@ -149,11 +166,10 @@ void Eingang::buildResultsPanel()
     ui.txtzuko->setBorderless();
     ui.txtzuko->setLocked(true);
 
-    // Twist angle and the length it is reached on share one row.
-    ui.lbkwg = hidden(addLabel(f, "lbkwg", "Verdrehung°:", QRect(labelLeft, 246, 72, 26)));
-    ui.KWG = addField(f, "KWG", QRect(78, 246, 48, 26));
-    ui.lbkwl = hidden(addLabel(f, "lbkwl", "auf Länge mm.:", QRect(130, 246, 88, 26)));
-    ui.kwl = addField(f, "kwl", QRect(218, 246, 74, 26));
+    ui.lbkwg = hidden(addLabel(f, "lbkwg", "Verdrehung°:", kTwistLabel));
+    ui.KWG = addField(f, "KWG", kTwistField);
+    ui.lbkwl = hidden(addLabel(f, "lbkwl", "auf Länge mm.:", kTwistLengthLabel));
+    ui.kwl = addField(f, "kwl", kTwistLengthField);
     for (TextBox *t : {ui.KWG, ui.kwl}) {
         t->setFont(look::boldFont(t, 12));
         t->setAlignment(Qt::AlignCenter);
@@ -162,8 +178,8 @@ void Eingang::buildResultsPanel()
         t->hide();
     }
 
-    ui.lbrl = hidden(addLabel(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", QRect(labelLeft, 280, 192, 24)));
-    ui.rl = addField(f, "rl", QRect(198, 280, 92, 24));
+    ui.lbrl = hidden(addLabel(f, "lbrl", "Rohrlänge innerhalb Biegung mm.:", kTubeLengthLabel));
+    ui.rl = addField(f, "rl", kTubeLengthField);
     ui.rl->setFont(look::boldFont(ui.rl, 9.75));
     ui.rl->setBorderless();
     ui.rl->setLocked(true);

@@ -29,6 +29,16 @@ QString refusalMessage(calc::InfeedRefusal refusal)
     return {};
 }
 
+// Inside the dialog, whose size and place are given in twips, the controls
+// stand at pixel places of their own: a column of captions on the left, a
+// column of fields on the right.
+constexpr QRect kPromptPlace(8, 4, 200, 34);
+constexpr QRect kRadiusPlace(214, 9, 94, 24);
+constexpr QRect kHelixRadiusPlace(214, 42, 94, 20);
+constexpr QRect kHelixNotePlace(8, 38, 200, 28);
+constexpr QRect kConfirmNotePlace(8, 72, 220, 48);
+constexpr QRect kOkPlace(236, 98, 72, 24);
+
 } // namespace
 
 FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
@@ -36,23 +46,22 @@ FrmRadius::FrmRadius(Eingang &eingang, Forms &forms)
     , m_eingang(eingang)
     , m_forms(forms)
 {
-    ui.Label1 = addLabel(this, "Label1", "gewünschter Biegeradius (aussen) in mm.:", QRect(8, 4, 200, 34),
-                         LabelLines::Wrapped);
-    ui.radius = addInputField(this, "radius", QRect(214, 9, 94, 24));
-    ui.Command1 = addButton(this, "Command1", "OK", QRect(236, 98, 72, 24), look::okGreen);
+    ui.Label1 = addLabel(this, "Label1", "gewünschter Biegeradius (aussen) in mm.:", kPromptPlace, LabelLines::Wrapped);
+    ui.radius = addInputField(this, "radius", kRadiusPlace);
+    ui.Command1 = addButton(this, "Command1", "OK", kOkPlace, look::okGreen);
 
-    ui.wr = addField(this, "wr", QRect(214, 42, 94, 20));
+    ui.wr = addField(this, "wr", kHelixRadiusPlace);
     ui.wr->setBorderless();
     ui.wr->setLocked(true);
     ui.wr->setFocusPolicy(Qt::NoFocus);
     ui.wr->hide();
 
-    ui.Label2 = hidden(addLabel(this, "Label2", "notwendig zum Erreichen des Wendelradius", QRect(8, 38, 200, 28),
-                                LabelLines::Wrapped));
+    ui.Label2 = hidden(
+        addLabel(this, "Label2", "notwendig zum Erreichen des Wendelradius", kHelixNotePlace, LabelLines::Wrapped));
     ui.labelw = hidden(addLabel(this, "labelw",
                                 "Bitte bestätigen Sie durch klicken auf \"OK\" um die Zustellung der Mittelwalze zu "
                                 "berechnen",
-                                QRect(8, 72, 220, 48), LabelLines::Wrapped));
+                                kConfirmNotePlace, LabelLines::Wrapped));
 
     connect(ui.Command1, &QPushButton::clicked, this, &FrmRadius::ok);
 }
