@@ -29,7 +29,8 @@ enum class Failure {
 };
 
 const QString notSaved = QStringLiteral("maschine.mdb: Der Datensatz wurde nicht gespeichert (");
-const QString secondEnde = messages::kSecondEndeEndsWithoutSaving;
+const QString secondEnde
+    = messages::kSecondEndeEndsWithoutSaving;
 
 } // namespace
 
@@ -146,8 +147,10 @@ class TestMasterDataDialogs : public QObject
         case Failure::FolderReadOnly:
             m_folderReadOnly = QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::ExeOwner);
             return m_folderReadOnly;
-        case Failure::JournalBlocked: return QDir().mkdir("maschine.mdb-journal");
-        case Failure::ChangedElsewhere: return run("maschine.mdb", {"UPDATE maschine SET Abstand = 999"});
+        case Failure::JournalBlocked:
+            return QDir().mkdir("maschine.mdb-journal");
+        case Failure::ChangedElsewhere:
+            return run("maschine.mdb", {"UPDATE maschine SET Abstand = 999"});
         }
         return false;
     }
@@ -277,8 +280,7 @@ private slots:
         QTest::addColumn<QStringList>("headers");
         QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"Abstand"};
         QTest::newRow("roll") << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"Radius"};
-        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb"
-                                        << QStringList{"Messbrücke", "Abzug"};
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"Messbrücke", "Abzug"};
     }
     void missingFileIsCreated()
     {
@@ -472,8 +474,7 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"maschine"};
         QTest::newRow("roll") << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"rolle"};
-        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb"
-                                        << QStringList{"bruecke", "abzug"};
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"bruecke", "abzug"};
     }
     void unusableFileIsLeftUnchanged()
     {
@@ -505,9 +506,7 @@ private slots:
             QCOMPARE(f.text(window, field), QString("0"));
         QVERIFY(f.click(window, "Command1"));
         QVERIFY(!f.window(window));
-        const QString mainField = window == Window::frmmas ? "txtmas"
-            : window == Window::frmrol                     ? "txtrolle"
-                                                           : "txtbruecke";
+        const QString mainField = window == Window::frmmas ? "txtmas" : window == Window::frmrol ? "txtrolle" : "txtbruecke";
         QCOMPARE(f.main(mainField)->text(), QString("0"));
         QCOMPARE(digest(file), before);
         QCOMPARE(entries(), names);
@@ -593,10 +592,8 @@ private slots:
         QTest::addColumn<QVariant>("deduction");
         QTest::addColumn<QString>("txtbruecke");
         QTest::addColumn<QString>("txtabzug");
-        QTest::newRow("both") << QVariant(300.0) << QVariant(1.5) << "300"
-                              << "1,5";
-        QTest::newRow("no deduction") << QVariant(250.0) << QVariant() << "250"
-                                      << "";
+        QTest::newRow("both") << QVariant(300.0) << QVariant(1.5) << "300" << "1,5";
+        QTest::newRow("no deduction") << QVariant(250.0) << QVariant() << "250" << "";
     }
     void measuringToolTransfersBoth()
     {
@@ -604,10 +601,9 @@ private slots:
         QFETCH(QVariant, deduction);
         QFETCH(QString, txtbruecke);
         QFETCH(QString, txtabzug);
-        QVERIFY(run(
-            "test.mdb",
-            {"CREATE TABLE Tabelle1 (\"Messbrücke\" REAL, Abzug REAL) STRICT", "INSERT INTO Tabelle1 VALUES (?, ?)"},
-            {{}, {width, deduction}}));
+        QVERIFY(run("test.mdb", {"CREATE TABLE Tabelle1 (\"Messbrücke\" REAL, Abzug REAL) STRICT",
+                                 "INSERT INTO Tabelle1 VALUES (?, ?)"},
+                    {{}, {width, deduction}}));
         f.set("txtabzug", "7");
         QVERIFY(f.click(Window::Eingang, "werkzeug"));
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), txtbruecke);
@@ -624,12 +620,9 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("txtmat");
         QTest::newRow("OK at once") << QString() << "0";
-        QTest::newRow("decimal comma") << "12,5"
-                                       << "12,5";
-        QTest::newRow("no number") << "abc"
-                                   << "abc";
-        QTest::newRow("emptied") << ""
-                                 << "";
+        QTest::newRow("decimal comma") << "12,5" << "12,5";
+        QTest::newRow("no number") << "abc" << "abc";
+        QTest::newRow("emptied") << "" << "";
     }
     void materialDialog()
     {
@@ -660,10 +653,9 @@ private slots:
     // them, so the last one is reached at once.
     void largeTableReachesItsLastRow()
     {
-        QVERIFY(run("maschine.mdb",
-                    {"CREATE TABLE maschine (Abstand REAL) STRICT",
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                     "INSERT INTO maschine SELECT i FROM n"}));
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand REAL) STRICT",
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
+                                     "INSERT INTO maschine SELECT i FROM n"}));
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QTableView *view = grid(Window::frmmas);
         QAbstractItemModel *model = view->model();
@@ -789,9 +781,8 @@ private slots:
     {
         QFETCH(QString, action);
         const QString longText = QString("0123456789").repeated(4000);
-        QVERIFY(run("maschine.mdb",
-                    {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)", "INSERT INTO maschine VALUES (?, ?)",
-                     "INSERT INTO maschine VALUES (?, ?)"},
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)",
+                                     "INSERT INTO maschine VALUES (?, ?)", "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}, {"400", "kurz"}}));
         const QByteArray before = digest("maschine.mdb");
         QVERIFY(f.click(Window::Eingang, "maschine"));
@@ -829,8 +820,8 @@ private slots:
     {
         QFETCH(int, column);
         const QString longText = QString("0123456789").repeated(4000);
-        QVERIFY(run("maschine.mdb",
-                    {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)", "INSERT INTO maschine VALUES (?, ?)"},
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)",
+                                     "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}}));
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QWidget *editor = nullptr;
@@ -849,8 +840,8 @@ private slots:
         }
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QVERIFY(!f.window(Window::hinweis));
-        const QVariantList expected
-            = column == 1 ? QVariantList{longText, longText + "xy"} : QVariantList{longText + "xy", longText};
+        const QVariantList expected = column == 1 ? QVariantList{longText, longText + "xy"}
+                                                  : QVariantList{longText + "xy", longText};
         QCOMPARE(rows("maschine.mdb", "maschine").value(0), expected);
     }
 

@@ -304,20 +304,13 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("garbage") << "garbage"
-                                 << "ist keine Tabellendatei dieses Programms";
-        QTest::newRow("empty file") << "empty"
-                                    << "ist keine Tabellendatei dieses Programms";
-        QTest::newRow("damaged database") << "damaged"
-                                          << "beschädigt";
-        QTest::newRow("no such table") << "other table"
-                                       << "enthält keine Tabelle „maschine“";
-        QTest::newRow("field missing") << "no field"
-                                       << "fehlt der Tabelle „maschine“ das Feld „Abstand“";
-        QTest::newRow("without row ids") << "without rowid"
-                                         << "keine Zeilennummern";
-        QTest::newRow("a view of that name") << "view"
-                                             << "enthält keine Tabelle „maschine“";
+        QTest::newRow("garbage") << "garbage" << "ist keine Tabellendatei dieses Programms";
+        QTest::newRow("empty file") << "empty" << "ist keine Tabellendatei dieses Programms";
+        QTest::newRow("damaged database") << "damaged" << "beschädigt";
+        QTest::newRow("no such table") << "other table" << "enthält keine Tabelle „maschine“";
+        QTest::newRow("field missing") << "no field" << "fehlt der Tabelle „maschine“ das Feld „Abstand“";
+        QTest::newRow("without row ids") << "without rowid" << "keine Zeilennummern";
+        QTest::newRow("a view of that name") << "view" << "enthält keine Tabelle „maschine“";
     }
     void unusableFiles()
     {
@@ -339,9 +332,8 @@ private slots:
         } else if (setup == "no field") {
             QVERIFY(run(file, {"CREATE TABLE maschine (Name TEXT)", "INSERT INTO maschine VALUES ('A')"}));
         } else if (setup == "without rowid") {
-            QVERIFY(run(file,
-                        {"CREATE TABLE maschine (Abstand REAL PRIMARY KEY) WITHOUT ROWID",
-                         "INSERT INTO maschine VALUES (300)"}));
+            QVERIFY(run(file, {"CREATE TABLE maschine (Abstand REAL PRIMARY KEY) WITHOUT ROWID",
+                               "INSERT INTO maschine VALUES (300)"}));
         } else if (setup == "view") {
             QVERIFY(run(file, {"CREATE TABLE m (Abstand REAL)", "CREATE VIEW maschine AS SELECT * FROM m"}));
         }
@@ -464,9 +456,8 @@ private slots:
                 QVERIFY(!rs.addNew());
                 QVERIFY(!rs.deleteCurrent());
             } else {
-                QCOMPARE(rs.problem(),
-                         QString("maschine.mdb kann nicht gelesen werden (die Datei ist beschädigt "
-                                 "oder keine Tabellendatei); die Datei bleibt unverändert."));
+                QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (die Datei ist beschädigt "
+                                               "oder keine Tabellendatei); die Datei bleibt unverändert."));
             }
         }
         QCOMPARE(digest("maschine.mdb"), before);
@@ -542,24 +533,20 @@ private slots:
         QTest::addColumn<QString>("definition");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("empty value in a field that must not be empty") << "Abstand REAL NOT NULL"
-                                                                       << ""
-                                                                       << "ein Feld darf nicht leer bleiben";
-        QTest::newRow("value against a rule of the table") << "Abstand REAL CHECK (Abstand > 0)"
-                                                           << "-5"
-                                                           << "ein Wert verstößt gegen eine Regel der Tabelle";
-        QTest::newRow("value that another record holds") << "Abstand REAL UNIQUE"
-                                                         << "400"
-                                                         << "ein Wert steht schon in einem anderen Datensatz";
+        QTest::newRow("empty value in a field that must not be empty")
+            << "Abstand REAL NOT NULL" << "" << "ein Feld darf nicht leer bleiben";
+        QTest::newRow("value against a rule of the table")
+            << "Abstand REAL CHECK (Abstand > 0)" << "-5" << "ein Wert verstößt gegen eine Regel der Tabelle";
+        QTest::newRow("value that another record holds")
+            << "Abstand REAL UNIQUE" << "400" << "ein Wert steht schon in einem anderen Datensatz";
     }
     void reasonsOfFailedSaves()
     {
         QFETCH(QString, definition);
         QFETCH(QString, typed);
         QFETCH(QString, reason);
-        QVERIFY(run("maschine.mdb",
-                    {"CREATE TABLE maschine (" + definition + ")", "INSERT INTO maschine VALUES (300)",
-                     "INSERT INTO maschine VALUES (400)"}));
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (" + definition + ")",
+                                     "INSERT INTO maschine VALUES (300)", "INSERT INTO maschine VALUES (400)"}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", typed));
         QVERIFY(!rs.update());
@@ -581,9 +568,8 @@ private slots:
         QVERIFY(renamed ? QFile::rename("maschine.mdb", "alt.mdb") : QFile::remove("maschine.mdb"));
         QVERIFY(type(rs, 0, "Abstand", "310"));
         QVERIFY(!rs.update());
-        QCOMPARE(rs.problem(),
-                 QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (die Datei wurde "
-                         "inzwischen gelöscht, umbenannt oder verschoben)."));
+        QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (die Datei wurde "
+                                       "inzwischen gelöscht, umbenannt oder verschoben)."));
     }
 
     void linkToNoFile()
@@ -591,9 +577,8 @@ private slots:
         QVERIFY(QFile::link("fehlt.mdb", "maschine.mdb"));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(!rs.isOpen());
-        QCOMPARE(rs.problem(),
-                 QString("maschine.mdb kann nicht gelesen werden (die Verknüpfung führt zu keiner "
-                         "Datei); die Datei bleibt unverändert."));
+        QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (die Verknüpfung führt zu keiner "
+                                       "Datei); die Datei bleibt unverändert."));
         QVERIFY(!QFile::exists("fehlt.mdb"));
     }
 
@@ -604,9 +589,8 @@ private slots:
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", "zwei\nZeilen " + QString(50000, 'x')));
         QVERIFY(!rs.update());
-        QCOMPARE(rs.problem(),
-                 "maschine.mdb: Der Datensatz wurde nicht gespeichert („zwei Zeilen " + QString(27, 'x')
-                     + "…“ ist keine Zahl).");
+        QCOMPARE(rs.problem(), "maschine.mdb: Der Datensatz wurde nicht gespeichert („zwei Zeilen "
+                                   + QString(27, 'x') + "…“ ist keine Zahl).");
     }
 
     // A kill while a missing file was created leaves its temporary file and
@@ -624,8 +608,8 @@ private slots:
             QVERIFY(rs.isOpen());
             QCOMPARE(rs.problem(), QString());
         }
-        QCOMPARE(entries(),
-                 (QStringList{"maschine.mdb", "maschine.mdb.Zz9Yy8", "maschine.mdb.a1B2c3d4", "maschine.mdb.bak"}));
+        QCOMPARE(entries(), (QStringList{"maschine.mdb", "maschine.mdb.Zz9Yy8", "maschine.mdb.a1B2c3d4",
+                                         "maschine.mdb.bak"}));
     }
 
     void readOnlyFileIsShownButNotChanged()
@@ -787,10 +771,9 @@ private slots:
     // of the file, is listed once, after the file's records.
     void newRecordWithATypedRowId()
     {
-        QVERIFY(run("maschine.mdb",
-                    {"CREATE TABLE maschine (Nr INTEGER PRIMARY KEY, Abstand REAL)",
-                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                     "INSERT INTO maschine SELECT i, i FROM n"}));
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Nr INTEGER PRIMARY KEY, Abstand REAL)",
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                                     "INSERT INTO maschine SELECT i, i FROM n"}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(rs.deleteCurrent());
         QVERIFY(rs.addNew());
@@ -812,9 +795,8 @@ private slots:
         QVERIFY(run("maschine.mdb", {"DELETE FROM maschine WHERE rowid > 500"}));
         QCOMPARE(rs.rowCount(), 1000);
         QCOMPARE(text(rs, 900, "Abstand"), QString());
-        QCOMPARE(rs.problem(),
-                 QString("maschine.mdb konnte nicht ganz gelesen werden (ein anderes Programm hat "
-                         "inzwischen Datensätze gelöscht)."));
+        QCOMPARE(rs.problem(), QString("maschine.mdb konnte nicht ganz gelesen werden (ein anderes Programm hat "
+                                       "inzwischen Datensätze gelöscht)."));
         QVERIFY(!type(rs, 900, "Abstand", "5"));
         QCOMPARE(text(rs, 400, "Abstand"), QString("401"));
         QCOMPARE(rows("maschine.mdb", "maschine").size(), 500);
@@ -833,9 +815,8 @@ private slots:
         // A new file change counter: SQLite reads the file again.
         QVERIFY(patch("maschine.mdb", 24, QByteArray("\x7f\x7f\x7f\x7f", 4)));
         QCOMPARE(text(rs, 39999, "Abstand"), QString());
-        QCOMPARE(rs.problem(),
-                 QString("maschine.mdb konnte nicht ganz gelesen werden (die Datei ist beschädigt oder "
-                         "keine Tabellendatei)."));
+        QCOMPARE(rs.problem(), QString("maschine.mdb konnte nicht ganz gelesen werden (die Datei ist beschädigt oder "
+                                       "keine Tabellendatei)."));
         QVERIFY(!type(rs, 39999, "Abstand", "5"));
     }
 
@@ -855,9 +836,9 @@ private slots:
     void valuesCompareExactly()
     {
         QFETCH(QString, stored);
-        QVERIFY(run("maschine.mdb",
-                    {"CREATE TABLE maschine (Abstand REAL, Extra)", "INSERT INTO maschine VALUES (300, " + stored + ")",
-                     "INSERT INTO maschine VALUES (400, " + stored + ")"}));
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand REAL, Extra)",
+                                     "INSERT INTO maschine VALUES (300, " + stored + ")",
+                                     "INSERT INTO maschine VALUES (400, " + stored + ")"}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", "310"));
         QVERIFY2(rs.update(), qPrintable(rs.problem()));
@@ -893,15 +874,13 @@ private slots:
         QVERIFY(run("maschine.mdb", {elsewhere}));
         if (deleting) {
             QVERIFY(!rs.deleteCurrent());
-            QCOMPARE(rs.problem(),
-                     QString("maschine.mdb: Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
-                             "einem anderen Programm geändert oder gelöscht)."));
+            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
+                                           "einem anderen Programm geändert oder gelöscht)."));
         } else {
             QVERIFY(type(rs, 0, "Abstand", "320"));
             QVERIFY(!rs.update());
-            QCOMPARE(rs.problem(),
-                     QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
-                             "von einem anderen Programm geändert oder gelöscht)."));
+            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
+                                           "von einem anderen Programm geändert oder gelöscht)."));
         }
         QStringList texts;
         for (int row = 0; row < rs.rowCount(); ++row)
@@ -924,9 +903,8 @@ private slots:
         QVERIFY(QFile::setPermissions("maschine.mdb", {}));
         {
             RecordSet rs(kalmero::machineTable());
-            QCOMPARE(rs.problem(),
-                     QString("maschine.mdb kann nicht gelesen werden (keine Berechtigung); die Datei "
-                             "bleibt unverändert."));
+            QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (keine Berechtigung); die Datei "
+                                           "bleibt unverändert."));
         }
         QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner));
 
@@ -950,10 +928,9 @@ private slots:
         {
             RecordSet rs(kalmero::machineTable());
             QVERIFY(!rs.isOpen());
-            QCOMPARE(rs.problem(),
-                     QString("maschine.mdb kann nicht gelesen werden (eine unterbrochene Änderung kann "
-                             "nicht zurückgenommen werden, weil die Datei nicht geschrieben werden "
-                             "darf); die Datei bleibt unverändert."));
+            QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (eine unterbrochene Änderung kann "
+                                           "nicht zurückgenommen werden, weil die Datei nicht geschrieben werden "
+                                           "darf); die Datei bleibt unverändert."));
         }
         // Once it may be written, the crashed save is rolled back.
         QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner));
@@ -964,9 +941,8 @@ private slots:
 
     void furtherFieldsAreShownAndEdited()
     {
-        QVERIFY(run("maschine.mdb",
-                    {"CREATE TABLE maschine (Nr INTEGER, Abstand REAL, \"Be\"\"merkung\" TEXT)",
-                     "INSERT INTO maschine VALUES (1, 300, 'alt')"}));
+        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Nr INTEGER, Abstand REAL, \"Be\"\"merkung\" TEXT)",
+                                     "INSERT INTO maschine VALUES (1, 300, 'alt')"}));
         {
             RecordSet rs(kalmero::machineTable());
             QCOMPARE(rs.columnCount(), 3);
