@@ -4,6 +4,7 @@
 #include "helix/helixwiring.h"
 #include "masterdata/masterdatawiring.h"
 #include "print/printwiring.h"
+#include "sketch/sketchpanel.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/textbox.h"
 #include "ui/main/eingang.h"
@@ -30,13 +31,18 @@ Program::Program()
     Forms &forms = *m_forms;
     forms.registerForm(Window::Eingang, [&forms] { return new Eingang(forms); });
     forms.registerForm(Window::hinweis, [&forms] { return new Hinweis(forms); });
-    forms.registerForm(Window::frmradius, [this, &forms] { return new FrmRadius(*m_eingang, forms); });
+    forms.registerForm(Window::frmradius, [this, &forms] {
+        auto *dialog = new FrmRadius(*m_eingang, forms);
+        followInfeedDialog(*dialog);
+        return dialog;
+    });
 
     m_eingang = forms.show<Eingang>();
     // Maximized; without a window manager that alone would not fill the screen.
     if (QScreen *screen = m_eingang->screen())
         m_eingang->setGeometry(screen->availableGeometry());
     m_eingang->setWindowState(Qt::WindowMaximized);
+    attachSketch();
     QObject::connect(m_eingang->ui.zustellung, &QPushButton::clicked, m_eingang,
                      [this] { FrmRadius::open(*m_forms, *m_eingang); });
 
@@ -67,6 +73,31 @@ Program::Program()
 }
 
 Program::~Program() = default;
+
+void Program::attachSketch()
+{
+    m_sketch = new SketchPanel(*m_eingang);
+    const Eingang::Ui &ui = m_eingang->ui;
+    for (TextBox *field : {ui.txtmat, ui.txtmas, ui.txtrolle, ui.txtradius, ui.txtbruecke, ui.txtabzug, ui.txts,
+                           ui.txtdz})
+        QObject::connect(field, &QLineEdit::textChanged, m_sketch, &SketchPanel::refresh);
+    QObject::connect(m_forms.get(), &Forms::unloaded, m_sketch, [this](Window window) {
+        if (window == Window::frmradius)
+            m_sketch->setPreviewRadius(std::nullopt);
+    });
+}
+
+void Program::followInfeedDialog(FrmRadius &dialog)
+{
+    // The radius typed into the open dialog is shown before OK writes it;
+    // once the dialog is gone the main window's radius is shown again.
+    if (!m_sketch)
+        return;
+    QPointer<SketchPanel> sketch = m_sketch;
+    sketch->setPreviewRadius(dialog.ui.radius->text());
+    QObject::connect(dialog.ui.radius, &QLineEdit::textChanged, sketch,
+                     [sketch](const QString &radius) { sketch->setPreviewRadius(radius); });
+}
 
 namespace {
 

@@ -6,6 +6,8 @@ namespace kalmero {
 
 class Eingang;
 class Forms;
+class FrmRadius;
+class SketchPanel;
 
 // The whole program: every window registered by name and every button of the
 // main window wired to the dialog it opens. This is the one place that knows
@@ -18,10 +20,16 @@ public:
 
     Forms &forms() { return *m_forms; }
     Eingang &eingang() { return *m_eingang; }
+    // The sketch of the bend on the main window.
+    SketchPanel &sketch() { return *m_sketch; }
 
 private:
+    void attachSketch();
+    void followInfeedDialog(FrmRadius &dialog);
+
     std::unique_ptr<Forms> m_forms;
     Eingang *m_eingang = nullptr;
+    SketchPanel *m_sketch = nullptr;
 };
 
 // Sets the look shared by every window and the language of the toolkit's own

@@ -1,0 +1,115 @@
+// The sketch of the bend redrawn after a field change, on a main window of
+// 1920 × 1080: the radius field written (as the infeed dialog's OK writes it),
+// the sketch recomputed and painted at once. The goal is a median of at most
+// 2 ms on the development machine; "ratio" sets the median against the floor,
+// a plain panel of the same size that only fills its ground, painted in the
+// same run.
+
+#include "app/program.h"
+#include "sketch/sketchpanel.h"
+#include "ui/kit/look.h"
+#include "ui/main/eingang.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The floor: a panel that paints nothing but its ground.
+class GroundOnly : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), kalmero::look::panelBlue); }
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void fillJob(kalmero::Eingang &eingang)
+{
+    eingang.ui.txtmat->setText("40");
+    eingang.ui.txtmas->setText("300");
+    eingang.ui.txtrolle->setText("50");
+    eingang.ui.txtbruecke->setText("300");
+    eingang.ui.txtabzug->setText("0");
+    eingang.ui.txtradius->setText("500");
+}
+
+void RedrawAfterFieldChange(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir.path());
+    const auto program = kalmero::start();
+    kalmero::Eingang &eingang = program->eingang();
+    eingang.setGeometry(0, 0, 1920, 1080);
+    QCoreApplication::processEvents();
+    kalmero::SketchPanel &sketch = program->sketch();
+    if (!sketch.isVisible()) {
+        state.SkipWithError("the sketch is not shown at 1920x1080");
+        return;
+    }
+    fillJob(eingang);
+
+    GroundOnly ground(&eingang);
+    ground.setGeometry(sketch.geometry());
+    ground.show();
+    ground.lower();
+    std::vector<double> floorTimes;
+    for (int i = 0; i < 200; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        ground.repaint();
+        floorTimes.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    ground.hide();
+    QCoreApplication::processEvents();
+
+    std::vector<double> times;
+    int i = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        eingang.ui.txtradius->setText(i++ % 2 ? "500" : "1000");
+        sketch.repaint();
+        times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    const double floor = median(floorTimes);
+    state.counters["median_ms"] = median(times);
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? median(times) / floor : 0.0;
+    state.counters["panel_w"] = sketch.width();
+    state.counters["panel_h"] = sketch.height();
+    QDir::setCurrent(oldDir);
+}
+BENCHMARK(RedrawAfterFieldChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
