@@ -119,6 +119,8 @@ BendGeometry ComputeBendGeometry(const JobTexts &job, const Separators &seps)
         g.bendCentre = {0, 0};
         g.outerRadius = g.R;
         g.innerRadius = g.noMaterial ? 0.0 : g.R - g.M;
+        // The middle roll stays above the dropped tube.
+        g.middleRoll.y = std::max(g.middleRollStraight, g.R + g.r);
         return g;
     }
 

@@ -208,7 +208,7 @@ QRectF SketchPanel::worldBounds() const
         return QRectF(left, bottom, right - left, top - bottom);
     }
     include({-g.a / 2 - g.r, -g.r});
-    include({g.a / 2 + g.r, g.middleRollStraight + g.r});
+    include({g.a / 2 + g.r, std::max(g.middleRollStraight, g.middleRoll.y) + g.r});
     if (g.unreachable) {
         include({g.bendCentre.x - g.outerRadius, g.bendCentre.y - g.outerRadius});
         include({g.bendCentre.x + g.outerRadius, g.bendCentre.y + g.outerRadius});
@@ -405,7 +405,7 @@ void SketchPanel::paintEvent(QPaintEvent *)
     const double dimY = toPanel(g.leftRoll).y() + k * g.r + 14;
     p.setPen(thin);
     for (const calc::Point c : {g.leftRoll, g.rightRoll})
-        p.drawLine(toPanel(c), QPointF(toPanel(c).x(), dimY + 4));
+        p.drawLine(toPanel({c.x, c.y - g.r}) + QPointF(0, 3), QPointF(toPanel(c).x(), dimY + 4));
     doubleArrow(p, QPointF(toPanel(g.leftRoll).x(), dimY), QPointF(toPanel(g.rightRoll).x(), dimY));
     label(QPointF(toPanel({0, 0}).x(), dimY + 2), t::kShaftDistance.arg(aText), Qt::AlignHCenter | Qt::AlignTop,
           kBlack);
