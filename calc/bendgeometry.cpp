@@ -161,8 +161,8 @@ int VerticalExaggeration(const BendGeometry &job)
 {
     if (!job.hasBend() || job.lowering <= 0)
         return 1;
-    // The lowering should show as a twentieth of the machine's width at least.
-    const double wanted = (job.a + 2 * job.r) / 20;
+    // The lowering should show as a fortieth of the machine's width at least.
+    const double wanted = (job.a + 2 * job.r) / 40;
     int factor = 1;
     for (int decade = 1; decade <= 100000000; decade *= 10) {
         for (const int step : {1, 2, 5}) {

@@ -27,12 +27,14 @@ constexpr QRect kTitlePlace(kInset, 4, 200, 22);
 constexpr int kLegendTop = 26, kLegendHeight = 14;
 constexpr int kLineHeight = 16;
 // Room around the drawing for the dimensions and their labels.
-constexpr double kDimensionRoom = 34, kSideRoom = 14, kTopRoom = 18;
+constexpr double kDimensionRoom = 34, kSideRoom = 14, kTopRoom = 44;
 constexpr int kArcSteps = 120;
 
 const QColor kBlack(0, 0, 0);
 // Where the middle roll would stand on a straight tube.
 const QColor kStraightGrey(96, 96, 96);
+// The measuring bridge's bar.
+const QColor kBridgeGrey(80, 80, 80);
 
 QRect largestWithAspect(const QRect &room, int aspectW, int aspectH)
 {
@@ -239,10 +241,10 @@ void SketchPanel::fit(const QRectF &room)
         return;
     }
     m_scale = std::min(room.width() / world.width(), room.height() / world.height());
-    // Centred across, standing on the bottom of the room.
-    const double usedWidth = world.width() * m_scale;
+    // Centred in the room.
+    const double usedWidth = world.width() * m_scale, usedHeight = world.height() * m_scale;
     m_origin = QPointF(room.left() + (room.width() - usedWidth) / 2 - world.left() * m_scale,
-                       room.bottom() + world.top() * m_scale);
+                       room.bottom() - (room.height() - usedHeight) / 2 + world.top() * m_scale);
 }
 
 void SketchPanel::paintEvent(QPaintEvent *)
@@ -257,7 +259,7 @@ void SketchPanel::paintEvent(QPaintEvent *)
     p.setFont(look::boldFont(this, 12, true));
     p.drawText(kTitlePlace, Qt::AlignLeft | Qt::AlignVCenter, t::kTitle);
     QFont small = font();
-    small.setPointSizeF(7);
+    small.setPointSizeF(8);
     p.setFont(small);
     p.drawText(QRect(kInset, kLegendTop, width() - 2 * kInset, kLegendHeight), Qt::AlignLeft | Qt::AlignVCenter,
                t::kLegend);
@@ -292,6 +294,9 @@ void SketchPanel::paintEvent(QPaintEvent *)
     const calc::BendGeometry &g = m_shown;
     if (!g.hasMachine())
         return;
+    // The values are read from the drawing as from the fields: bold, and
+    // larger on a larger panel.
+    p.setFont(look::boldFont(this, std::clamp(height() / 75.0, 8.0, 11.0)));
     p.setClipRect(QRect(1, kLegendTop + kLegendHeight, width() - 2, statusTop - kLegendTop - kLegendHeight));
     const double k = m_scale;
     const auto P = [this](double x, double y) { return toPanel({x, y}); };
@@ -401,8 +406,11 @@ void SketchPanel::paintEvent(QPaintEvent *)
     }
     roll(g.middleRoll);
 
-    // Dimensions: a under the rolls, r on the right roll.
-    const double dimY = toPanel(g.leftRoll).y() + k * g.r + 14;
+    // Dimensions: a under everything drawn, r on the right roll.
+    double lowest = -g.r;
+    if (g.unreachable || g.hasBend())
+        lowest = std::min(lowest, g.bendCentre.y - g.outerRadius);
+    const double dimY = toPanel({0, lowest}).y() + 14;
     p.setPen(thin);
     for (const calc::Point c : {g.leftRoll, g.rightRoll})
         p.drawLine(toPanel({c.x, c.y - g.r}) + QPointF(0, 3), QPointF(toPanel(c).x(), dimY + 4));
@@ -437,10 +445,13 @@ void SketchPanel::paintEvent(QPaintEvent *)
     p.setPen(red);
     const QPointF arrowStart = (fedTop.y() - straightTop.y() < 16) ? fedTop - QPointF(0, 22) : straightTop;
     arrow(p, arrowStart, fedTop, 9);
-    const QPointF infeedLabel = (arrowStart + fedTop) / 2 + QPointF(8, 0);
+    // The two infeeds stand above the arrow, clear of the rolls.
     if (!m_job.sText.empty()) {
-        label(infeedLabel, t::kStepwise.arg(qtext(m_job.sText)), Qt::AlignLeft | Qt::AlignBottom, look::red);
-        label(infeedLabel, t::kDirect.arg(qtext(m_job.zText)), Qt::AlignLeft | Qt::AlignTop, look::red);
+        const double lineHeight = QFontMetricsF(p.font()).height();
+        const QPointF above = arrowStart - QPointF(0, 3);
+        label(above - QPointF(0, lineHeight), t::kStepwise.arg(qtext(m_job.sText)), Qt::AlignHCenter | Qt::AlignBottom,
+              look::red);
+        label(above, t::kDirect.arg(qtext(m_job.zText)), Qt::AlignHCenter | Qt::AlignBottom, look::red);
     }
 
     // The measuring bridge on the inner arc, its gauge touching the arc in the middle.
@@ -450,18 +461,19 @@ void SketchPanel::paintEvent(QPaintEvent *)
     const QPointF tip = toPanel(g.gaugeTip);
     const QPointF away = unit(toPanel(g.bridgeMiddle) - tip);
     const QPointF middle = toPanel(g.bridgeMiddle);
-    const double leg = 6, bar = 5;
+    const double leg = 14, bar = 6;
     const QPolygonF beam{leftFoot + away * leg, rightFoot + away * leg, rightFoot + away * (leg + bar),
                          leftFoot + away * (leg + bar)};
-    p.setPen(thin);
-    p.setBrush(kBlack);
+    p.setPen(QPen(kBlack, 3, Qt::SolidLine, Qt::FlatCap));
     p.drawLine(leftFoot, leftFoot + away * leg);
     p.drawLine(rightFoot, rightFoot + away * leg);
+    p.setPen(thin);
+    p.setBrush(kBridgeGrey);
     p.drawPolygon(beam);
     const QPointF barMiddle = middle + away * (leg + bar);
     p.setPen(QPen(kBlack, 1.5));
     p.drawLine(tip, barMiddle);
-    const double dial = 8;
+    const double dial = 11;
     p.setBrush(look::white);
     p.drawEllipse(barMiddle + away * dial, dial, dial);
     p.setPen(QPen(look::red, 1.5));

@@ -220,10 +220,10 @@ private slots:
     {
         QTest::addColumn<QString>("radius");
         QTest::addColumn<int>("factor");
-        QTest::newRow("deep enough") << "500" << 1;
-        QTest::newRow("1000") << "1000" << 2;
-        QTest::newRow("2000") << "2000" << 5;
-        QTest::newRow("100000") << "100000" << 200;
+        QTest::newRow("deep enough 500") << "500" << 1;
+        QTest::newRow("deep enough 1000") << "1000" << 1;
+        QTest::newRow("2000") << "2000" << 2;
+        QTest::newRow("100000") << "100000" << 100;
     }
     void shallowBendIsExaggerated()
     {

@@ -235,10 +235,10 @@ private slots:
     void exaggeratesAShallowBend()
     {
         QVERIFY(knownJob("100000"));
-        QCOMPARE(panel()->exaggeration(), 200);
+        QCOMPARE(panel()->exaggeration(), 100);
         QCOMPARE(panel()->job().R, 100000.0);
-        QVERIFY(std::abs(panel()->shown().lowering - 200 * panel()->job().lowering) < 1e-6 * 200);
-        QCOMPARE(texts::kExaggerated.arg(panel()->exaggeration()), QString("Höhen überhöht ×200"));
+        QVERIFY(std::abs(panel()->shown().lowering - 100 * panel()->job().lowering) < 1e-6 * 100);
+        QCOMPARE(texts::kExaggerated.arg(panel()->exaggeration()), QString("Höhen überhöht ×100"));
     }
 
     void footnoteShowsUnderTheDrawing()
