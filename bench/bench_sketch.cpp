@@ -8,6 +8,7 @@
 #include "app/program.h"
 #include "sketch/sketchpanel.h"
 #include "ui/kit/look.h"
+#include "ui/kit/textbox.h"
 #include "ui/main/eingang.h"
 
 #include <benchmark/benchmark.h>
@@ -18,8 +19,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -32,6 +35,21 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), kalmero::look::panelBlue); }
+};
+
+// Counts the paints a widget receives, so that a repaint that paints nothing
+// (a window not yet exposed) is not taken for a fast one.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(QWidget *widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+    long paints = 0;
 };
 
 double median(std::vector<double> v)
@@ -57,10 +75,21 @@ void RedrawAfterFieldChange(benchmark::State &state)
     QDir::setCurrent(dir.path());
     const auto program = kalmero::start();
     kalmero::Eingang &eingang = program->eingang();
-    eingang.setGeometry(0, 0, 1920, 1080);
-    QCoreApplication::processEvents();
     kalmero::SketchPanel &sketch = program->sketch();
-    if (!sketch.isVisible()) {
+    QElapsedTimer settling;
+    settling.start();
+    // Once the window has been maximized on the platform's screen, it is
+    // made as large as a 1920 × 1080 screen.
+    while (!(eingang.windowHandle() && eingang.windowHandle()->isExposed()) && settling.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    eingang.setGeometry(0, 0, 1920, 1080);
+    PaintCounter sketchPaints(&sketch);
+    while ((!sketch.isVisible() || eingang.width() != 1920 || sketchPaints.paints == 0) && settling.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    if (!sketch.isVisible() || sketchPaints.paints == 0) {
+        std::fprintf(stderr, "visible %d width %d paints %ld\n", int(sketch.isVisible()), eingang.width(),
+                     sketchPaints.paints);
         state.SkipWithError("the sketch is not shown at 1920x1080");
         return;
     }
@@ -68,8 +97,11 @@ void RedrawAfterFieldChange(benchmark::State &state)
 
     GroundOnly ground(&eingang);
     ground.setGeometry(sketch.geometry());
+    // In the sketch's place while it is measured.
+    sketch.hide();
     ground.show();
-    ground.lower();
+    QCoreApplication::processEvents();
+    PaintCounter groundPaints(&ground);
     std::vector<double> floorTimes;
     for (int i = 0; i < 200; ++i) {
         QElapsedTimer timer;
@@ -78,7 +110,13 @@ void RedrawAfterFieldChange(benchmark::State &state)
         floorTimes.push_back(timer.nsecsElapsed() / 1e6);
     }
     ground.hide();
+    sketch.show();
     QCoreApplication::processEvents();
+    if (groundPaints.paints < 200) {
+        state.SkipWithError("the floor was not painted");
+        return;
+    }
+    const long paintsBefore = sketchPaints.paints;
 
     std::vector<double> times;
     int i = 0;
@@ -88,6 +126,10 @@ void RedrawAfterFieldChange(benchmark::State &state)
         eingang.ui.txtradius->setText(i++ % 2 ? "500" : "1000");
         sketch.repaint();
         times.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    if (sketchPaints.paints - paintsBefore < long(times.size())) {
+        state.SkipWithError("the sketch was not painted on every change");
+        return;
     }
     const double floor = median(floorTimes);
     state.counters["median_ms"] = median(times);
