@@ -67,6 +67,24 @@ void arrow(QPainter &p, QPointF from, QPointF to, double head = 7)
     p.restore();
 }
 
+// A large shape: its area filled without smoothing (the cheaper way, which
+// keeps a redraw within a frame), its outline drawn smooth over the rough edge.
+void fillAndOutline(QPainter &p, const QPainterPath &shape, const QColor &fill, const QPen &outline)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, false);
+    p.fillPath(shape, fill);
+    p.restore();
+    p.strokePath(shape, outline);
+}
+
+QPainterPath circle(QPointF centre, double radius)
+{
+    QPainterPath path;
+    path.addEllipse(centre, radius, radius);
+    return path;
+}
+
 void doubleArrow(QPainter &p, QPointF from, QPointF to)
 {
     const QPointF middle = (from + to) / 2;
@@ -300,7 +318,8 @@ void SketchPanel::paintEvent(QPaintEvent *)
     p.setClipRect(QRect(1, kLegendTop + kLegendHeight, width() - 2, statusTop - kLegendTop - kLegendHeight));
     const double k = m_scale;
     const auto P = [this](double x, double y) { return toPanel({x, y}); };
-    const QPen line(kBlack, 1.5);
+    // Outlines one pixel wide: the toolkit draws those smooth on a fast path.
+    const QPen line(kBlack, 1);
     const QPen thin(kBlack, 1);
     const QPen red(look::red, 2);
 
@@ -311,9 +330,7 @@ void SketchPanel::paintEvent(QPaintEvent *)
         p.drawEllipse(c, dot, dot);
     };
     const auto roll = [&](calc::Point c) {
-        p.setPen(line);
-        p.setBrush(look::white);
-        p.drawEllipse(toPanel(c), k * g.r, k * g.r);
+        fillAndOutline(p, circle(toPanel(c), k * g.r), look::white, line);
         shaft(toPanel(c));
     };
     const auto label = [&](QPointF at, const QString &text, Qt::Alignment align, const QColor &color) {
@@ -366,9 +383,7 @@ void SketchPanel::paintEvent(QPaintEvent *)
         ring.addEllipse(toPanel(g.bendCentre), k * g.outerRadius, k * g.outerRadius);
         if (g.innerRadius > 0)
             ring.addEllipse(toPanel(g.bendCentre), k * g.innerRadius, k * g.innerRadius);
-        p.setPen(red);
-        p.setBrush(look::lightRed);
-        p.drawPath(ring);
+        fillAndOutline(p, ring, look::lightRed, red);
     } else if (g.hasBend()) {
         QPolygonF outer, inner;
         for (int i = 0; i <= kArcSteps; ++i) {
@@ -384,9 +399,9 @@ void SketchPanel::paintEvent(QPaintEvent *)
             std::reverse(inner.begin(), inner.end());
             section << inner;
             section << outer.first();
-            p.setPen(line);
-            p.setBrush(look::dialogBlue);
-            p.drawPolygon(section);
+            QPainterPath tube;
+            tube.addPolygon(section);
+            fillAndOutline(p, tube, look::dialogBlue, line);
         } else {
             p.setPen(QPen(kBlack, 2));
             p.setBrush(Qt::NoBrush);
