@@ -78,8 +78,8 @@ void Program::attachSketch()
 {
     m_sketch = new SketchPanel(*m_eingang);
     const Eingang::Ui &ui = m_eingang->ui;
-    for (TextBox *field : {ui.txtmat, ui.txtmas, ui.txtrolle, ui.txtradius, ui.txtbruecke, ui.txtabzug, ui.txts,
-                           ui.txtdz})
+    for (TextBox *field :
+         {ui.txtmat, ui.txtmas, ui.txtrolle, ui.txtradius, ui.txtbruecke, ui.txtabzug, ui.txts, ui.txtdz})
         QObject::connect(field, &QLineEdit::textChanged, m_sketch, &SketchPanel::refresh);
     QObject::connect(m_forms.get(), &Forms::unloaded, m_sketch, [this](Window window) {
         if (window == Window::frmradius)

@@ -113,8 +113,8 @@ BendGeometry ComputeBendGeometry(const JobTexts &job, const Separators &seps)
     if (!g.hasRolls() || g.noRadius)
         return g;
 
-    g.unreachable = CheckInfeedInputs(job.rollRadius, job.radius, job.shaftDistance, seps)
-        == InfeedRefusal::RadiusTooSmall;
+    g.unreachable
+        = CheckInfeedInputs(job.rollRadius, job.radius, job.shaftDistance, seps) == InfeedRefusal::RadiusTooSmall;
     if (g.unreachable) {
         g.bendCentre = {0, 0};
         g.outerRadius = g.R;

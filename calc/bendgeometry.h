@@ -33,8 +33,7 @@ struct JobTexts
 struct BendGeometry
 {
     // Inputs that are missing, no number or not positive (the deduction may be 0).
-    bool noMaterial = false, noMachine = false, noRoll = false, noRadius = false, noBridge = false,
-         noDeduction = false;
+    bool noMaterial = false, noMachine = false, noRoll = false, noRadius = false, noBridge = false, noDeduction = false;
     // 4c² < a²: a tube bent that tight falls between the rolls and cannot rest on both.
     bool unreachable = false;
     // The bridge is wider than the inner diameter and cannot stand on the arc.
@@ -75,8 +74,8 @@ struct BendGeometry
     // the arc): both feet on the inner arc, the gauge's tip on the arc under
     // the middle of the bridge, and the middle of the chord between the feet.
     Point bridgeLeftFoot, bridgeRightFoot, gaugeTip, bridgeMiddle;
-    double bridgeTilt = 0; // the turn, in radians from straight down
-    double sagitta = 0;    // height of the inner arc over the bridge's chord
+    double bridgeTilt = 0;              // the turn, in radians from straight down
+    double sagitta = 0;                 // height of the inner arc over the bridge's chord
     std::optional<std::string> reading; // what the gauge shows, as the measured-value field would
 };
 

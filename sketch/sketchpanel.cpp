@@ -159,12 +159,9 @@ void SketchPanel::setFootnote(const QString &text)
 void SketchPanel::refresh()
 {
     const Eingang::Ui &ui = m_eingang.ui;
-    const calc::JobTexts job{text(ui.txtmat),
-                             text(ui.txtmas),
-                             text(ui.txtrolle),
-                             m_previewRadius ? m_previewRadius->toStdString() : text(ui.txtradius),
-                             text(ui.txtbruecke),
-                             text(ui.txtabzug)};
+    const calc::JobTexts job{text(ui.txtmat),     text(ui.txtmas),
+                             text(ui.txtrolle),   m_previewRadius ? m_previewRadius->toStdString() : text(ui.txtradius),
+                             text(ui.txtbruecke), text(ui.txtabzug)};
     m_job = calc::ComputeBendGeometry(job, separators());
     m_exaggeration = calc::VerticalExaggeration(m_job);
     m_shown = m_exaggeration > 1
@@ -235,7 +232,8 @@ QRectF SketchPanel::worldBounds() const
     } else if (g.hasBend()) {
         for (int i = 0; i <= kArcSteps; ++i) {
             const double angle = g.arcFrom + (g.arcTo - g.arcFrom) * i / kArcSteps;
-            include({g.bendCentre.x + g.outerRadius * std::sin(angle), g.bendCentre.y - g.outerRadius * std::cos(angle)});
+            include(
+                {g.bendCentre.x + g.outerRadius * std::sin(angle), g.bendCentre.y - g.outerRadius * std::cos(angle)});
         }
         if (g.hasBridge()) {
             // The bridge stands a little above its feet, with its dial.
