@@ -92,7 +92,8 @@ void doubleArrow(QPainter &p, QPointF from, QPointF to)
     arrow(p, middle, to);
 }
 
-QString germanFixed(double value)
+// A value of the job written as its field would show it, in the user's format.
+QString asTheFieldsShow(double value)
 {
     return qtext(calc::FormatReal(calc::RoundHalfEven(value, 4), separators()));
 }
@@ -353,7 +354,7 @@ void SketchPanel::paintEvent(QPaintEvent *)
         p.drawText(box, Qt::AlignCenter, text);
     };
 
-    const QString aText = germanFixed(m_job.a);
+    const QString aText = asTheFieldsShow(m_job.a);
     if (!g.hasRolls()) {
         // The machine alone: its shafts, a apart.
         for (const calc::Point c : {g.leftRoll, g.rightRoll}) {
@@ -435,7 +436,7 @@ void SketchPanel::paintEvent(QPaintEvent *)
     const QPointF rEdge = rc + QPointF(k * g.r * std::cos(-M_PI / 4), -k * g.r * std::sin(-M_PI / 4));
     p.setPen(thin);
     arrow(p, rc, rEdge);
-    label(rEdge + QPointF(3, 0), t::kRollRadius.arg(germanFixed(m_job.r)), Qt::AlignLeft | Qt::AlignTop, kBlack);
+    label(rEdge + QPointF(3, 0), t::kRollRadius.arg(asTheFieldsShow(m_job.r)), Qt::AlignLeft | Qt::AlignTop, kBlack);
 
     if (!fedIn)
         return;
@@ -450,7 +451,7 @@ void SketchPanel::paintEvent(QPaintEvent *)
     const QPointF radiusEnd = onArc + towards * reach;
     p.setPen(thin);
     arrow(p, radiusEnd, onArc);
-    label(radiusEnd, t::kBendRadius.arg(germanFixed(m_job.R)), Qt::AlignHCenter | Qt::AlignBottom, kBlack);
+    label(radiusEnd, t::kBendRadius.arg(asTheFieldsShow(m_job.R)), Qt::AlignHCenter | Qt::AlignBottom, kBlack);
 
     // The infeed: the middle roll comes down by s from where it would touch a straight tube.
     const QPointF straightTop = P(0, g.middleRollStraight + g.r);
