@@ -5,6 +5,7 @@
 #include "masterdata/masterdatawiring.h"
 #include "print/printwiring.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/main/eingang.h"
 #include "ui/main/frmradius.h"
@@ -13,9 +14,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -90,10 +94,37 @@ void loadToolkitTranslations()
     }
 }
 
+// The program's icon, drawn from its SVG only at the sizes a window manager
+// asks for, when it asks: the start-up pays nothing for it, and no icon
+// engine plugin is loaded.
+class ProgramIconEngine : public QIconEngine
+{
+public:
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return look::svgPixmap(QStringLiteral(":/de.kalmero.Kalmero.svg"), size);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128)};
+    }
+    QIconEngine *clone() const override { return new ProgramIconEngine; }
+};
+
 } // namespace
+
+QIcon programIcon()
+{
+    return QIcon(new ProgramIconEngine);
+}
 
 std::unique_ptr<Program> start()
 {
+    QApplication::setWindowIcon(programIcon());
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setFont(QFont("DejaVu Sans", 8));
     loadToolkitTranslations();
