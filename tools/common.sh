@@ -7,6 +7,7 @@ KALMERO_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite qt6-svg-dev libgl-dev
     fonts-dejavu-core qt6-translations-l10n libbenchmark-dev poppler-utils
+    desktop-file-utils appstream
 )
 
 kalmero_install() {
