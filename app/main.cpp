@@ -6,6 +6,9 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -35,7 +38,14 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // Fontconfig reads its configuration and the caches of every installed
+    // font the first time text is laid out, a large part of the start-up.
+    // On a thread of its own that runs while the toolkit connects to the
+    // screen; it must be done before the first window lays out text, or the
+    // toolkit would start fontconfig a second time beside it.
+    std::thread fonts([] { FcInit(); });
     QApplication app(argc, argv);
+    fonts.join();
     const kalmero::CommandLine line = kalmero::parseCommandLine(QCoreApplication::arguments().mid(1));
     if (!line.error.isEmpty()) {
         std::fprintf(stderr, "%s\n", qPrintable(line.error));

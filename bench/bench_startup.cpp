@@ -7,6 +7,10 @@
 // come in pairs, in random order within each pair, so that load on the
 // machine hits both alike.
 //   bench_startup [pairs, default 15]
+// or, to compare with another build of the program,
+//   bench_startup PAIRS PROGRAM
+// Beside the time the table shows the processor time each process had used
+// by its first frame, on all its threads, which a busy machine disturbs less.
 // The platform is the environment's (QT_QPA_PLATFORM), offscreen when none
 // is set; tools/bench.sh runs it on an X server.
 #include <QApplication>
@@ -64,6 +68,7 @@ int bare(int argc, char *argv[], int widgets)
 struct Start
 {
     double ms = 0;     // exec to the first painted frame
+    double cpu = 0;    // processor time used by then
     long kb = 0;       // peak resident memory of the whole run
     int widgets = 0;   // widgets of the first window, as the probe counted them
     bool ok = false;
@@ -101,9 +106,11 @@ Start run(const std::vector<std::string> &command)
         line += c;
     const auto end = std::chrono::steady_clock::now();
     // The rest of what it prints is read so that it can end.
-    char rest[4096];
-    while (read(out[0], rest, sizeof rest) > 0) {
-    }
+    std::string rest;
+    char chunk[4096];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;)
+        rest.append(chunk, size_t(n));
+    std::sscanf(rest.c_str(), "cpu %lf", &s.cpu);
     close(out[0]);
     int status = 0;
     rusage usage{};
@@ -141,14 +148,14 @@ int main(int argc, char *argv[])
     const int pairs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     // The program ends through "Ende", the bare window when the probe has seen it.
     setenv("QT_QPA_GENERIC_PLUGINS", "kalmeroprobe:ende", 1);
-    const std::vector<std::string> program{KALMERO_PROGRAM, "--data", data};
+    const std::vector<std::string> program{argc > 2 ? argv[2] : KALMERO_PROGRAM, "--data", data};
     const Start first = run(program); // also warms the caches of the disk
     if (!first.ok)
         return 1;
     const std::vector<std::string> bareWindow{argv[0], "--bare", std::to_string(first.widgets)};
 
     std::mt19937 order(std::random_device{}());
-    std::vector<double> programMs, bareMs;
+    std::vector<double> programMs, bareMs, programCpu, bareCpu;
     long programKb = 0, bareKb = 0;
     int bareWidgets = 0;
     for (int i = 0; i < pairs; ++i) {
@@ -167,15 +174,20 @@ int main(int argc, char *argv[])
             return 1;
         programMs.push_back(p.ms);
         bareMs.push_back(b.ms);
+        programCpu.push_back(p.cpu);
+        bareCpu.push_back(b.cpu);
         programKb = std::max(programKb, p.kb);
         bareKb = std::max(bareKb, b.kb);
         bareWidgets = b.widgets;
     }
     const double pm = median(programMs), bm = median(bareMs);
-    std::printf("%-34s %10s %14s %8s\n", "exec to first painted frame", "median ms", "peak RSS KiB", "widgets");
-    std::printf("%-34s %10.1f %14ld %8d\n", "Kalmero main window", pm, programKb, first.widgets);
-    std::printf("%-34s %10.1f %14ld %8d\n", "bare Qt window, as many widgets", bm, bareKb, bareWidgets);
-    std::printf("%-34s %10.2f %14.2f\n", "ratio (goal at most 1.10)", pm / bm, double(programKb) / double(bareKb));
+    const double pc = median(programCpu), bc = median(bareCpu);
+    std::printf("%-34s %10s %10s %14s %8s\n", "exec to first painted frame", "median ms", "cpu ms", "peak RSS KiB",
+                "widgets");
+    std::printf("%-34s %10.1f %10.1f %14ld %8d\n", "Kalmero main window", pm, pc, programKb, first.widgets);
+    std::printf("%-34s %10.1f %10.1f %14ld %8d\n", "bare Qt window, as many widgets", bm, bc, bareKb, bareWidgets);
+    std::printf("%-34s %10.2f %10.2f %14.2f\n", "ratio (goal at most 1.10)", pm / bm, pc / bc,
+                double(programKb) / double(bareKb));
     rmdir(data);
     return 0;
 }

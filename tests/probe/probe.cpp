@@ -4,7 +4,8 @@
 //   QT_PLUGIN_PATH=<build>/tests/probe QT_QPA_GENERIC_PLUGINS=kalmeroprobe:ende kalmero
 // When every window shown at start has painted its first frame, it prints
 //   frame <widgets of the first window> <working directory>
-// and one line "window <name>" per visible window, "notice <text>" for an
+// then "cpu <milliseconds>", the processor time the process has used so far
+// on all its threads, and one line "window <name>" per visible window, "notice <text>" for an
 // open notice, then clicks the button named after the colon ("ende") the
 // way the operator would, or ends the event loop when no button is named.
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -56,6 +58,9 @@ private:
         m_done = true;
         std::printf("frame %d %s\n", m_first ? int(m_first->findChildren<QWidget *>().size()) : 0,
                     qPrintable(QDir::currentPath()));
+        timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::printf("cpu %.3f\n", cpu.tv_sec * 1e3 + cpu.tv_nsec / 1e6);
         for (QWidget *w : windows) {
             if (!w->isVisible())
                 continue;
