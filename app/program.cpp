@@ -94,15 +94,15 @@ void loadToolkitTranslations()
     }
 }
 
-// The program's icon, drawn from its SVG only at the sizes a window manager
-// asks for, when it asks: the start-up pays nothing for it, and no icon
-// engine plugin is loaded.
+// The program's icon at the sizes a window manager asks for, drawn from its
+// SVG at build time (no icon engine plugin is loaded, and the start-up does
+// not draw it), at other sizes and ratios when it is asked for.
 class ProgramIconEngine : public QIconEngine
 {
 public:
     QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
     {
-        return look::svgPixmap(QStringLiteral(":/de.kalmero.Kalmero.svg"), size);
+        return look::picture(QStringLiteral(":/desktop/de.kalmero.Kalmero.svg"), size);
     }
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
@@ -110,7 +110,7 @@ public:
     }
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
     {
-        return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48), QSize(64, 64), QSize(128, 128)};
+        return {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
     }
     QIconEngine *clone() const override { return new ProgramIconEngine; }
 };

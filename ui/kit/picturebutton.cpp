@@ -2,47 +2,20 @@
 
 #include "ui/kit/look.h"
 
-#include <QImage>
-#include <QResource>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
-#include <cstring>
-
 namespace kalmero {
-
-namespace {
-
-// The picture as drawn at build time for this size on a screen of the usual
-// pixel ratio (see bakepictures.cpp), or a null pixmap where there is none:
-// the same pixels, without drawing the SVG at every start.
-QPixmap bakedPicture(const QString &picture, const QSize &size, qreal ratio)
-{
-    if (ratio != 1.0)
-        return QPixmap();
-    const QResource baked(QStringLiteral("%1.%2x%3.argb").arg(picture).arg(size.width()).arg(size.height()));
-    const qint64 bytes = qint64(size.width()) * size.height() * 4;
-    if (!baked.isValid() || baked.compressionAlgorithm() != QResource::NoCompression || baked.size() != bytes)
-        return QPixmap();
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < size.height(); ++y)
-        std::memcpy(image.scanLine(y), baked.data() + qint64(y) * size.width() * 4, size.width() * 4);
-    return QPixmap::fromImage(std::move(image));
-}
-
-} // namespace
 
 PictureButton::PictureButton(const QString &name, const QString &caption, const QString &picture, const QColor &face,
                              QWidget *parent)
     : CommandButton(name, caption, face, parent)
 {
     setIconSize(QSize(48, 36));
-    if (!picture.isEmpty()) {
-        QPixmap pixmap = bakedPicture(picture, iconSize(), devicePixelRatioF());
-        if (pixmap.isNull())
-            pixmap = look::svgPixmap(picture, iconSize(), Qt::transparent, 0, devicePixelRatioF());
-        setIcon(QIcon(pixmap));
-    }
+    // Drawn at build time for the usual pixel ratio, so that the start-up
+    // need not draw the pictures.
+    if (!picture.isEmpty())
+        setIcon(QIcon(look::picture(picture, iconSize(), devicePixelRatioF())));
 }
 
 QRect PictureButton::pictureRect() const
