@@ -22,9 +22,9 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,10 +67,10 @@ int bare(int argc, char *argv[], int widgets)
 
 struct Start
 {
-    double ms = 0;     // exec to the first painted frame
-    double cpu = 0;    // processor time used by then
-    long kb = 0;       // peak resident memory of the whole run
-    int widgets = 0;   // widgets of the first window, as the probe counted them
+    double ms = 0;   // exec to the first painted frame
+    double cpu = 0;  // processor time used by then
+    long kb = 0;     // peak resident memory of the whole run
+    int widgets = 0; // widgets of the first window, as the probe counted them
     bool ok = false;
 };
 
@@ -117,8 +117,7 @@ Start run(const std::vector<std::string> &command)
     wait4(pid, &status, 0, &usage);
     s.ms = std::chrono::duration<double, std::milli>(end - begin).count();
     s.kb = usage.ru_maxrss;
-    s.ok = std::sscanf(line.c_str(), "frame %d", &s.widgets) == 1 && WIFEXITED(status)
-        && WEXITSTATUS(status) == 0;
+    s.ok = std::sscanf(line.c_str(), "frame %d", &s.widgets) == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (!s.ok)
         std::fprintf(stderr, "start-up run failed: %s (%s)\n", command[0].c_str(), line.c_str());
     return s;

@@ -28,8 +28,8 @@ int main(int argc, char *argv[])
     const QString folder = QFile::decodeName(argv[3]);
     for (int i = 4; i < argc; ++i) {
         const QString svg = QFile::decodeName(argv[i]);
-        const QImage image = kalmero::look::svgPixmap(svg, size).toImage().convertToFormat(
-            QImage::Format_ARGB32_Premultiplied);
+        const QImage image
+            = kalmero::look::svgPixmap(svg, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QFile out(QStringLiteral("%1/%2.%3x%4.argb")
                       .arg(folder, QFileInfo(svg).fileName())
                       .arg(size.width())
