@@ -81,12 +81,11 @@ QString enterDataFolder(const QString &folder)
     if (made || !QDir::setCurrent(shown)) {
         const int error = made ? made.value() : ENOTDIR;
         enterNowhere();
-        return QStringLiteral("Der Datenordner „%1“ lässt sich nicht anlegen (%2); die Tabellen bleiben leer.")
+        return QStringLiteral("Der Datenordner „%1“ lässt sich nicht anlegen (%2).")
             .arg(shown, folderReason(error, false));
     }
     if (const int error = writeError(shown))
-        return QStringLiteral("In den Datenordner „%1“ lässt sich nicht schreiben (%2); die Tabellen können nicht "
-                              "gespeichert werden.")
+        return QStringLiteral("In den Datenordner „%1“ lässt sich nicht schreiben (%2).")
             .arg(shown, folderReason(error, true));
     return QString();
 }

@@ -113,18 +113,15 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("a file where the folder should be")
             << "$TMP/file"
-            << "Der Datenordner „$TMP/file“ lässt sich nicht anlegen (an seiner Stelle steht eine Datei); die "
-               "Tabellen bleiben leer.";
+            << "Der Datenordner „$TMP/file“ lässt sich nicht anlegen (an seiner Stelle steht eine Datei).";
         QTest::newRow("below a file")
             << "$TMP/file/kalmero"
-            << "Der Datenordner „$TMP/file/kalmero“ lässt sich nicht anlegen (an seiner Stelle steht eine Datei); "
-               "die Tabellen bleiben leer.";
+            << "Der Datenordner „$TMP/file/kalmero“ lässt sich nicht anlegen (an seiner Stelle steht eine Datei).";
         // The system's process folder refuses files to everyone, the
         // administrator too.
         QTest::newRow("a folder that refuses files")
             << "/proc"
-            << "In den Datenordner „/proc“ lässt sich nicht schreiben (der Ordner nimmt keine Dateien an); die Tabellen "
-               "können nicht gespeichert werden.";
+            << "In den Datenordner „/proc“ lässt sich nicht schreiben (der Ordner nimmt keine Dateien an).";
     }
     void unusableFolder()
     {
