@@ -154,7 +154,7 @@ int main(int argc, char *argv[])
     const std::vector<std::string> bareWindow{argv[0], "--bare", std::to_string(first.widgets)};
 
     std::mt19937 order(std::random_device{}());
-    std::vector<double> programMs, bareMs, programCpu, bareCpu;
+    std::vector<double> programMs, bareMs, programCpu, bareCpu, pairRatios;
     long programKb = 0, bareKb = 0;
     int bareWidgets = 0;
     for (int i = 0; i < pairs; ++i) {
@@ -175,6 +175,7 @@ int main(int argc, char *argv[])
         bareMs.push_back(b.ms);
         programCpu.push_back(p.cpu);
         bareCpu.push_back(b.cpu);
+        pairRatios.push_back(p.ms / b.ms);
         programKb = std::max(programKb, p.kb);
         bareKb = std::max(bareKb, b.kb);
         bareWidgets = b.widgets;
@@ -187,6 +188,8 @@ int main(int argc, char *argv[])
     std::printf("%-34s %10.1f %10.1f %14ld %8d\n", "bare Qt window, as many widgets", bm, bc, bareKb, bareWidgets);
     std::printf("%-34s %10.2f %10.2f %14.2f\n", "ratio (goal at most 1.10)", pm / bm, pc / bc,
                 double(programKb) / double(bareKb));
+    // Each pair ran within a fraction of a second, under the same load.
+    std::printf("%-34s %10.2f\n", "median of the ratios of the pairs", median(pairRatios));
     rmdir(data);
     return 0;
 }
