@@ -1,5 +1,11 @@
+#include "app/datafolder.h"
+#include "app/program.h"
+#include "tests/testsupport.h"
+#include "ui/kit/forms.h"
+
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -15,6 +21,7 @@ class TestDataFolder : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_startDir;
     QString m_out, m_err;
     int m_exit = -1;
 
@@ -61,6 +68,7 @@ class TestDataFolder : public QObject
 private slots:
     void init()
     {
+        m_startDir = QDir::currentPath();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         for (const char *sub : {"home", "start"})
@@ -70,7 +78,11 @@ private slots:
         QFile file(tmp() + "/file");
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    void cleanup() { m_dir.reset(); }
+    void cleanup()
+    {
+        QDir::setCurrent(m_startDir);
+        m_dir.reset();
+    }
 
     void chosenFolder_data()
     {
@@ -139,6 +151,28 @@ private slots:
         QVERIFY(QDir(tmp() + "/start").isEmpty());
     }
 
+    // In a folder that cannot be used the table dialogs open empty and say
+    // in their line why, and no table file lands anywhere else.
+    void tableDialogsSayWhy_data() { unusableFolder_data(); }
+    void tableDialogsSayWhy()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, line);
+        folder.replace("$TMP", tmp());
+        QVERIFY(QDir::setCurrent(tmp() + "/start"));
+        QCOMPARE(kalmero::enterDataFolder(folder), line.replace("$TMP", tmp()));
+        const auto program = kalmero::start();
+        QWidget *dialog = program->forms().show(kalmero::Window::frmmas);
+        QVERIFY(dialog);
+        auto *why = dialog->findChild<QLabel *>("lbmeldung");
+        QVERIFY(why);
+        QVERIFY(!why->isHidden());
+        QVERIFY2(why->text().startsWith("maschine.mdb kann nicht angelegt werden ("), qPrintable(why->text()));
+        program->forms().unload(kalmero::Window::frmmas);
+        QVERIFY(QDir(tmp() + "/start").isEmpty());
+        QVERIFY(!QFileInfo::exists(tmp() + "/file/maschine.mdb"));
+    }
+
     void answersWithoutWindow_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -204,5 +238,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDataFolder)
+KALMERO_TEST_MAIN(TestDataFolder)
 #include "tst_datafolder.moc"
