@@ -6,6 +6,7 @@
 #include "print/printwiring.h"
 #include "sketch/sketchpanel.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
 #include "ui/main/eingang.h"
 #include "ui/main/frmradius.h"
@@ -14,9 +15,12 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFont>
+#include <QIcon>
+#include <QIconEngine>
 #include <QLabel>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -121,10 +125,37 @@ void loadToolkitTranslations()
     }
 }
 
+// The program's icon at the sizes a window manager asks for, drawn from its
+// SVG at build time (no icon engine plugin is loaded, and the start-up does
+// not draw it), at other sizes and ratios when it is asked for.
+class ProgramIconEngine : public QIconEngine
+{
+public:
+    QPixmap pixmap(const QSize &size, QIcon::Mode, QIcon::State) override
+    {
+        return look::picture(QStringLiteral(":/desktop/de.kalmero.Kalmero.svg"), size);
+    }
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        return {QSize(16, 16), QSize(32, 32), QSize(48, 48), QSize(64, 64)};
+    }
+    QIconEngine *clone() const override { return new ProgramIconEngine; }
+};
+
 } // namespace
+
+QIcon programIcon()
+{
+    return QIcon(new ProgramIconEngine);
+}
 
 std::unique_ptr<Program> start()
 {
+    QApplication::setWindowIcon(programIcon());
     QApplication::setStyle(QStyleFactory::create("Fusion"));
     QApplication::setFont(QFont("DejaVu Sans", 8));
     loadToolkitTranslations();

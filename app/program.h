@@ -2,6 +2,8 @@
 
 #include <memory>
 
+class QIcon;
+
 namespace kalmero {
 
 class Eingang;
@@ -32,7 +34,10 @@ private:
     SketchPanel *m_sketch = nullptr;
 };
 
-// Sets the look shared by every window and the language of the toolkit's own
+// The program's icon: a tube bent between three rolls. Every window shows it.
+QIcon programIcon();
+
+// Sets the icon and the look shared by every window and the language of the toolkit's own
 // dialogs and menus, then shows the main window maximized.
 // main() and the tests both start the program through it.
 std::unique_ptr<Program> start();

@@ -1,8 +1,12 @@
 #include "ui/kit/look.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QResource>
 #include <QSvgRenderer>
 #include <QWidget>
+
+#include <cstring>
 
 namespace kalmero::look {
 
@@ -38,6 +42,28 @@ QPixmap svgPixmap(const QString &resource, const QSize &size, const QColor &grou
         renderer.render(&painter, QRectF(corner, picture));
     }
     return pixmap;
+}
+
+QPixmap bakedPixmap(const QString &resource, const QSize &size, qreal ratio)
+{
+    if (ratio != 1.0)
+        return QPixmap();
+    const QResource baked(QStringLiteral("%1.%2x%3.argb").arg(resource).arg(size.width()).arg(size.height()));
+    const qint64 row = qint64(size.width()) * 4;
+    if (!baked.isValid() || baked.compressionAlgorithm() != QResource::NoCompression
+        || baked.size() != row * size.height())
+        return QPixmap();
+    // Copied row by row: resource data need not be aligned as an image's rows.
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < size.height(); ++y)
+        std::memcpy(image.scanLine(y), baked.data() + y * row, row);
+    return QPixmap::fromImage(std::move(image));
+}
+
+QPixmap picture(const QString &resource, const QSize &size, qreal ratio)
+{
+    QPixmap pixmap = bakedPixmap(resource, size, ratio);
+    return pixmap.isNull() ? svgPixmap(resource, size, Qt::transparent, 0, ratio) : pixmap;
 }
 
 } // namespace kalmero::look

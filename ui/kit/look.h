@@ -43,6 +43,14 @@ void setBackground(QWidget *widget, const QColor &color);
 QPixmap svgPixmap(const QString &resource, const QSize &size, const QColor &ground = Qt::transparent, int margin = 0,
                   qreal ratio = 1.0);
 
+// The pixels of the SVG resource drawn at build time at this size on a
+// transparent ground (kalmero_bake_pictures), for a screen of the usual pixel
+// ratio; a null pixmap where none were drawn or the ratio differs.
+QPixmap bakedPixmap(const QString &resource, const QSize &size, qreal ratio = 1.0);
+// The SVG resource on a transparent ground: its pixels drawn at build time
+// where there are some, else drawn now. The same pixels either way.
+QPixmap picture(const QString &resource, const QSize &size, qreal ratio = 1.0);
+
 } // namespace look
 
 } // namespace kalmero

@@ -12,8 +12,10 @@ PictureButton::PictureButton(const QString &name, const QString &caption, const 
     : CommandButton(name, caption, face, parent)
 {
     setIconSize(QSize(48, 36));
+    // Drawn at build time for the usual pixel ratio, so that the start-up
+    // need not draw the pictures.
     if (!picture.isEmpty())
-        setIcon(QIcon(look::svgPixmap(picture, iconSize(), Qt::transparent, 0, devicePixelRatioF())));
+        setIcon(QIcon(look::picture(picture, iconSize(), devicePixelRatioF())));
 }
 
 QRect PictureButton::pictureRect() const
