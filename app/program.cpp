@@ -2,9 +2,15 @@
 
 #include "helix/frmwendel.h"
 #include "helix/helixwiring.h"
+#include "journal/auftragsbuch.h"
+#include "journal/journal.h"
 #include "masterdata/masterdatawiring.h"
+#include "print/frmdruck.h"
 #include "print/printwiring.h"
+#include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
+#include "ui/kit/look.h"
+#include "ui/kit/twips.h"
 #include "ui/kit/textbox.h"
 #include "ui/main/eingang.h"
 #include "ui/main/frmradius.h"
@@ -15,6 +21,7 @@
 #include <QFont>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
 #include <QPushButton>
@@ -24,13 +31,35 @@
 
 namespace kalmero {
 
+namespace {
+
+// The helix radius of the open helix window, or an empty text; looking must
+// not open one.
+QString helixRadius(const Forms &forms)
+{
+    const FrmWendel *helix = forms.find<FrmWendel>();
+    return helix ? helix->field(&helix::HelixSheet::R)->text() : QString();
+}
+
+// The experience line stands right of the laid-out main window, near its top.
+constexpr int kExperienceMargin = 120;
+constexpr QRect kExperiencePlace(11880 + kExperienceMargin, 120, 5400, 615);
+
+} // namespace
+
 Program::Program()
-    : m_forms(std::make_unique<Forms>())
+    : m_journal(std::make_unique<journal::Journal>())
+    , m_forms(std::make_unique<Forms>())
 {
     Forms &forms = *m_forms;
     forms.registerForm(Window::Eingang, [&forms] { return new Eingang(forms); });
     forms.registerForm(Window::hinweis, [&forms] { return new Hinweis(forms); });
-    forms.registerForm(Window::frmradius, [this, &forms] { return new FrmRadius(*m_eingang, forms); });
+    forms.registerForm(Window::frmradius, [this, &forms] {
+        auto *dialog = new FrmRadius(*m_eingang, forms);
+        // After the dialog's own OK has computed the infeed.
+        QObject::connect(dialog->ui.Command1, &QPushButton::clicked, dialog, [this] { askExperience(); });
+        return dialog;
+    });
 
     m_eingang = forms.show<Eingang>();
     // Maximized; without a window manager that alone would not fill the screen.
@@ -53,11 +82,28 @@ Program::Program()
         dialog->ui.Label2->show();
         dialog->ui.radius->setLocked(true);
     });
-    registerPrint(forms, *m_eingang, [&forms] {
-        // Only an open helix window has a radius; looking must not open one.
-        const FrmWendel *helix = forms.find<FrmWendel>();
-        return helix ? helix->field(&helix::HelixSheet::R)->text() : QString();
-    });
+    registerPrint(
+        forms, *m_eingang, [&forms] { return helixRadius(forms); },
+        [this](const FrmDruck &sheet) {
+            // The rows as printed, an edited stepwise infeed or helix radius as edited.
+            journal::Entry entry;
+            entry.time = QDateTime::currentDateTime();
+            entry.kind = journal::Kind::Druck;
+            entry.order = sheet.ui.auftrag->text();
+            using Q = journal::Quantity;
+            entry.text(Q::Material) = sheet.ui.material->text();
+            entry.text(Q::ShaftDistance) = sheet.ui.maschine->text();
+            entry.text(Q::RollRadius) = sheet.ui.werkzeug->text();
+            entry.text(Q::BridgeWidth) = sheet.ui.messwkz->text();
+            entry.text(Q::Deduction) = sheet.ui.abzug->text();
+            entry.text(Q::DesiredRadius) = sheet.ui.radius->text();
+            entry.text(Q::DirectInfeed) = sheet.ui.zustellung->text();
+            entry.text(Q::StepwiseInfeed) = sheet.ui.swzust->text();
+            entry.text(Q::Reading) = sheet.ui.messwert->text();
+            entry.text(Q::HelixRadius) = sheet.ui.spiralrd->text();
+            m_journal->record(entry, separators());
+        });
+    registerJournal();
 
     // Unloading the main window ends the program.
     QObject::connect(&forms, &Forms::unloaded, &forms, [](Window window) {
@@ -67,6 +113,74 @@ Program::Program()
 }
 
 Program::~Program() = default;
+
+void Program::registerJournal()
+{
+    Forms &forms = *m_forms;
+    Eingang &main = *m_eingang;
+    forms.registerForm(Window::Auftragsbuch, [this, &forms] { return new Auftragsbuch(*m_journal, forms); });
+    QObject::connect(main.ui.auftragsbuch, &QPushButton::clicked, &main,
+                     [&forms] { forms.show(Window::Auftragsbuch); });
+
+    // A measurement evaluated: the fields as they show it, the reading as taken.
+    QObject::connect(&main, &Eingang::correctionWritten, &main, [this, &forms, &main](const QString &reading) {
+        const Eingang::Ui &job = main.ui;
+        journal::Entry entry;
+        entry.time = QDateTime::currentDateTime();
+        entry.kind = journal::Kind::Messung;
+        using Q = journal::Quantity;
+        entry.text(Q::Material) = job.txtmat->text();
+        entry.text(Q::ShaftDistance) = job.txtmas->text();
+        entry.text(Q::RollRadius) = job.txtrolle->text();
+        entry.text(Q::BridgeWidth) = job.txtbruecke->text();
+        entry.text(Q::Deduction) = job.txtabzug->text();
+        entry.text(Q::DesiredRadius) = job.txtradius->text();
+        entry.text(Q::DirectInfeed) = job.txtdz->text();
+        entry.text(Q::StepwiseInfeed) = job.txts->text();
+        entry.text(Q::Reading) = reading;
+        entry.text(Q::RadiusReached) = job.txtar->text();
+        entry.text(Q::Correction) = job.txtzuko->text();
+        entry.text(Q::HelixRadius) = helixRadius(forms);
+        m_journal->record(entry, separators());
+    });
+
+    // The experience of like jobs, as information beside the job: it changes no field.
+    auto *line = new QLabel(&main);
+    line->setObjectName("erfahrung");
+    line->setGeometry(twipsRect(kExperiencePlace.x(), kExperiencePlace.y(), kExperiencePlace.width(),
+                                kExperiencePlace.height()));
+    line->setWordWrap(true);
+    line->setAutoFillBackground(true);
+    line->setContentsMargins(6, 2, 6, 2);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, look::lightYellow);
+    p.setColor(QPalette::WindowText, Qt::black);
+    line->setPalette(p);
+    line->hide();
+    m_showExperience = [line](const QString &text) {
+        line->setText(text);
+        line->setVisible(!text.isEmpty());
+    };
+    QObject::connect(m_journal.get(), &journal::Journal::experienceFound, line,
+                     [this](const QString &text) { m_showExperience(text); });
+    // A new job has no experience yet.
+    QObject::connect(main.ui.Command1, &QPushButton::clicked, line, [this] { m_showExperience(QString()); });
+}
+
+void Program::askExperience()
+{
+    const Eingang::Ui &job = m_eingang->ui;
+    const calc::Separators seps = separators();
+    const auto number = [&seps](const QLineEdit *field) { return calc::ParseReal(text(field), seps); };
+    const auto distance = number(job.txtmas), roll = number(job.txtrolle), material = number(job.txtmat),
+               radius = number(job.txtradius);
+    // Only an infeed that was computed has a job to compare.
+    if (!distance || !roll || !material || !radius || job.txtdz->text().isEmpty()) {
+        m_showExperience(QString());
+        return;
+    }
+    m_journal->askExperience({*distance, *roll, *material, *radius});
+}
 
 namespace {
 

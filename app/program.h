@@ -1,11 +1,19 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
+
+class QLabel;
 
 namespace kalmero {
 
 class Eingang;
 class Forms;
+namespace journal {
+class Journal;
+}
 
 // The whole program: every window registered by name and every button of the
 // main window wired to the dialog it opens. This is the one place that knows
@@ -18,10 +26,19 @@ public:
 
     Forms &forms() { return *m_forms; }
     Eingang &eingang() { return *m_eingang; }
+    journal::Journal &journal() { return *m_journal; }
 
 private:
+    void registerJournal();
+    // After an infeed was computed: the experience of like jobs, if the journal has any.
+    void askExperience();
+
+    // Outlives the windows, which hand it their entries.
+    std::unique_ptr<journal::Journal> m_journal;
     std::unique_ptr<Forms> m_forms;
     Eingang *m_eingang = nullptr;
+    // Where the experience of like jobs is shown.
+    std::function<void(const QString &)> m_showExperience;
 };
 
 // Sets the look shared by every window and the language of the toolkit's own
