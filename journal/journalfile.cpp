@@ -60,6 +60,13 @@ QVariant numberOrNull(const std::optional<double> &value)
     return value ? QVariant(*value) : QVariant(QMetaType(QMetaType::Double));
 }
 
+// An empty text is stored as an empty text: the toolkit would bind an
+// empty field's text as NULL.
+QVariant text(const QString &value)
+{
+    return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
+}
+
 QString signedNumber(double value)
 {
     QLocale locale;
@@ -141,10 +148,10 @@ bool JournalFile::append(const Entry &entry, const calc::Separators &seps)
         return rollBack(q.lastError());
     q.addBindValue(isoTime(entry.time));
     q.addBindValue(kindName(entry.kind));
-    q.addBindValue(entry.order);
+    q.addBindValue(text(entry.order));
     for (int i = 0; i < kQuantityCount; ++i) {
         q.addBindValue(numberOrNull(entry.number(Quantity(i), seps)));
-        q.addBindValue(entry.text(Quantity(i)));
+        q.addBindValue(text(entry.text(Quantity(i))));
     }
     if (!q.exec())
         return rollBack(q.lastError());
