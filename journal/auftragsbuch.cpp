@@ -128,6 +128,13 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
 
 Auftragsbuch::~Auftragsbuch() = default;
 
+void Auftragsbuch::hideEvent(QHideEvent *event)
+{
+    if (m_entryView)
+        m_entryView->close();
+    DialogWindow::hideEvent(event);
+}
+
 void Auftragsbuch::applyFilter()
 {
     journal::Filter filter;
@@ -207,7 +214,8 @@ QWidget *Auftragsbuch::showEntry(int rowNumber)
     if (!found)
         return nullptr;
     const journal::Row row = *found;
-    delete m_entryView;
+    if (m_entryView)
+        m_entryView->close();
     // A window of its own in front of the journal, closed with it.
     auto *view = new QWidget(this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_entryView = view;

@@ -3,6 +3,7 @@
 #include "ui/kit/dialogwindow.h"
 #include "ui/kit/windownames.h"
 
+#include <QPointer>
 #include <QString>
 
 class QCheckBox;
@@ -62,6 +63,10 @@ public:
     // Marks the entry; false when the journal refused, and the window says why.
     bool markInvalid(qint64 id, const QString &reason);
 
+protected:
+    // The entry shown whole goes with the journal.
+    void hideEvent(QHideEvent *event) override;
+
 private:
     void applyFilter();
     void updateCount();
@@ -70,7 +75,7 @@ private:
     journal::Journal &m_journal;
     Forms &m_forms;
     journal::JournalModel *m_model = nullptr;
-    QWidget *m_entryView = nullptr;
+    QPointer<QWidget> m_entryView;
     QString m_lastProblem;
 };
 
