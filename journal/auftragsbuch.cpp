@@ -84,15 +84,16 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
 
     ui.eintraege = addGrid(this, kTable);
     ui.eintraege->setObjectName("eintraege");
-    ui.eintraege->setModel(m_model);
     ui.eintraege->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ui.eintraege->setSelectionBehavior(QAbstractItemView::SelectRows);
     ui.eintraege->setSelectionMode(QAbstractItemView::SingleSelection);
     ui.eintraege->verticalHeader()->hide();
-    // Every row is as high as the first: the view need not measure 100,000 rows.
+    // Every row is as high as the first: the view need not measure 100,000
+    // rows. Set before the model, so that no row is looked at one by one.
     ui.eintraege->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui.eintraege->verticalHeader()->setDefaultSectionSize(ui.eintraege->fontMetrics().height() + 6);
     ui.eintraege->horizontalHeader()->setDefaultSectionSize(92);
+    ui.eintraege->setModel(m_model);
     ui.eintraege->setColumnWidth(journal::JournalModel::TimeColumn, 112);
     ui.eintraege->setColumnWidth(journal::JournalModel::KindColumn, 64);
     ui.eintraege->setColumnWidth(journal::JournalModel::OrderColumn, 110);

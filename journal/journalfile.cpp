@@ -37,6 +37,11 @@ QStringList schema()
         columns << textColumn(Quantity(i)) + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
     }
     return {
+        // Readers (the journal window) never hold up the writer, and a commit
+        // needs no wait for the disk: an entry costs a fraction of a
+        // millisecond instead of the tens that a synced commit takes. A power
+        // cut may lose the last entries, never the file.
+        QStringLiteral("PRAGMA journal_mode = WAL"),
         QStringLiteral("CREATE TABLE auftragsbuch (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT"),
         QStringLiteral("CREATE TABLE ungueltig (eintrag INTEGER PRIMARY KEY REFERENCES auftragsbuch (id), "
                        "zeit TEXT NOT NULL, grund TEXT NOT NULL CHECK (grund <> '')) STRICT"),
@@ -107,7 +112,10 @@ JournalFile::JournalFile(TableFile::Access access)
     if (access == TableFile::Access::Write && m_file->isReadOnly()) {
         m_problem = fileName() + QStringLiteral(" oder ihr Ordner ist schreibgeschützt.");
         m_file->close();
+        return;
     }
+    if (access == TableFile::Access::Write)
+        q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 JournalFile::~JournalFile() = default;

@@ -94,7 +94,7 @@ void JournalModel::refresh()
     if (m_file && m_file->isOpen()) {
         QString clause;
         QVariantList values;
-        if (where(clause, values)) {
+        if (where(Use::Count, clause, values)) {
             QSqlQuery q(m_file->database());
             q.setForwardOnly(true);
             if (q.prepare(QStringLiteral("SELECT count(*) FROM auftragsbuch AS a") + clause)) {
@@ -111,7 +111,7 @@ void JournalModel::refresh()
     endResetModel();
 }
 
-bool JournalModel::where(QString &clause, QVariantList &values) const
+bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
 {
     QStringList conditions;
     const calc::Separators seps = separators();
@@ -121,7 +121,9 @@ bool JournalModel::where(QString &clause, QVariantList &values) const
         const std::optional<double> value = calc::ParseReal(typed.trimmed().toStdString(), seps);
         if (!value)
             return false;
-        conditions << QStringLiteral("a.%1 BETWEEN ? AND ?").arg(quoted(QString::fromLatin1(column)));
+        // A unary plus keeps SQLite from the index.
+        conditions << (use == Use::Page ? QStringLiteral("+a.%1 BETWEEN ? AND ?") : QStringLiteral("a.%1 BETWEEN ? AND ?"))
+                          .arg(quoted(QString::fromLatin1(column)));
         values << *value - kSameNumber << *value + kSameNumber;
         return true;
     };
@@ -161,7 +163,7 @@ bool JournalModel::select(QSqlQuery &q, const QString &tail, const QVariantList 
         return false;
     QString clause;
     QVariantList values;
-    if (!where(clause, values))
+    if (!where(Use::Page, clause, values))
         return false;
     q = QSqlQuery(m_file->database());
     q.setForwardOnly(true);

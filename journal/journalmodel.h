@@ -85,8 +85,12 @@ public:
 
 private:
     // The WHERE clause of the filter and its values; false when a typed
-    // number is no number, so that nothing matches.
-    bool where(QString &clause, QVariantList &values) const;
+    // number is no number, so that nothing matches. The count finds the
+    // machine through its index; the pages walk the entries newest first
+    // and stop at the page's end, which is quicker than sorting every entry
+    // of a machine.
+    enum class Use { Count, Page };
+    bool where(Use use, QString &clause, QVariantList &values) const;
     bool select(QSqlQuery &query, const QString &tail, const QVariantList &tailValues) const;
     const QList<Row> *page(int number) const;
 

@@ -260,8 +260,11 @@ TableFile::TableFile(TableLayout layout, Access access)
 
     // Writing needs the file and, for SQLite's journal, its folder; a file
     // of a newer SQLite may be read but not written.
-    const bool writable = access == Access::Write && uchar(header.at(kWriteVersion)) <= kNewestVersion
-        && target.isWritable() && QFileInfo(target.absolutePath()).isWritable();
+    const bool writable = uchar(header.at(kWriteVersion)) <= kNewestVersion && target.isWritable()
+        && QFileInfo(target.absolutePath()).isWritable();
+    // A reader of a file it could write opens it as a writer would, though it
+    // never writes: SQLite then removes the log of a write-ahead-log file when
+    // the last reader leaves, where a read-only reader would leave it behind.
     if (!openConnection(!writable) || !readStructure())
         return;
     if (access == Access::Read) {

@@ -60,9 +60,9 @@ QString quoted(const QString &identifier);
 class TableFile
 {
 public:
-    // A file opened for reading only is never created, and its integrity is
-    // not checked first: nothing is written that damage could spread to, and
-    // damage shows as a failed read of the rows it touches.
+    // A file opened for reading only is never created and never written,
+    // and its integrity is not checked first: nothing is written that damage
+    // could spread to, and damage shows as a failed read of the rows it touches.
     enum class Access { Write, Read };
 
     explicit TableFile(TableLayout layout, Access access = Access::Write);

@@ -46,7 +46,9 @@ inline QList<QVariantMap> readEntries(const QString &path = kFile)
     return rows;
 }
 
-// Every file below the folder with a digest of its bytes, to see that nothing changed.
+// Every file below the folder with a digest of its bytes, to see that nothing
+// changed. The shared-memory index beside a journal's write-ahead log is left
+// out: every reader writes its marks there, and it holds no data.
 inline QMap<QString, QByteArray> snapshot(const QString &folder)
 {
     QMap<QString, QByteArray> files;
@@ -54,6 +56,8 @@ inline QMap<QString, QByteArray> snapshot(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        if (path.endsWith("-shm"))
+            continue;
         QFile file(path);
         QByteArray digest("<no regular file>");
         if (it.fileInfo().isFile() && file.open(QIODevice::ReadOnly))

@@ -368,6 +368,9 @@ private slots:
             locker = QSqlDatabase();
             QSqlDatabase::removeDatabase("locker");
         }
+        // The files as the program leaves them, once the window has let go of the journal.
+        QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(snapshot(f.workingDirectory()), before);
     }
 
