@@ -325,10 +325,6 @@ private slots:
             file.write(QByteArray(2 * 4096, '\x5a'));
         } else if (fault == "locked") {
             QVERIFY(makeJournal());
-            locker = QSqlDatabase::addDatabase("QSQLITE", "locker");
-            locker.setDatabaseName(kFile);
-            QVERIFY(locker.open());
-            QVERIFY2(QSqlQuery(locker).exec("BEGIN EXCLUSIVE"), qPrintable(locker.lastError().text()));
         } else if (fault == "read-only file") {
             QVERIFY(makeJournal());
             QVERIFY(QFile::setPermissions(kFile, QFile::ReadOwner | QFile::ReadGroup));
@@ -336,6 +332,13 @@ private slots:
             QVERIFY(QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::ExeOwner));
         }
         const QMap<QString, QByteArray> before = snapshot(f.workingDirectory());
+        if (fault == "locked") {
+            // Another program holds the journal for its own write, longer than the program waits.
+            locker = QSqlDatabase::addDatabase("QSQLITE", "locker");
+            locker.setDatabaseName(kFile);
+            QVERIFY(locker.open());
+            QVERIFY2(QSqlQuery(locker).exec("BEGIN EXCLUSIVE"), qPrintable(locker.lastError().text()));
+        }
 
         QVERIFY(prepareJob());
         QVERIFY(measure("10,5"));
