@@ -10,8 +10,8 @@
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
-#include "ui/kit/twips.h"
 #include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
 #include "ui/main/frmradius.h"
 #include "ui/main/hinweis.h"
@@ -147,8 +147,8 @@ void Program::registerJournal()
     // The experience of like jobs, as information beside the job: it changes no field.
     auto *line = new QLabel(&main);
     line->setObjectName("erfahrung");
-    line->setGeometry(twipsRect(kExperiencePlace.x(), kExperiencePlace.y(), kExperiencePlace.width(),
-                                kExperiencePlace.height()));
+    line->setGeometry(
+        twipsRect(kExperiencePlace.x(), kExperiencePlace.y(), kExperiencePlace.width(), kExperiencePlace.height()));
     line->setWordWrap(true);
     line->setAutoFillBackground(true);
     line->setContentsMargins(6, 2, 6, 2);

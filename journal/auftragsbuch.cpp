@@ -18,8 +18,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace kalmero {
 
@@ -33,6 +34,7 @@ constexpr QRect kCount(10, 528, 300, 24);
 constexpr QRect kNotice(10, 558, 700, 52);
 constexpr QRect kExport(724, 540, 120, 40), kClose(854, 540, 116, 40);
 constexpr QSize kEntryViewSize(460, 600);
+constexpr int kMinimumColumnWidth = 64, kTimeColumnWidth = 112, kOrderColumnWidth = 130;
 
 QLineEdit *addFilterField(QWidget *parent, const char *name, const QString &caption, int left, int top, int labelWidth,
                           int fieldWidth)
@@ -92,11 +94,15 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     // rows. Set before the model, so that no row is looked at one by one.
     ui.eintraege->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui.eintraege->verticalHeader()->setDefaultSectionSize(ui.eintraege->fontMetrics().height() + 6);
-    ui.eintraege->horizontalHeader()->setDefaultSectionSize(92);
     ui.eintraege->setModel(m_model);
-    ui.eintraege->setColumnWidth(journal::JournalModel::TimeColumn, 112);
-    ui.eintraege->setColumnWidth(journal::JournalModel::KindColumn, 64);
-    ui.eintraege->setColumnWidth(journal::JournalModel::OrderColumn, 110);
+    // Wide enough for its title; measured on the titles alone, since the
+    // entries are read only when they are shown.
+    const QFontMetrics titles(ui.eintraege->horizontalHeader()->font());
+    for (int column = 0; column < m_model->columnCount(); ++column)
+        ui.eintraege->setColumnWidth(
+            column, std::max(kMinimumColumnWidth, titles.horizontalAdvance(m_model->columnTitle(column)) + 16));
+    ui.eintraege->setColumnWidth(journal::JournalModel::TimeColumn, kTimeColumnWidth);
+    ui.eintraege->setColumnWidth(journal::JournalModel::OrderColumn, kOrderColumnWidth);
     ui.eintraege->setWordWrap(false);
 
     ui.anzahl = addLabel(this, "anzahl", QString(), kCount);
@@ -114,7 +120,8 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     });
     connect(ui.von, &QDateEdit::dateChanged, this, &Auftragsbuch::applyFilter);
     connect(ui.bis, &QDateEdit::dateChanged, this, &Auftragsbuch::applyFilter);
-    connect(ui.eintraege, &QTableView::doubleClicked, this, [this](const QModelIndex &index) { showEntry(index.row()); });
+    connect(ui.eintraege, &QTableView::doubleClicked, this,
+            [this](const QModelIndex &index) { showEntry(index.row()); });
     connect(ui.exportieren, &QPushButton::clicked, this, &Auftragsbuch::exportieren);
     connect(ui.schliessen, &QPushButton::clicked, this, [this] { m_forms.unload(name); });
 

@@ -57,7 +57,8 @@ Journal::Journal(QObject *parent)
 Journal::~Journal()
 {
     // The connection belongs to the journal's thread and is closed there.
-    QMetaObject::invokeMethod(m_writer, [writer = m_writer] { writer->close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_writer, [writer = m_writer] { writer->close(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
 }
@@ -68,8 +69,8 @@ void Journal::record(const Entry &entry, const calc::Separators &seps)
         QString problem;
         const bool ok = writer->append(entry, seps, problem);
         const QDateTime when = QDateTime::currentDateTime();
-        QMetaObject::invokeMethod(this, [this, ok, problem, when] { writeDone(ok, problem, when); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, ok, problem, when] { writeDone(ok, problem, when); }, Qt::QueuedConnection);
     });
 }
 
@@ -79,17 +80,21 @@ void Journal::askExperience(const ExperienceQuery &query)
     QMetaObject::invokeMethod(m_writer, [this, writer = m_writer, query, ticket] {
         const std::optional<Experience> found = writer->experience(query);
         const QString line = found ? experienceLine(*found) : QString();
-        QMetaObject::invokeMethod(this, [this, ticket, line] {
-            // Only the answer for the latest job counts.
-            if (ticket == m_experienceTicket)
-                emit experienceFound(line);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, ticket, line] {
+                // Only the answer for the latest job counts.
+                if (ticket == m_experienceTicket)
+                    emit experienceFound(line);
+            },
+            Qt::QueuedConnection);
     });
 }
 
 void Journal::waitForIdle()
 {
-    QMetaObject::invokeMethod(m_writer, [] {}, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        m_writer, [] {}, Qt::BlockingQueuedConnection);
     // The answers the writer has posted back.
     QCoreApplication::sendPostedEvents(this);
 }
@@ -105,8 +110,7 @@ void Journal::writeDone(bool ok, const QString &problem, const QDateTime &when)
         if (m_faultSince.isValid() && !m_faultUntil.isValid()) {
             m_faultUntil = when;
             m_fault = QStringLiteral("Vom %1 bis %2 wurde nichts ins Auftragsbuch geschrieben, %3: %4")
-                          .arg(m_faultSince.toString(timeFormat), m_faultUntil.toString(timeFormat), lost(),
-                               m_problem);
+                          .arg(m_faultSince.toString(timeFormat), m_faultUntil.toString(timeFormat), lost(), m_problem);
             emit faultChanged(m_fault);
         }
         emit written();

@@ -105,7 +105,8 @@ JournalFile::JournalFile(TableFile::Access access)
     // the marks belong to a journal too.
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("SELECT eintrag, zeit, grund FROM ungueltig LIMIT 0"))) {
-        m_problem = fileName() + QStringLiteral(" ist kein Auftragsbuch dieses Programms; die Datei bleibt unverändert.");
+        m_problem
+            = fileName() + QStringLiteral(" ist kein Auftragsbuch dieses Programms; die Datei bleibt unverändert.");
         m_file->close();
         return;
     }
@@ -223,8 +224,8 @@ std::optional<Experience> JournalFile::experience(const ExperienceQuery &query)
 
 QString experienceLine(const Experience &experience)
 {
-    const QString measurements = experience.count == 1 ? QStringLiteral("1 Messung")
-                                                       : QStringLiteral("%1 Messungen").arg(experience.count);
+    const QString measurements
+        = experience.count == 1 ? QStringLiteral("1 Messung") : QStringLiteral("%1 Messungen").arg(experience.count);
     return QStringLiteral("Erfahrung: %1, Korrektur im Mittel %2 mm (zuletzt %3 mm am %4)")
         .arg(measurements, signedNumber(experience.meanCorrection), signedNumber(experience.lastCorrection),
              experience.lastDate.toString(QStringLiteral("dd.MM.yyyy")));

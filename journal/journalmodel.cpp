@@ -122,7 +122,8 @@ bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
         if (!value)
             return false;
         // A unary plus keeps SQLite from the index.
-        conditions << (use == Use::Page ? QStringLiteral("+a.%1 BETWEEN ? AND ?") : QStringLiteral("a.%1 BETWEEN ? AND ?"))
+        conditions << (use == Use::Page ? QStringLiteral("+a.%1 BETWEEN ? AND ?")
+                                        : QStringLiteral("a.%1 BETWEEN ? AND ?"))
                           .arg(quoted(QString::fromLatin1(column)));
         values << *value - kSameNumber << *value + kSameNumber;
         return true;
@@ -262,8 +263,7 @@ QVariant JournalModel::data(const QModelIndex &index, int role) const
             return font;
         }
         return {};
-    case Qt::ToolTipRole:
-        return r->isInvalid() ? QStringLiteral("ungültig: ") + r->invalidReason : QVariant();
+    case Qt::ToolTipRole: return r->isInvalid() ? QStringLiteral("ungültig: ") + r->invalidReason : QVariant();
     case Qt::TextAlignmentRole:
         if (column >= FirstValueColumn && column < kInvalidColumn)
             return QVariant(Qt::AlignRight | Qt::AlignVCenter);

@@ -146,6 +146,12 @@ int main(int argc, char *argv[])
     t.click(Window::Eingang, "radius");
     t.picture(Window::Eingang, "09-main-after-reading");
 
+    // The next bend of the same job: the journal offers its experience.
+    t.click(Window::Eingang, "zustellung");
+    t.type(Window::frmradius, "radius", "1050");
+    t.click(Window::frmradius, "Command1");
+    t.picture(Window::Eingang, "09b-main-with-experience");
+
     t.click(Window::Eingang, "wendel");
     t.type(Window::FRMWENDEL, "R", "1000");
     t.type(Window::FRMWENDEL, "uw", "180");
@@ -161,6 +167,10 @@ int main(int argc, char *argv[])
     t.type(Window::frmdruck, "auftrag", "A-2026-117");
     t.picture(Window::frmdruck, "13-job-sheet");
     t.click(Window::frmdruck, "Command1");
+
+    t.click(Window::Eingang, "auftragsbuch");
+    t.picture(Window::Auftragsbuch, "14-journal");
+    t.click(Window::Auftragsbuch, "schliessen");
 
     t.click(Window::Eingang, "ende");
     return 0;

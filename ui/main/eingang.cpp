@@ -72,9 +72,9 @@ void Eingang::buildButtons()
 
     // Under "Messwert ausgeben", left of "NEU": the picture beside the caption.
     ui.auftragsbuch = addButton(this, "auftragsbuch", "Auftragsbuch", twipsRect(8400, 4440, 1575, 855), white);
-    constexpr QSize kBookSize(32, 24);
-    ui.auftragsbuch->setIcon(QIcon(look::svgPixmap(":/pictures/book.svg", kBookSize, Qt::transparent, 0,
-                                                   ui.auftragsbuch->devicePixelRatioF())));
+    constexpr QSize kBookSize(22, 16);
+    ui.auftragsbuch->setIcon(QIcon(
+        look::svgPixmap(":/pictures/book.svg", kBookSize, Qt::transparent, 0, ui.auftragsbuch->devicePixelRatioF())));
     ui.auftragsbuch->setIconSize(kBookSize);
 }
 
@@ -264,9 +264,9 @@ void Eingang::neu()
 
 void Eingang::ende()
 {
-    const QList<Window> windows{Window::frmm,      Window::frmmas,    Window::frmrol,  Window::frmwkz,
-                                Window::frmradius, Window::FRMWENDEL, Window::hinweis, Window::frmdruck,
-                                Window::Auftragsbuch};
+    const QList<Window> windows{Window::frmm,    Window::frmmas,    Window::frmrol,
+                                Window::frmwkz,  Window::frmradius, Window::FRMWENDEL,
+                                Window::hinweis, Window::frmdruck,  Window::Auftragsbuch};
     // A window with something to tell first (a save that failed) keeps the
     // program running, and says so; the next "Ende" ends.
     if (!m_forms.queryEnd(windows))
