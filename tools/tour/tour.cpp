@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -170,6 +171,17 @@ int main(int argc, char *argv[])
 
     t.click(Window::Eingang, "auftragsbuch");
     t.picture(Window::Auftragsbuch, "14-journal");
+    if (QWidget *journal = t.window(Window::Auftragsbuch)) {
+        // The newest entry, shown whole.
+        if (auto *entries = journal->findChild<QTableView *>("eintraege")) {
+            const QPoint first = entries->visualRect(entries->model()->index(0, 2)).center();
+            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, first);
+            QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, first);
+            t.settle();
+            if (QWidget *entry = journal->findChild<QWidget *>("eintrag"))
+                entry->grab().save(outDir + "/15-journal-entry.png");
+        }
+    }
     t.click(Window::Auftragsbuch, "schliessen");
 
     t.click(Window::Eingang, "ende");
