@@ -2,12 +2,17 @@
 
 #include "helix/frmwendel.h"
 #include "helix/helixwiring.h"
+#include "journal/auftragsbuch.h"
+#include "journal/journal.h"
 #include "masterdata/masterdatawiring.h"
+#include "print/frmdruck.h"
 #include "print/printwiring.h"
 #include "sketch/sketchpanel.h"
+#include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
+#include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
 #include "ui/main/frmradius.h"
 #include "ui/main/hinweis.h"
@@ -19,6 +24,7 @@
 #include <QIconEngine>
 #include <QLabel>
 #include <QLibraryInfo>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
 #include <QPointer>
@@ -29,8 +35,25 @@
 
 namespace kalmero {
 
+namespace {
+
+// The helix radius of the open helix window, or an empty text; looking must
+// not open one.
+QString helixRadius(const Forms &forms)
+{
+    const FrmWendel *helix = forms.find<FrmWendel>();
+    return helix ? helix->field(&helix::HelixSheet::R)->text() : QString();
+}
+
+// The experience line stands under the sketch, in its footnote; when the
+// screen leaves the sketch no room, it stands below the laid-out main window.
+constexpr QRect kExperiencePlace(120, 8130 + 120, 11640, 615);
+
+} // namespace
+
 Program::Program()
-    : m_forms(std::make_unique<Forms>())
+    : m_journal(std::make_unique<journal::Journal>())
+    , m_forms(std::make_unique<Forms>())
 {
     Forms &forms = *m_forms;
     forms.registerForm(Window::Eingang, [&forms] { return new Eingang(forms); });
@@ -38,6 +61,8 @@ Program::Program()
     forms.registerForm(Window::frmradius, [this, &forms] {
         auto *dialog = new FrmRadius(*m_eingang, forms);
         followInfeedDialog(*dialog);
+        // After the dialog's own OK has computed the infeed.
+        QObject::connect(dialog->ui.Command1, &QPushButton::clicked, dialog, [this] { askExperience(); });
         return dialog;
     });
 
@@ -63,11 +88,28 @@ Program::Program()
         dialog->ui.Label2->show();
         dialog->ui.radius->setLocked(true);
     });
-    registerPrint(forms, *m_eingang, [&forms] {
-        // Only an open helix window has a radius; looking must not open one.
-        const FrmWendel *helix = forms.find<FrmWendel>();
-        return helix ? helix->field(&helix::HelixSheet::R)->text() : QString();
-    });
+    registerPrint(
+        forms, *m_eingang, [&forms] { return helixRadius(forms); },
+        [this](const FrmDruck &sheet) {
+            // The rows as printed, an edited stepwise infeed or helix radius as edited.
+            journal::Entry entry;
+            entry.time = QDateTime::currentDateTime();
+            entry.kind = journal::Kind::Druck;
+            entry.order = sheet.ui.auftrag->text();
+            using Q = journal::Quantity;
+            entry.text(Q::Material) = sheet.ui.material->text();
+            entry.text(Q::ShaftDistance) = sheet.ui.maschine->text();
+            entry.text(Q::RollRadius) = sheet.ui.werkzeug->text();
+            entry.text(Q::BridgeWidth) = sheet.ui.messwkz->text();
+            entry.text(Q::Deduction) = sheet.ui.abzug->text();
+            entry.text(Q::DesiredRadius) = sheet.ui.radius->text();
+            entry.text(Q::DirectInfeed) = sheet.ui.zustellung->text();
+            entry.text(Q::StepwiseInfeed) = sheet.ui.swzust->text();
+            entry.text(Q::Reading) = sheet.ui.messwert->text();
+            entry.text(Q::HelixRadius) = sheet.ui.spiralrd->text();
+            m_journal->record(entry, separators());
+        });
+    registerJournal();
 
     // Unloading the main window ends the program.
     QObject::connect(&forms, &Forms::unloaded, &forms, [](Window window) {
@@ -101,6 +143,77 @@ void Program::followInfeedDialog(FrmRadius &dialog)
     sketch->setPreviewRadius(dialog.ui.radius->text());
     QObject::connect(dialog.ui.radius, &QLineEdit::textChanged, sketch,
                      [sketch](const QString &radius) { sketch->setPreviewRadius(radius); });
+}
+
+void Program::registerJournal()
+{
+    Forms &forms = *m_forms;
+    Eingang &main = *m_eingang;
+    forms.registerForm(Window::Auftragsbuch, [this, &forms] { return new Auftragsbuch(*m_journal, forms); });
+    QObject::connect(main.ui.auftragsbuch, &QPushButton::clicked, &main,
+                     [&forms] { forms.show(Window::Auftragsbuch); });
+
+    // A measurement evaluated: the fields as they show it, the reading as taken.
+    QObject::connect(&main, &Eingang::correctionWritten, &main, [this, &forms, &main](const QString &reading) {
+        const Eingang::Ui &job = main.ui;
+        journal::Entry entry;
+        entry.time = QDateTime::currentDateTime();
+        entry.kind = journal::Kind::Messung;
+        using Q = journal::Quantity;
+        entry.text(Q::Material) = job.txtmat->text();
+        entry.text(Q::ShaftDistance) = job.txtmas->text();
+        entry.text(Q::RollRadius) = job.txtrolle->text();
+        entry.text(Q::BridgeWidth) = job.txtbruecke->text();
+        entry.text(Q::Deduction) = job.txtabzug->text();
+        entry.text(Q::DesiredRadius) = job.txtradius->text();
+        entry.text(Q::DirectInfeed) = job.txtdz->text();
+        entry.text(Q::StepwiseInfeed) = job.txts->text();
+        entry.text(Q::Reading) = reading;
+        entry.text(Q::RadiusReached) = job.txtar->text();
+        entry.text(Q::Correction) = job.txtzuko->text();
+        entry.text(Q::HelixRadius) = helixRadius(forms);
+        m_journal->record(entry, separators());
+    });
+
+    // The experience of like jobs, as information beside the job: it changes no field.
+    auto *line = new QLabel(&main);
+    line->setObjectName("erfahrung");
+    line->setGeometry(
+        twipsRect(kExperiencePlace.x(), kExperiencePlace.y(), kExperiencePlace.width(), kExperiencePlace.height()));
+    line->setWordWrap(true);
+    line->setAutoFillBackground(true);
+    line->setContentsMargins(6, 2, 6, 2);
+    QPalette p = line->palette();
+    p.setColor(QPalette::Window, look::lightYellow);
+    p.setColor(QPalette::WindowText, Qt::black);
+    line->setPalette(p);
+    line->hide();
+    m_showExperience = [this, line](const QString &text) {
+        m_sketch->setFootnote(text);
+        line->setText(text);
+        line->setVisible(!text.isEmpty() && !m_sketch->isVisibleTo(m_eingang));
+    };
+    QObject::connect(m_sketch, &SketchPanel::placed, line,
+                     [line](bool sketchShown) { line->setVisible(!sketchShown && !line->text().isEmpty()); });
+    QObject::connect(m_journal.get(), &journal::Journal::experienceFound, line,
+                     [this](const QString &text) { m_showExperience(text); });
+    // A new job has no experience yet.
+    QObject::connect(main.ui.Command1, &QPushButton::clicked, line, [this] { m_showExperience(QString()); });
+}
+
+void Program::askExperience()
+{
+    const Eingang::Ui &job = m_eingang->ui;
+    const calc::Separators seps = separators();
+    const auto number = [&seps](const QLineEdit *field) { return calc::ParseReal(text(field), seps); };
+    const auto distance = number(job.txtmas), roll = number(job.txtrolle), material = number(job.txtmat),
+               radius = number(job.txtradius);
+    // Only an infeed that was computed has a job to compare.
+    if (!distance || !roll || !material || !radius || job.txtdz->text().isEmpty()) {
+        m_showExperience(QString());
+        return;
+    }
+    m_journal->askExperience({*distance, *roll, *material, *radius});
 }
 
 namespace {

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <QString>
+
+#include <functional>
 #include <memory>
 
 class QIcon;
+class QLabel;
 
 namespace kalmero {
 
@@ -10,6 +14,9 @@ class Eingang;
 class Forms;
 class FrmRadius;
 class SketchPanel;
+namespace journal {
+class Journal;
+}
 
 // The whole program: every window registered by name and every button of the
 // main window wired to the dialog it opens. This is the one place that knows
@@ -24,14 +31,22 @@ public:
     Eingang &eingang() { return *m_eingang; }
     // The sketch of the bend on the main window.
     SketchPanel &sketch() { return *m_sketch; }
+    journal::Journal &journal() { return *m_journal; }
 
 private:
     void attachSketch();
     void followInfeedDialog(FrmRadius &dialog);
+    void registerJournal();
+    // After an infeed was computed: the experience of like jobs, if the journal has any.
+    void askExperience();
 
+    // Outlives the windows, which hand it their entries.
+    std::unique_ptr<journal::Journal> m_journal;
     std::unique_ptr<Forms> m_forms;
     Eingang *m_eingang = nullptr;
     SketchPanel *m_sketch = nullptr;
+    // Where the experience of like jobs is shown.
+    std::function<void(const QString &)> m_showExperience;
 };
 
 // The program's icon: a tube bent between three rolls. Every window shows it.

@@ -87,19 +87,20 @@ QString unchanged(const QString &line)
 
 TableLayout machineTable()
 {
-    return {QStringLiteral("maschine.mdb"), QStringLiteral("maschine"), {QStringLiteral("Abstand")}};
+    return {QStringLiteral("maschine.mdb"), QStringLiteral("maschine"), {QStringLiteral("Abstand")}, {}};
 }
 
 TableLayout rollTable()
 {
-    return {QStringLiteral("walzen.mdb"), QStringLiteral("walzen"), {QStringLiteral("Radius")}};
+    return {QStringLiteral("walzen.mdb"), QStringLiteral("walzen"), {QStringLiteral("Radius")}, {}};
 }
 
 TableLayout toolTable()
 {
     return {QStringLiteral("test.mdb"),
             QStringLiteral("Tabelle1"),
-            {QStringLiteral("Messbrücke"), QStringLiteral("Abzug")}};
+            {QStringLiteral("Messbrücke"), QStringLiteral("Abzug")},
+            {}};
 }
 
 QString quoted(const QString &identifier)
@@ -188,7 +189,7 @@ QString TableFile::shortened(const QString &value)
     return line.left(cut) + QChar(0x2026);
 }
 
-TableFile::TableFile(TableLayout layout)
+TableFile::TableFile(TableLayout layout, Access access)
     : m_layout(std::move(layout))
     , m_connection(QStringLiteral("kalmero-table-%1").arg(connectionNumber()))
 {
@@ -197,6 +198,10 @@ TableFile::TableFile(TableLayout layout)
     if (info.isSymLink() && !info.exists()) {
         // Creating the file would write wherever the link points.
         fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (die Verknüpfung führt zu keiner Datei)")));
+        return;
+    }
+    if (!info.exists() && access == Access::Read) {
+        fail(name + QStringLiteral(" ist nicht vorhanden."));
         return;
     }
     if (!info.exists()) {
@@ -257,7 +262,17 @@ TableFile::TableFile(TableLayout layout)
     // of a newer SQLite may be read but not written.
     const bool writable = uchar(header.at(kWriteVersion)) <= kNewestVersion && target.isWritable()
         && QFileInfo(target.absolutePath()).isWritable();
-    if (!openConnection(!writable) || !readStructure() || !checkIntegrity())
+    // A reader of a file it could write opens it as a writer would, though it
+    // never writes: SQLite then removes the log of a write-ahead-log file when
+    // the last reader leaves, where a read-only reader would leave it behind.
+    if (!openConnection(!writable) || !readStructure())
+        return;
+    if (access == Access::Read) {
+        m_readOnly = true;
+        m_open = true;
+        return;
+    }
+    if (!checkIntegrity())
         return;
     if (!writable) {
         m_readOnly = true;
@@ -321,11 +336,14 @@ bool TableFile::create()
     const QString tempName = temp.fileName();
     temp.close();
 
-    QStringList columns;
-    for (const QString &field : m_layout.fields)
-        columns << quoted(field) + QStringLiteral(" REAL");
-    const QString statement = QStringLiteral("CREATE TABLE ") + quoted(m_layout.tableName) + QStringLiteral(" (")
-        + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT");
+    QStringList statements = m_layout.schema;
+    if (statements.isEmpty()) {
+        QStringList columns;
+        for (const QString &field : m_layout.fields)
+            columns << quoted(field) + QStringLiteral(" REAL");
+        statements << QStringLiteral("CREATE TABLE ") + quoted(m_layout.tableName) + QStringLiteral(" (")
+                + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT");
+    }
 
     const QString connection = m_connection + QStringLiteral("-new");
     QString why;
@@ -336,8 +354,12 @@ bool TableFile::create()
             why = reason(db.lastError());
         } else {
             QSqlQuery q(db);
-            if (!q.exec(statement))
-                why = reason(q.lastError());
+            for (const QString &statement : statements) {
+                if (!q.exec(statement)) {
+                    why = reason(q.lastError());
+                    break;
+                }
+            }
         }
         db.close();
     }

@@ -17,6 +17,9 @@ struct TableLayout
     QString tableName;
     // The fields the dialogs bind, numbers in millimetres.
     QStringList fields;
+    // The statements that make a missing file; without them, the table is
+    // made of the bound fields as numeric columns.
+    QStringList schema;
 };
 
 TableLayout machineTable();
@@ -57,7 +60,12 @@ QString quoted(const QString &identifier);
 class TableFile
 {
 public:
-    explicit TableFile(TableLayout layout);
+    // A file opened for reading only is never created and never written,
+    // and its integrity is not checked first: nothing is written that damage
+    // could spread to, and damage shows as a failed read of the rows it touches.
+    enum class Access { Write, Read };
+
+    explicit TableFile(TableLayout layout, Access access = Access::Write);
     ~TableFile();
     TableFile(const TableFile &) = delete;
     TableFile &operator=(const TableFile &) = delete;

@@ -174,10 +174,12 @@ void FrmDruck::drucken()
 
 void FrmDruck::printAndUnload(QPrinter &printer)
 {
-    const bool printed = printOn(printer);
+    const bool done = printOn(printer);
+    if (done)
+        emit printed();
     m_forms.unload(Window::frmdruck);
     // The operator would otherwise wait at the printer for a sheet that never comes.
-    if (!printed)
+    if (!done)
         m_eingang.notice(messages::kNotPrinted);
 }
 

@@ -55,6 +55,10 @@ public:
     // closes the sheet, and says so when nothing could be printed.
     void printAndUnload(QPrinter &printer);
 
+signals:
+    // The sheet reached the printer; its rows are still as printed.
+    void printed();
+
 private:
     // Turns the sheet into the page and prints it; false when the page did
     // not reach the printer.

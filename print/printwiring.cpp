@@ -8,10 +8,15 @@
 
 namespace kalmero {
 
-void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius)
+void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius,
+                   std::function<void(const FrmDruck &)> printed)
 {
-    forms.registerForm(Window::frmdruck,
-                       [&forms, &eingang, helixRadius] { return new FrmDruck(eingang, forms, helixRadius); });
+    forms.registerForm(Window::frmdruck, [&forms, &eingang, helixRadius, printed] {
+        auto *sheet = new FrmDruck(eingang, forms, helixRadius);
+        if (printed)
+            QObject::connect(sheet, &FrmDruck::printed, sheet, [sheet, printed] { printed(*sheet); });
+        return sheet;
+    });
     // The sheet can be opened at any time; a fresh one fills itself as
     // `auftrag` takes the focus.
     QObject::connect(eingang.ui.Command2, &QPushButton::clicked, &eingang, [&forms] { forms.show(Window::frmdruck); });

@@ -7,10 +7,13 @@
 namespace kalmero {
 
 class Eingang;
+class FrmDruck;
 class Forms;
 
 // Registers the job sheet and wires the main window's "drucken" to it; the
-// sheet asks helixRadius for the radius of the open helix window.
-void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius);
+// sheet asks helixRadius for the radius of the open helix window, and tells
+// printed about each sheet that reached the printer.
+void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius,
+                   std::function<void(const FrmDruck &)> printed = {});
 
 } // namespace kalmero

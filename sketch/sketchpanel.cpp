@@ -131,11 +131,13 @@ void SketchPanel::place()
     const std::optional<QRect> where = placeIn(m_eingang.size());
     if (!where) {
         hide();
+        emit placed(false);
         return;
     }
     setGeometry(*where);
     show();
     refresh();
+    emit placed(true);
 }
 
 bool SketchPanel::eventFilter(QObject *watched, QEvent *event)

@@ -55,6 +55,10 @@ public:
     // The drawn geometry (the job's, or the exaggerated one).
     const calc::BendGeometry &shown() const { return m_shown; }
 
+signals:
+    // The panel was placed anew: shown when the window leaves it room, hidden when not.
+    void placed(bool shown);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -24,18 +24,22 @@ private slots:
     void bakedAsDrawn_data()
     {
         QTest::addColumn<QString>("picture");
+        QTest::addColumn<QSize>("size");
         const QStringList pictures = QDir(":/pictures").entryList({"*.svg"});
         QVERIFY(!pictures.isEmpty());
+        // The journal's book stands small beside its button's caption; every
+        // other picture fills the top of a big button.
         for (const QString &p : pictures)
-            QTest::newRow(qPrintable(p)) << ":/pictures/" + p;
+            QTest::newRow(qPrintable(p)) << ":/pictures/" + p << (p == "book.svg" ? QSize(22, 16) : QSize(48, 36));
     }
     void bakedAsDrawn()
     {
         QFETCH(QString, picture);
-        const QResource baked(picture + ".48x36.argb");
+        QFETCH(QSize, size);
+        const QResource baked(picture + QString(".%1x%2.argb").arg(size.width()).arg(size.height()));
         QVERIFY2(baked.isValid(), "no pixels drawn at build time");
         QCOMPARE(baked.compressionAlgorithm(), QResource::NoCompression);
-        const QImage drawn = argb(kalmero::look::svgPixmap(picture, QSize(48, 36)));
+        const QImage drawn = argb(kalmero::look::svgPixmap(picture, size));
         QCOMPARE(baked.size(), qint64(drawn.sizeInBytes()));
         const QByteArray bakedBytes(reinterpret_cast<const char *>(baked.data()), int(baked.size()));
         const QByteArray drawnBytes(reinterpret_cast<const char *>(drawn.constBits()), int(drawn.sizeInBytes()));

@@ -1,3 +1,4 @@
+#include "journal/auftragsbuch.h"
 #include "print/frmdruck.h"
 #include "tests/programfixture.h"
 
@@ -95,6 +96,11 @@ class TestStorm : public QObject
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_printDir.filePath(QString("sheet%1.pdf").arg(m_prints++)));
             static_cast<kalmero::FrmDruck *>(window)->printAndUnload(printer);
+            return;
+        }
+        if (window->objectName() == windowName(Window::Auftragsbuch) && button->objectName() == "exportieren") {
+            // The system's file dialog would wait for a person as well.
+            static_cast<kalmero::Auftragsbuch *>(window)->exportTo(m_printDir.filePath("auftragsbuch.csv"));
             return;
         }
         const bool ende = window->objectName() == windowName(Window::Eingang) && button->objectName() == "ende";

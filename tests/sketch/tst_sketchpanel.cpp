@@ -91,6 +91,12 @@ private slots:
         for (QWidget *c : controls) {
             if (c == p || p->isAncestorOf(c) || c->objectName().isEmpty())
                 continue;
+            // The journal's experience line takes the sketch's place only
+            // while the sketch has none; with the sketch shown it is its footnote.
+            if (c->objectName() == "erfahrung") {
+                QVERIFY(c->isHidden());
+                continue;
+            }
             const QRect r(c->mapTo(&f.eingang(), QPoint(0, 0)), c->size());
             QVERIFY2(!r.intersects(place), qPrintable(c->objectName()));
             ++checked;

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QScreen>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +147,12 @@ int main(int argc, char *argv[])
     t.click(Window::Eingang, "radius");
     t.picture(Window::Eingang, "09-main-after-reading");
 
+    // The next bend of the same job: the journal offers its experience.
+    t.click(Window::Eingang, "zustellung");
+    t.type(Window::frmradius, "radius", "1050");
+    t.click(Window::frmradius, "Command1");
+    t.picture(Window::Eingang, "09b-main-with-experience");
+
     t.click(Window::Eingang, "wendel");
     t.type(Window::FRMWENDEL, "R", "1000");
     t.type(Window::FRMWENDEL, "uw", "180");
@@ -161,6 +168,21 @@ int main(int argc, char *argv[])
     t.type(Window::frmdruck, "auftrag", "A-2026-117");
     t.picture(Window::frmdruck, "13-job-sheet");
     t.click(Window::frmdruck, "Command1");
+
+    t.click(Window::Eingang, "auftragsbuch");
+    t.picture(Window::Auftragsbuch, "14-journal");
+    if (QWidget *journal = t.window(Window::Auftragsbuch)) {
+        // The newest entry, shown whole.
+        if (auto *entries = journal->findChild<QTableView *>("eintraege")) {
+            const QPoint first = entries->visualRect(entries->model()->index(0, 2)).center();
+            QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, first);
+            QTest::mouseDClick(entries->viewport(), Qt::LeftButton, {}, first);
+            t.settle();
+            if (QWidget *entry = journal->findChild<QWidget *>("eintrag"))
+                entry->grab().save(outDir + "/15-journal-entry.png");
+        }
+    }
+    t.click(Window::Auftragsbuch, "schliessen");
 
     t.click(Window::Eingang, "ende");
     return 0;

@@ -14,6 +14,7 @@ QString windowName(Window window)
     case Window::frmwkz: return QStringLiteral("frmwkz");
     case Window::FRMWENDEL: return QStringLiteral("FRMWENDEL");
     case Window::frmdruck: return QStringLiteral("frmdruck");
+    case Window::Auftragsbuch: return QStringLiteral("Auftragsbuch");
     }
     // Only a value cast from outside the list gets here.
     qFatal("Unknown window %d", static_cast<int>(window));

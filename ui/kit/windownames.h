@@ -19,6 +19,7 @@ enum class Window {
     frmwkz,
     FRMWENDEL,
     frmdruck,
+    Auftragsbuch,
 };
 
 // The window's objectName.

@@ -14,6 +14,7 @@
 
 #include <QCloseEvent>
 #include <QFrame>
+#include <QIcon>
 #include <QLabel>
 
 namespace kalmero {
@@ -68,6 +69,13 @@ void Eingang::buildButtons()
 
     ui.Command1 = addButton(this, "Command1", "NEU", twipsRect(10680, 4440, 975, 855), look::okGreen);
     ui.Command1->setFont(look::boldFont(this, 13.5));
+
+    // Under "Messwert ausgeben", left of "NEU": the picture beside the caption.
+    ui.auftragsbuch = addButton(this, "auftragsbuch", "Auftragsbuch", twipsRect(8400, 4440, 1575, 855), white);
+    constexpr QSize kBookSize(22, 16);
+    ui.auftragsbuch->setIcon(QIcon(
+        look::picture(":/pictures/book.svg", kBookSize, ui.auftragsbuch->devicePixelRatioF())));
+    ui.auftragsbuch->setIconSize(kBookSize);
 }
 
 namespace {
@@ -256,8 +264,9 @@ void Eingang::neu()
 
 void Eingang::ende()
 {
-    const QList<Window> windows{Window::frmm,      Window::frmmas,    Window::frmrol,  Window::frmwkz,
-                                Window::frmradius, Window::FRMWENDEL, Window::hinweis, Window::frmdruck};
+    const QList<Window> windows{Window::frmm,    Window::frmmas,    Window::frmrol,
+                                Window::frmwkz,  Window::frmradius, Window::FRMWENDEL,
+                                Window::hinweis, Window::frmdruck,  Window::Auftragsbuch};
     // A window with something to tell first (a save that failed) keeps the
     // program running, and says so; the next "Ende" ends.
     if (!m_forms.queryEnd(windows))

@@ -32,6 +32,8 @@ public:
     {
         QPushButton *material, *maschine, *rolle, *werkzeug, *zustellung, *wendel;
         QPushButton *radius, *Command2, *messwert, *ende, *Command1;
+        // Opens the job journal.
+        QPushButton *auftragsbuch;
         QFrame *Frame1, *Frame2;
         QLabel *Label1, *Label2;
         QLabel *lbmat, *lbmas, *lbrolle, *lbbruecke, *lbabzug;
@@ -58,6 +60,11 @@ public:
     void neu();
     // "Ende": unloads every window, this one last.
     void ende();
+
+signals:
+    // "Radius ausgeben / Zustellung korrig." has written a correction; the
+    // reading is the one taken, before the deduction.
+    void correctionWritten(const QString &reading);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -55,7 +55,9 @@ void Eingang::radiusClick()
         p.setColor(QPalette::Text, look::red);
         ui.txtzuko->setPalette(p);
     }
-    if (!correction)
+    if (correction)
+        emit correctionWritten(reading);
+    else
         notice(messages::kNoCorrection);
 }
 

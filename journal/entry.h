@@ -1,0 +1,64 @@
+#pragma once
+
+#include "calc/numbers.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+namespace kalmero::journal {
+
+// The values a journal entry keeps, in the order the journal shows them.
+enum class Quantity {
+    Material,
+    ShaftDistance,
+    RollRadius,
+    BridgeWidth,
+    Deduction,
+    DesiredRadius,
+    DirectInfeed,
+    StepwiseInfeed,
+    Reading,
+    RadiusReached,
+    Correction,
+    HelixRadius,
+};
+constexpr int kQuantityCount = int(Quantity::HelixRadius) + 1;
+
+// How a value is stored and shown: its column in the file (the number; the
+// text as shown stands beside it under the same name with "_text") and its
+// title in the journal window and the export.
+struct QuantityColumn
+{
+    const char *column;
+    const char *title;
+};
+const QuantityColumn &quantityColumn(Quantity quantity);
+QString textColumn(Quantity quantity);
+
+// What an entry records.
+enum class Kind { Messung, Druck };
+QString kindName(Kind kind);
+
+// One entry: the moment, the kind, the order number of a printed sheet, and
+// each value as the field showed it. The number is what the text reads as
+// in the user's locale; a text that is no number has none.
+struct Entry
+{
+    QDateTime time;
+    Kind kind = Kind::Messung;
+    QString order;
+    std::array<QString, kQuantityCount> texts;
+
+    QString &text(Quantity quantity) { return texts[int(quantity)]; }
+    const QString &text(Quantity quantity) const { return texts[int(quantity)]; }
+    std::optional<double> number(Quantity quantity, const calc::Separators &seps) const;
+};
+
+// The moment as ISO 8601 with the offset from UTC ("2026-12-14T09:30:00+01:00"),
+// so that an entry says when it was made wherever it is read.
+QString isoTime(const QDateTime &time);
+
+} // namespace kalmero::journal

@@ -1,0 +1,362 @@
+#include "journal/auftragsbuch.h"
+#include "journal/journal.h"
+#include "journal/journalmodel.h"
+#include "tests/journal/journaltestsupport.h"
+#include "tests/programfixture.h"
+#include "ui/kit/twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlError>
+#include <QTableView>
+
+using namespace journaltest;
+using Q = journal::Quantity;
+using journal::Kind;
+
+// The window "Auftragsbuch" on a journal of known entries: its filters and
+// count, an entry shown whole and marked "ungültig", the export read back by
+// an independent reader, and the experience line of the main window.
+class TestAuftragsbuch : public QObject
+{
+    Q_OBJECT
+
+    ProgramFixture f;
+
+    // Six entries on two machines; the last measurement on machine 400 is
+    // the newest.
+    [[nodiscard]] bool writeFixture()
+    {
+        const QList<journal::Entry> entries{
+            entry("2026-11-02T07:15:00+01:00", Kind::Messung, "",
+                  {{Q::Material, "40"}, {Q::ShaftDistance, "400"}, {Q::RollRadius, "80"}, {Q::DesiredRadius, "1000"},
+                   {Q::Reading, "11"}, {Q::RadiusReached, "1116,68"}, {Q::Correction, "1"}}),
+            entry("2026-11-20T13:40:00+01:00", Kind::Druck, "K-17 Treppe",
+                  {{Q::Material, "40"}, {Q::ShaftDistance, "400"}, {Q::RollRadius, "80"}, {Q::DesiredRadius, "1000"},
+                   {Q::StepwiseInfeed, "2 x 9,35"}}),
+            entry("2026-12-01T09:00:00+01:00", Kind::Messung, "",
+                  {{Q::Material, "42"}, {Q::ShaftDistance, "400"}, {Q::RollRadius, "80"}, {Q::DesiredRadius, "1080"},
+                   {Q::Reading, "12,5"}, {Q::Correction, "1,2"}}),
+            entry("2026-12-05T10:30:00+01:00", Kind::Messung, "",
+                  {{Q::Material, "60,3"}, {Q::ShaftDistance, "600"}, {Q::RollRadius, "100"},
+                   {Q::DesiredRadius, "1000"}, {Q::Reading, "9"}, {Q::Correction, "-0,8"}}),
+            entry("2026-12-10T16:05:00+01:00", Kind::Druck, "A-4711; \"Geländer\"\nzweite Zeile",
+                  {{Q::Material, "60,3"}, {Q::ShaftDistance, "600"}, {Q::RollRadius, "100"},
+                   {Q::DesiredRadius, "abc"}}),
+            entry("2026-12-12T11:20:00+01:00", Kind::Messung, "",
+                  {{Q::Material, "38"}, {Q::ShaftDistance, "400"}, {Q::RollRadius, "80"}, {Q::DesiredRadius, "950"},
+                   {Q::Reading, "10,5"}, {Q::Correction, "1,4"}}),
+        };
+        journal::JournalFile file;
+        for (const journal::Entry &e : entries)
+            if (!file.append(e, {",", "."}))
+                return false;
+        return true;
+    }
+
+    kalmero::Auftragsbuch *openWindow()
+    {
+        return qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
+    }
+    static QStringList shownColumn(kalmero::Auftragsbuch *w, int column)
+    {
+        QStringList texts;
+        QAbstractItemModel *m = w->ui.eintraege->model();
+        for (int row = 0; row < m->rowCount(); ++row)
+            texts << m->index(row, column).data().toString();
+        return texts;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(f.start());
+        QVERIFY(writeFixture());
+    }
+    void cleanup() { f.stop(); }
+
+    void windowAndButton()
+    {
+        QPushButton *button = f.eingang().findChild<QPushButton *>("auftragsbuch");
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString("Auftragsbuch"));
+        QCOMPARE(button->geometry(), kalmero::twipsRect(8400, 4440, 1575, 855));
+        QVERIFY(!button->icon().isNull());
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QString("Auftragsbuch"));
+        QVERIFY(!w->isModal());
+        QCOMPARE(w->ui.anzahl->text(), QString("6 Einträge"));
+        QCOMPARE(w->ui.eintraege->model()->headerData(0, Qt::Horizontal).toString(), QString("Zeit"));
+        QCOMPARE(w->ui.eintraege->model()->headerData(kalmero::journal::JournalModel::kInvalidColumn, Qt::Horizontal)
+                     .toString(),
+                 QString("Ungültig"));
+        // Newest first, times and numbers as a German reader writes them.
+        QCOMPARE(shownColumn(w, 0).first(), QString("12.12.2026 11:20"));
+        QCOMPARE(shownColumn(w, journal::JournalModel::FirstValueColumn + int(Q::Material)),
+                 QStringList({"38", "60,3", "60,3", "42", "40", "40"}));
+        QCOMPARE(shownColumn(w, journal::JournalModel::FirstValueColumn + int(Q::DesiredRadius)).at(1), QString("abc"));
+        QVERIFY(w->ui.eintraege->editTriggers() == QAbstractItemView::NoEditTriggers);
+        QVERIFY(!w->ui.lbmeldung->isVisible());
+
+        QSignalSpy unloaded(&f.forms(), &kalmero::Forms::unloaded);
+        QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
+        QVERIFY(!f.window(Window::Auftragsbuch));
+        QCOMPARE(unloaded.count(), 1);
+    }
+
+    void endeUnloadsItJustBeforeEingang()
+    {
+        QVERIFY(openWindow());
+        QSignalSpy unloaded(&f.forms(), &kalmero::Forms::unloaded);
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(unloaded.count() >= 2);
+        QCOMPARE(unloaded.at(unloaded.count() - 2).first().value<Window>(), Window::Auftragsbuch);
+        QCOMPARE(unloaded.last().first().value<Window>(), Window::Eingang);
+    }
+
+    void filters_data()
+    {
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("roll");
+        QTest::addColumn<QString>("material");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("order");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<QStringList>("times");
+        QTest::newRow("no filter") << "" << "" << "" << "alle" << "" << "" << ""
+                                   << QStringList{"12.12.2026 11:20", "10.12.2026 16:05", "05.12.2026 10:30",
+                                                  "01.12.2026 09:00", "20.11.2026 13:40", "02.11.2026 07:15"};
+        QTest::newRow("machine 600") << "600" << "" << "" << "alle" << "" << "" << ""
+                                     << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
+        QTest::newRow("roll 80, measurements") << "" << "80" << "" << "Messung" << "" << "" << ""
+                                               << QStringList{"12.12.2026 11:20", "01.12.2026 09:00",
+                                                              "02.11.2026 07:15"};
+        QTest::newRow("material with decimal comma") << "" << "" << "60,3" << "alle" << "" << "" << ""
+                                                     << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
+        QTest::newRow("printed sheets") << "" << "" << "" << "Druck" << "" << "" << ""
+                                        << QStringList{"10.12.2026 16:05", "20.11.2026 13:40"};
+        QTest::newRow("order text, case ignored") << "" << "" << "" << "alle" << "treppe" << "" << ""
+                                                  << QStringList{"20.11.2026 13:40"};
+        QTest::newRow("order text with a semicolon") << "" << "" << "" << "alle" << "4711;" << "" << ""
+                                                     << QStringList{"10.12.2026 16:05"};
+        QTest::newRow("percent sign matches only itself") << "" << "" << "" << "alle" << "%" << "" << ""
+                                                          << QStringList{};
+        QTest::newRow("date range, both days included")
+            << "" << "" << "" << "alle" << "" << "2026-12-01" << "2026-12-10"
+            << QStringList{"10.12.2026 16:05", "05.12.2026 10:30", "01.12.2026 09:00"};
+        QTest::newRow("machine and date") << "400" << "" << "" << "alle" << "" << "2026-11-01" << "2026-11-30"
+                                          << QStringList{"20.11.2026 13:40", "02.11.2026 07:15"};
+        QTest::newRow("a machine that is no number") << "vier" << "" << "" << "alle" << "" << "" << ""
+                                                     << QStringList{};
+    }
+    void filters()
+    {
+        QFETCH(QString, machine);
+        QFETCH(QString, roll);
+        QFETCH(QString, material);
+        QFETCH(QString, kind);
+        QFETCH(QString, order);
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(QStringList, times);
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        for (const auto &[field, text] : {std::pair{w->ui.maschine, machine}, std::pair{w->ui.rolle, roll},
+                                          std::pair{w->ui.material, material}, std::pair{w->ui.auftrag, order}})
+            if (!text.isEmpty())
+                QVERIFY(f.typeOver(field, text));
+        w->ui.art->setCurrentText(kind);
+        if (!from.isEmpty()) {
+            QTest::mouseClick(w->ui.zeitraum, Qt::LeftButton, {}, QPoint(6, w->ui.zeitraum->height() / 2));
+            QVERIFY(w->ui.zeitraum->isChecked());
+            w->ui.von->setDate(QDate::fromString(from, Qt::ISODate));
+            w->ui.bis->setDate(QDate::fromString(to, Qt::ISODate));
+        }
+        QCOMPARE(shownColumn(w, 0), times);
+        QCOMPARE(w->ui.anzahl->text(),
+                 times.size() == 1 ? QString("1 Eintrag") : QString("%1 Einträge").arg(times.size()));
+    }
+
+    void experience_data()
+    {
+        QTest::addColumn<QString>("material");
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("roll");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("three like measurements")
+            << "40" << "400" << "80" << "1000"
+            << "Erfahrung: 3 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)";
+        QTest::newRow("material 5 % off still counts, 6 % not")
+            << "42" << "400" << "80" << "1000"
+            << "Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)";
+        QTest::newRow("radius 10 % off: only the job bent for 1080")
+            << "40" << "400" << "80" << "1150"
+            << "Erfahrung: 1 Messung, Korrektur im Mittel +1,2 mm (zuletzt +1,2 mm am 01.12.2026)";
+        QTest::newRow("negative correction") << "60,3" << "600" << "100" << "1000"
+                                             << "Erfahrung: 1 Messung, Korrektur im Mittel -0,8 mm (zuletzt -0,8 mm am "
+                                                "05.12.2026)";
+        QTest::newRow("other roll: nothing") << "40" << "400" << "100" << "1000" << "";
+        QTest::newRow("other machine: nothing") << "40" << "500" << "80" << "1000" << "";
+    }
+    void experience()
+    {
+        QFETCH(QString, material);
+        QFETCH(QString, machine);
+        QFETCH(QString, roll);
+        QFETCH(QString, radius);
+        QFETCH(QString, line);
+        QLabel *shown = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(shown);
+        f.fillMasterData(material, machine, roll);
+        const QString before = f.main("txtdz")->text();
+        QVERIFY(f.runInfeed(radius));
+        f.program().journal().waitForIdle();
+        QCOMPARE(shown->text(), line);
+        QCOMPARE(shown->isVisible(), !line.isEmpty());
+        QVERIFY(f.main("txtdz")->text() != before);
+    }
+
+    // A mistyped reading: marked, it stays, struck through, is exported with
+    // its mark and no longer counts for the experience; its values stay.
+    void markInvalid()
+    {
+        const QList<QVariantMap> before = readEntries();
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QTableView *table = w->ui.eintraege;
+        const QRect first = table->visualRect(table->model()->index(0, 2));
+        // A double click is a press and a release, then the second press.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, first.center());
+        QWidget *view = w->findChild<QWidget *>("eintrag");
+        QVERIFY(view);
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->findChild<QLabel *>("zeit")->text(), QString("2026-12-12T11:20:00+01:00"));
+        QCOMPARE(view->findChild<QLabel *>("messwert")->text(), QString("10,5"));
+        QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("nein"));
+        auto *mark = view->findChild<QPushButton *>("markieren");
+        QVERIFY(mark && !mark->isEnabled());
+        QVERIFY(f.typeOver(view->findChild<QLineEdit *>("grund"), "Messwert vertippt"));
+        QVERIFY(mark->isEnabled());
+        QVERIFY(f.click(mark));
+        QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"));
+        QVERIFY(!mark->isEnabled());
+
+        QCOMPARE(table->model()->rowCount(), 6);
+        QVERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+        QVERIFY(!table->model()->index(1, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+        QCOMPARE(table->model()->index(0, journal::JournalModel::kInvalidColumn).data().toString(),
+                 QString("Messwert vertippt"));
+
+        const QList<QVariantMap> after = readEntries();
+        QCOMPARE(after.size(), before.size());
+        for (int i = 0; i < after.size(); ++i) {
+            QVariantMap recorded = after.at(i);
+            recorded.remove("grund");
+            QVariantMap was = before.at(i);
+            was.remove("grund");
+            QCOMPARE(recorded, was);
+        }
+        QCOMPARE(after.last()["grund"].toString(), QString("Messwert vertippt"));
+
+        // The file itself refuses to change or delete an entry.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tamper");
+            db.setDatabaseName(kFile);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(!q.exec("UPDATE auftragsbuch SET korrektur = 0"));
+            QVERIFY(!q.exec("DELETE FROM auftragsbuch"));
+            QVERIFY(!q.exec("DELETE FROM ungueltig"));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("tamper");
+        QCOMPARE(readEntries(), after);
+
+        f.fillMasterData("40", "400", "80");
+        QVERIFY(f.runInfeed("1000"));
+        f.program().journal().waitForIdle();
+        QCOMPARE(f.eingang().findChild<QLabel *>("erfahrung")->text(),
+                 QString("Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)"));
+    }
+
+    // The export, read back by Python's csv module: every value as the
+    // journal holds it.
+    void exportReadBack_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("all entries") << "alle" << 6;
+        QTest::newRow("the entries shown: printed sheets") << "Druck" << 2;
+    }
+    void exportReadBack()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, rows);
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        {
+            journal::JournalFile file;
+            QVERIFY(file.markInvalid(1, "Brücke verrutscht", QDateTime::currentDateTime()));
+        }
+        w->ui.art->setCurrentText(kind);
+        const QString csv = QDir(f.workingDirectory()).filePath("export.csv");
+        QVERIFY(w->exportTo(csv));
+
+        QFile raw(csv);
+        QVERIFY(raw.open(QIODevice::ReadOnly));
+        QVERIFY(raw.readAll().startsWith("\xEF\xBB\xBF"));
+
+        QProcess python;
+        python.start("python3", {"-c", "import csv, json, sys\n"
+                                       "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                                       "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
+                                 csv});
+        QVERIFY(python.waitForFinished(30000));
+        QCOMPARE(python.exitCode(), 0);
+        const QJsonArray table = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+        QCOMPARE(table.size(), rows + 1);
+        const QJsonArray titles = table.at(0).toArray();
+        QCOMPARE(titles.at(0).toString(), QString("Zeit"));
+        QCOMPARE(titles.last().toString(), QString("Ungültig"));
+
+        // The journal as an independent reader sees it, newest first.
+        QList<QVariantMap> entries = readEntries();
+        std::reverse(entries.begin(), entries.end());
+        if (kind != "alle")
+            entries.removeIf([&](const QVariantMap &e) { return e["art"].toString() != kind; });
+        QCOMPARE(entries.size(), rows);
+        const QLocale german(QLocale::German);
+        for (int i = 0; i < rows; ++i) {
+            const QJsonArray line = table.at(i + 1).toArray();
+            const QVariantMap &e = entries.at(i);
+            QCOMPARE(line.size(), titles.size());
+            QCOMPARE(line.at(0).toString(), e["zeit"].toString());
+            QCOMPARE(line.at(1).toString(), e["art"].toString());
+            QCOMPARE(line.at(2).toString(), e["auftrag"].toString());
+            for (int q = 0; q < journal::kQuantityCount; ++q) {
+                const QString column = journal::quantityColumn(Q(q)).column;
+                const QString cell = line.at(3 + q).toString();
+                if (e[column].isNull()) {
+                    QCOMPARE(cell, e[column + "_text"].toString());
+                } else {
+                    bool ok = false;
+                    QCOMPARE(german.toDouble(cell, &ok), e[column].toDouble());
+                    QVERIFY2(ok && !cell.contains('.'), qPrintable(cell));
+                }
+            }
+            QCOMPARE(line.last().toString(), e["grund"].toString());
+        }
+    }
+};
+
+KALMERO_TEST_MAIN(TestAuftragsbuch)
+#include "tst_auftragsbuch.moc"
