@@ -220,7 +220,10 @@ bool ServerConnection::open()
         return false;
     }
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(kServerStatementTimeoutS * 1000))) {
+    // The server's notices (a table that already exists, say) would go to
+    // the terminal; its warnings and errors still reach the program.
+    if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(kServerStatementTimeoutS * 1000))
+        || !q.exec(QStringLiteral("SET client_min_messages = warning"))) {
         m_problem = server + reason(q.lastError()) + QStringLiteral(").");
         db.close();
         return false;

@@ -17,6 +17,7 @@
 using kalmero::RecordSet;
 using kalmero::TableLayout;
 using namespace tablefiles;
+using tablefiles::Backend;
 
 Q_DECLARE_METATYPE(kalmero::TableLayout)
 
@@ -120,19 +121,24 @@ private slots:
     }
     void cleanup()
     {
+        leaveBackend();
         QDir::setCurrent(m_oldDir);
         m_dir.reset();
     }
 
     void missingFileIsCreated_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<TableLayout>("layout");
-        QTest::newRow("machines") << kalmero::machineTable();
-        QTest::newRow("rolls") << kalmero::rollTable();
-        QTest::newRow("measuring tools") << kalmero::toolTable();
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            QTest::addRow("%s: machines", backendName(b)) << b << kalmero::machineTable();
+            QTest::addRow("%s: rolls", backendName(b)) << b << kalmero::rollTable();
+            QTest::addRow("%s: measuring tools", backendName(b)) << b << kalmero::toolTable();
+        }
     }
     void missingFileIsCreated()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(TableLayout, layout);
         {
             RecordSet rs(layout);
@@ -146,7 +152,7 @@ private slots:
                 headers << rs.headerData(c, Qt::Horizontal).toString();
             QCOMPARE(headers, layout.fields);
         }
-        QCOMPARE(entries(), QStringList{layout.fileName});
+        QCOMPARE(entries(), backend == Backend::Files ? QStringList{layout.fileName} : QStringList());
         // The numeric columns refuse text.
         const QString insert
             = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(layout.tableName, layout.fields.first());
@@ -154,8 +160,10 @@ private slots:
         QVERIFY(run(layout.fileName, {insert}, {{12.5}}));
     }
 
+    void recordsAreAddedEditedAndDeleted_data() { backendRows(); }
     void recordsAreAddedEditedAndDeleted()
     {
+        KALMERO_FETCH_BACKEND();
         {
             RecordSet rs(kalmero::machineTable());
             QVERIFY(rs.addNew());
@@ -189,8 +197,10 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{500.0}});
     }
 
+    void typedTextIsKeptUntilSaved_data() { backendRows(); }
     void typedTextIsKeptUntilSaved()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", "12,50"));
@@ -202,19 +212,24 @@ private slots:
 
     void valuesAreReadInTheLocale_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("decimal comma") << "12,5" << QVariant(12.5) << "12,5";
-        QTest::newRow("grouping") << "1.250" << QVariant(1250.0) << "1250";
-        QTest::newRow("blanks around") << " 300 " << QVariant(300.0) << "300";
-        QTest::newRow("negative") << "-4" << QVariant(-4.0) << "-4";
-        QTest::newRow("exponent") << "1,5E2" << QVariant(150.0) << "150";
-        QTest::newRow("empty") << "" << QVariant() << "";
-        QTest::newRow("blanks only") << "   " << QVariant() << "";
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: decimal comma", n) << b << "12,5" << QVariant(12.5) << "12,5";
+            QTest::addRow("%s: grouping", n) << b << "1.250" << QVariant(1250.0) << "1250";
+            QTest::addRow("%s: blanks around", n) << b << " 300 " << QVariant(300.0) << "300";
+            QTest::addRow("%s: negative", n) << b << "-4" << QVariant(-4.0) << "-4";
+            QTest::addRow("%s: exponent", n) << b << "1,5E2" << QVariant(150.0) << "150";
+            QTest::addRow("%s: empty", n) << b << "" << QVariant() << "";
+            QTest::addRow("%s: blanks only", n) << b << "   " << QVariant() << "";
+        }
     }
     void valuesAreReadInTheLocale()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(QString, typed);
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
@@ -234,33 +249,42 @@ private slots:
 
     void refusedValues_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("text") << "abc";
-        QTest::newRow("number with unit") << "12,5 mm";
-        QTest::newRow("separators only") << ",.,";
-        QTest::newRow("beyond the real range") << "1E309";
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: text", n) << b << "abc";
+            QTest::addRow("%s: number with unit", n) << b << "12,5 mm";
+            QTest::addRow("%s: separators only", n) << b << ",.,";
+            QTest::addRow("%s: beyond the real range", n) << b << "1E309";
+        }
     }
     void refusedValues()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(QString, typed);
         writeMachines({300.0});
         const QByteArray before = digest("maschine.mdb");
+        const QList<QVariantList> stored = rows("maschine.mdb", "maschine");
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", typed));
         QVERIFY(!rs.update());
         QVERIFY2(rs.problem().contains(QStringLiteral("„%1“ ist keine Zahl").arg(typed)), qPrintable(rs.problem()));
-        QVERIFY(rs.problem().startsWith("maschine.mdb"));
+        QVERIFY(rs.problem().startsWith(backend == Backend::Files ? "maschine.mdb" : "„maschine“ auf "));
         // The record shows what the file holds.
         QCOMPARE(text(rs, 0, "Abstand"), QString("300"));
         QCOMPARE(digest("maschine.mdb"), before);
+        QCOMPARE(rows("maschine.mdb", "maschine"), stored);
         // The next save that succeeds clears the line.
         QVERIFY(type(rs, 0, "Abstand", "310"));
         QVERIFY(rs.update());
         QCOMPARE(rs.problem(), QString());
     }
 
+    void refusedNewRecordIsNotKept_data() { backendRows(); }
     void refusedNewRecordIsNotKept()
     {
+        KALMERO_FETCH_BACKEND();
         RecordSet rs(kalmero::machineTable());
         QVERIFY(rs.addNew());
         QVERIFY(type(rs, 0, "Abstand", "abc"));
@@ -270,8 +294,10 @@ private slots:
         QVERIFY(rows("maschine.mdb", "maschine").isEmpty());
     }
 
+    void emptyRecords_data() { backendRows(); }
     void emptyRecords()
     {
+        KALMERO_FETCH_BACKEND();
         RecordSet rs(kalmero::machineTable());
         // "neu" twice: the first new record is saved empty by the second.
         QVERIFY(rs.update() == false);
@@ -292,8 +318,10 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine").size(), 1);
     }
 
+    void nothingToDeleteOrSave_data() { backendRows(); }
     void nothingToDeleteOrSave()
     {
+        KALMERO_FETCH_BACKEND();
         RecordSet rs(kalmero::machineTable());
         QVERIFY(!rs.deleteCurrent());
         QVERIFY(!rs.update());
@@ -663,8 +691,10 @@ private slots:
     // The grid knows every record from the start, though only those shown
     // are read; edits in between neither disturb the rows read later nor
     // wait for them to be saved.
+    void recordsAreReadWhenShown_data() { backendRows(); }
     void recordsAreReadWhenShown()
     {
+        KALMERO_FETCH_BACKEND();
         QVERIFY(writeManyMachines(1000));
         RecordSet rs(kalmero::machineTable());
         QCOMPARE(rs.rowCount(), 1000);
@@ -747,13 +777,17 @@ private slots:
     // those read after it alike.
     void deletionMovesLaterRecordsUp_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<int>("deleted");
-        QTest::newRow("the first record") << 0;
-        QTest::newRow("a record in the middle") << 500;
-        QTest::newRow("the last record") << 999;
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            QTest::addRow("%s: the first record", backendName(b)) << b << 0;
+            QTest::addRow("%s: a record in the middle", backendName(b)) << b << 500;
+            QTest::addRow("%s: the last record", backendName(b)) << b << 999;
+        }
     }
     void deletionMovesLaterRecordsUp()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(int, deleted);
         QVERIFY(writeManyMachines(1000));
         RecordSet rs(kalmero::machineTable());
@@ -852,36 +886,55 @@ private slots:
     // leaves the list when it is gone, so that the next save works.
     void conflictReadsTheRecordAgain_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("deleting");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("changed elsewhere, saved here")
-            << "UPDATE maschine SET Abstand = 310 WHERE rowid = 1" << false << QStringList{"310", "400"};
-        QTest::newRow("changed elsewhere, deleted here")
-            << "UPDATE maschine SET Abstand = 310 WHERE rowid = 1" << true << QStringList{"310", "400"};
-        QTest::newRow("deleted elsewhere, saved here")
-            << "DELETE FROM maschine WHERE rowid = 1" << false << QStringList{"400"};
-        QTest::newRow("deleted elsewhere, deleted here")
-            << "DELETE FROM maschine WHERE rowid = 1" << true << QStringList{"400"};
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: changed elsewhere, saved here", n)
+                << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << false
+                << QStringList{"310", "400"};
+            QTest::addRow("%s: changed elsewhere, deleted here", n)
+                << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << true
+                << QStringList{"310", "400"};
+            QTest::addRow("%s: changed to the same value elsewhere, saved here", n)
+                << b << "UPDATE \"maschine\" SET \"Abstand\" = 300 WHERE %key = 1" << false
+                << QStringList{"300", "400"};
+            QTest::addRow("%s: deleted elsewhere, saved here", n)
+                << b << "DELETE FROM \"maschine\" WHERE %key = 1" << false << QStringList{"400"};
+            QTest::addRow("%s: deleted elsewhere, deleted here", n)
+                << b << "DELETE FROM \"maschine\" WHERE %key = 1" << true << QStringList{"400"};
+        }
     }
     void conflictReadsTheRecordAgain()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(QString, elsewhere);
         QFETCH(bool, deleting);
         QFETCH(QStringList, shown);
         writeMachines({300.0, 400.0});
         RecordSet rs(kalmero::machineTable());
-        QVERIFY(run("maschine.mdb", {elsewhere}));
-        if (deleting) {
+        QVERIFY(run("maschine.mdb", {keyed(elsewhere)}));
+        const bool sameValue = elsewhere.contains("= 300");
+        if (sameValue && backend == Backend::Files) {
+            // A file keeps no versions: a record changed to the value it had
+            // is the record as read.
+            QVERIFY(type(rs, 0, "Abstand", "300"));
+            QVERIFY(rs.update());
+        } else if (deleting) {
             QVERIFY(!rs.deleteCurrent());
-            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
-                                           "einem anderen Programm geändert oder gelöscht)."));
+            QCOMPARE(rs.problem(), rs.tableName()
+                                       + ": Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
+                                         "einem anderen Programm geändert oder gelöscht).");
         } else {
             QVERIFY(type(rs, 0, "Abstand", "320"));
             QVERIFY(!rs.update());
-            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
-                                           "von einem anderen Programm geändert oder gelöscht)."));
+            QCOMPARE(rs.problem(), rs.tableName()
+                                       + ": Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
+                                         "von einem anderen Programm geändert oder gelöscht).");
         }
+        QVERIFY(rs.tableName().startsWith(backend == Backend::Files ? "maschine.mdb" : "„maschine“ auf "));
         QStringList texts;
         for (int row = 0; row < rs.rowCount(); ++row)
             texts << text(rs, row, "Abstand");
@@ -972,8 +1025,10 @@ private slots:
     }
 
     // A second copy of the program on the same file.
+    void secondCopy_data() { backendRows(); }
     void secondCopy()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0});
         RecordSet first(kalmero::machineTable());
         RecordSet second(kalmero::machineTable());
@@ -993,12 +1048,12 @@ private slots:
         // not changed or deleted through the other's old copy.
         first.setCurrentRow(1);
         QVERIFY(first.deleteCurrent());
-        QVERIFY(run("maschine.mdb", {"INSERT INTO maschine (rowid, Abstand) VALUES (2, 777)"}));
+        QVERIFY(run("maschine.mdb", {keyed("INSERT INTO \"maschine\" (%key, \"Abstand\") VALUES (2, 777)")}));
         second.setCurrentRow(1);
         QVERIFY(!second.deleteCurrent());
         QCOMPARE(text(second, 1, "Abstand"), QString("777"));
         QVERIFY(type(first, 0, "Abstand", "888"));
-        QVERIFY(run("maschine.mdb", {"UPDATE maschine SET Abstand = 999 WHERE rowid = 1"}));
+        QVERIFY(run("maschine.mdb", {keyed("UPDATE \"maschine\" SET \"Abstand\" = 999 WHERE %key = 1")}));
         QVERIFY(!first.update());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{999.0}, {777.0}}));
 
