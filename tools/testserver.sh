@@ -50,6 +50,7 @@ kalmero_testserver_start() {
     cat >"$KALMERO_TESTSERVER_DIR/ctl" <<CTL
 #!/bin/sh
 # stop | start: the test server
+cd /
 case "\$1" in
 stop) exec ${run[*]} "$bin/pg_ctl" -D "$KALMERO_TESTSERVER_DIR/data" -m fast -w -t 30 stop ;;
 start) exec ${run[*]} "$bin/pg_ctl" -D "$KALMERO_TESTSERVER_DIR/data" -w -t 30 \
