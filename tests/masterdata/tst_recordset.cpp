@@ -4,6 +4,8 @@
 
 #include <QItemSelectionModel>
 #include <QProcess>
+#include <QElapsedTimer>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
@@ -11,6 +13,7 @@
 #include <memory>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <netinet/in.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -99,6 +102,25 @@ class TestRecordSet : public QObject
         qstrncpy(address.sun_path, name, sizeof address.sun_path);
         if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
             return fd;
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+
+    // A TCP socket on 127.0.0.1 that takes connections into its queue but
+    // never answers; -1 when none could be made.
+    static int listenLocally(quint16 &port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+            && ::listen(fd, 8) == 0 && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0) {
+            port = ntohs(address.sin_port);
+            return fd;
+        }
         if (fd >= 0)
             ::close(fd);
         return -1;
@@ -1025,6 +1047,174 @@ private slots:
     }
 
     // A second copy of the program on the same file.
+    // The server setting in libpq's key/value form; a password never stays
+    // in it.
+    void serverSettingIsRead_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("unusable");
+        QTest::addColumn<QString>("problem");
+        const QString passwordLeftOut = "Die Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das "
+                                        "Kennwort gehört in die Kennwortdatei ~/.pgpass.";
+        QTest::newRow("none") << "" << QStringList{} << false << "";
+        QTest::newRow("key/value form")
+            << "host=db.werkstatt port=5432 dbname=kalmero user=bieger sslmode=require"
+            << QStringList{"host=db.werkstatt", "port=5432", "dbname=kalmero", "user=bieger", "sslmode=require"}
+            << false << "";
+        QTest::newRow("quoted values and blanks around =")
+            << "host = db  dbname='Werk statt' user='o\\'brien'"
+            << QStringList{"host=db", "dbname=Werk statt", "user=o'brien"} << false << "";
+        QTest::newRow("password left out") << "host=db password=geheim user=bieger"
+                                           << QStringList{"host=db", "user=bieger"} << false << passwordLeftOut;
+        QTest::newRow("quoted password left out") << "password='ge heim' host=db" << QStringList{"host=db"} << false
+                                                  << passwordLeftOut;
+        QTest::newRow("only a password") << "password=geheim" << QStringList{} << true << passwordLeftOut;
+        QTest::newRow("address form")
+            << "postgresql://bieger:geheim@db/kalmero" << QStringList{} << true
+            << "Die Einstellung „Server“ kann nicht verwendet werden (sie ist eine Adresse, nicht in der Form "
+               "„host=… dbname=… user=…“); keine Tabelle wird geöffnet.";
+        QTest::newRow("key without value")
+            << "host db" << QStringList{} << true
+            << "Die Einstellung „Server“ kann nicht verwendet werden (nach „host“ fehlt ein „=“); keine Tabelle wird "
+               "geöffnet.";
+        QTest::newRow("quote not closed")
+            << "host='db" << QStringList{} << true
+            << "Die Einstellung „Server“ kann nicht verwendet werden (ein Anführungszeichen ist nicht geschlossen); "
+               "keine Tabelle wird geöffnet.";
+    }
+    void serverSettingIsRead()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, options);
+        QFETCH(bool, unusable);
+        QFETCH(QString, problem);
+        const kalmero::ServerSetting parsed = kalmero::parseServerSetting(setting);
+        QStringList got;
+        for (const auto &[key, value] : parsed.options)
+            got << key + "=" + value;
+        QCOMPARE(got, options);
+        QCOMPARE(parsed.unusable, unusable);
+        QCOMPARE(parsed.problem, problem);
+        QCOMPARE(parsed.isSet(), !options.isEmpty() || unusable);
+        QVERIFY(!parsed.problem.contains("geheim"));
+    }
+
+    // The settings file names the server, KALMERO_SERVER overrides it, and
+    // an empty KALMERO_SERVER means the files.
+    void serverSettingFromFileAndEnvironment()
+    {
+        QCOMPARE(kalmero::settingsFile(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero/kalmero.conf");
+        QVERIFY(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero"));
+        QVERIFY(writeFile(kalmero::settingsFile(), "[Tabellen]\nServer=host=db.werkstatt dbname=kalmero user=bieger\n"));
+        QCOMPARE(kalmero::serverSetting().value("host"), QString("db.werkstatt"));
+        QCOMPARE(kalmero::serverSetting().value("user"), QString("bieger"));
+        qputenv("KALMERO_SERVER", "host=anderer dbname=kalmero");
+        QCOMPARE(kalmero::serverSetting().value("host"), QString("anderer"));
+        qputenv("KALMERO_SERVER", "");
+        QVERIFY(!kalmero::serverSetting().isSet());
+        qunsetenv("KALMERO_SERVER");
+        QVERIFY(QFile::remove(kalmero::settingsFile()));
+        QVERIFY(!kalmero::serverSetting().isSet());
+    }
+
+    // With the test server in the settings file the table is the server's,
+    // and no file is made.
+    void settingsFilePutsTheTablesOnTheServer()
+    {
+        if (testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useBackend(Backend::Server));
+        qunsetenv("KALMERO_SERVER");
+        QVERIFY(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero"));
+        QSettings settings(kalmero::settingsFile(), QSettings::IniFormat);
+        settings.setValue("Tabellen/Server", serverSetting());
+        settings.sync();
+        {
+            RecordSet rs(kalmero::machineTable());
+            QFile::remove(kalmero::settingsFile());
+            QVERIFY2(rs.isOpen(), qPrintable(rs.problem()));
+            QVERIFY(rs.addNew());
+            QVERIFY(type(rs, 0, "Abstand", "300"));
+            QVERIFY(rs.update());
+        }
+        QCOMPARE(entries(), QStringList());
+        QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
+    }
+
+    // A server that cannot be reached: no table, an empty list and one line
+    // naming the server and the reason.
+    void unreachableServer_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("line");
+        quint16 free = 0;
+        const int probe = listenLocally(free);
+        QVERIFY(probe >= 0);
+        ::close(probe);
+        const QString port = QString::number(free);
+        QTest::newRow("nothing listens on the port")
+            << "host=127.0.0.1 port=" + port + " dbname=kalmero user=bieger"
+            << "Der Server „127.0.0.1:" + port
+                + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an).";
+        QTest::newRow("no server behind the socket folder")
+            << "host=/nonexistent/kalmero dbname=kalmero"
+            << "Der Server „/nonexistent/kalmero“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine "
+               "Verbindungen an).";
+        QTest::newRow("password in the setting, and nothing listens")
+            << "host=127.0.0.1 port=" + port + " password=geheim"
+            << "Der Server „127.0.0.1:" + port
+                + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an). Die "
+                  "Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das Kennwort gehört in die "
+                  "Kennwortdatei ~/.pgpass.";
+        if (!testServer().isEmpty()) {
+            const QString server = kalmero::parseServerSetting(testServer()).serverName();
+            QTest::newRow("no such database on the test server")
+                << testServer() + " dbname=gibtesnicht"
+                << "Der Server „" + server + "“ ist nicht erreichbar (die Datenbank gibt es auf dem Server nicht).";
+            QTest::newRow("no such user on the test server")
+                << testServer() + " user=gibtesnicht"
+                << "Der Server „" + server + "“ ist nicht erreichbar (den Benutzer gibt es auf dem Server nicht).";
+        }
+    }
+    void unreachableServer()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, line);
+        qputenv("KALMERO_SERVER", setting.toUtf8());
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(!rs.isOpen());
+        QCOMPARE(rs.problem(), line);
+        QCOMPARE(rs.rowCount(), 0);
+        QVERIFY(!rs.addNew());
+        QVERIFY(!rs.update());
+        QVERIFY(!rs.deleteCurrent());
+        QVERIFY(rs.close());
+        QCOMPARE(entries(), QStringList());
+    }
+
+    // A server that takes the connection but never answers is given up
+    // after the connection time-out.
+    void silentServerIsGivenUp()
+    {
+        quint16 silentPort = 0;
+        const int silent = listenLocally(silentPort);
+        QVERIFY(silent >= 0);
+        const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+        const QString port = QString::number(silentPort);
+        qputenv("KALMERO_SERVER", ("host=127.0.0.1 port=" + port + " dbname=kalmero connect_timeout=1").toUtf8());
+        QElapsedTimer timer;
+        timer.start();
+        RecordSet rs(kalmero::machineTable());
+        const qint64 waited = timer.elapsed();
+        QVERIFY(!rs.isOpen());
+        QCOMPARE(rs.problem(), "Der Server „127.0.0.1:" + port
+                                   + "“ ist nicht erreichbar (keine Antwort innerhalb von 15 Sekunden).");
+        // The program's own time-out, not the setting's.
+        QVERIFY2(waited >= (kalmero::kServerConnectTimeoutS - 1) * 1000 && waited < 2 * kalmero::kServerConnectTimeoutS * 1000,
+                 qPrintable(QString::number(waited)));
+    }
+
     void secondCopy_data() { backendRows(); }
     void secondCopy()
     {
