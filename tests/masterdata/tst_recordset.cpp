@@ -4,6 +4,7 @@
 
 #include <QItemSelectionModel>
 #include <QProcess>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QSettings>
 #include <QSqlDatabase>
@@ -11,6 +12,7 @@
 
 #include <csignal>
 #include <memory>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <netinet/in.h>
@@ -29,6 +31,12 @@ namespace {
 // The roles this program takes when a test runs it as a child process.
 const char *const kInterruptedSave = "--interrupted-save";
 const char *const kOpenMachines = "--open-machines";
+const char *const kServerSaves = "--server-saves";
+// The stress test: connections at once, and saves each.
+constexpr int kStressConnections = 20;
+constexpr int kStressSaves = 200;
+// How long all of them together may take.
+constexpr int kStressTimeoutMs = 240000;
 // How long a child may take before it is taken for hanging.
 constexpr int kChildTimeoutMs = 15000;
 
@@ -53,6 +61,44 @@ int openMachines()
 {
     RecordSet rs(kalmero::machineTable());
     QTextStream(stdout) << (rs.isOpen() ? "open\n" : "closed\n") << rs.problem();
+    return 0;
+}
+
+// One of the stress test's connections: kStressSaves saves on the server of
+// KALMERO_SERVER, every other one a new machine with a value of its own, the
+// rest a count up of the one measuring tool's bridge width, which all
+// connections count up at once. Writes a line per save: "stored VALUE",
+// "counted" or "told", and "silent" for a save that failed without a line.
+int serverSaves(int id)
+{
+    QTextStream out(stdout);
+    RecordSet machines(kalmero::machineTable());
+    RecordSet tools(kalmero::toolTable());
+    if (!machines.isOpen() || !tools.isOpen() || tools.rowCount() != 1) {
+        out << "not open: " << machines.problem() << tools.problem() << "\n";
+        return 1;
+    }
+    const int counter = tools.fieldIndex("Messbrücke");
+    tools.setCurrentRow(0);
+    for (int i = 0; i < kStressSaves; ++i) {
+        RecordSet &rs = i % 2 == 0 ? machines : tools;
+        bool saved = false;
+        QString value;
+        if (i % 2 == 0) {
+            value = QString::number(id * 1000 + i);
+            saved = machines.addNew()
+                && machines.setData(machines.index(machines.currentRow(), machines.fieldIndex("Abstand")), value)
+                && machines.update();
+        } else {
+            const QModelIndex at = tools.index(0, counter);
+            value = QString::number(tools.data(at).toString().toInt() + 1);
+            saved = tools.setData(at, value) && tools.update();
+        }
+        if (saved)
+            out << (i % 2 == 0 ? "stored " + value : QStringLiteral("counted")) << "\n";
+        else
+            out << (rs.problem().isEmpty() ? "silent" : "told") << "\n";
+    }
     return 0;
 }
 
@@ -1215,6 +1261,65 @@ private slots:
                  qPrintable(QString::number(waited)));
     }
 
+    // Many PCs saving into the same tables at once: every save is either
+    // stored or told, and the tables hold exactly what was stored.
+    void manyConnectionsSaveAtOnce()
+    {
+        if (testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useBackend(Backend::Server));
+        QVERIFY(runOnServer({kalmero::ServerTable::createStatement(kalmero::machineTable()),
+                             kalmero::ServerTable::createStatement(kalmero::toolTable()),
+                             "INSERT INTO \"Tabelle1\" (\"Messbrücke\", \"Abzug\") VALUES (0, 0)"}));
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int id = 1; id <= kStressConnections; ++id) {
+            auto child = std::make_unique<QProcess>();
+            child->setProgram(QCoreApplication::applicationFilePath());
+            child->setArguments({QString::fromLatin1(kServerSaves), QString::number(id)});
+            child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child->start();
+            children.push_back(std::move(child));
+        }
+        QDeadlineTimer deadline(kStressTimeoutMs);
+        QSet<double> stored;
+        int counted = 0;
+        int told = 0;
+        for (auto &child : children) {
+            if (!child->waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())))) {
+                for (auto &c : children)
+                    c->kill();
+                for (auto &c : children)
+                    c->waitForFinished();
+                QFAIL("The connections took too long.");
+            }
+            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+            const QStringList lines = QString::fromUtf8(child->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            QVERIFY2(child->exitCode() == 0, qPrintable(lines.join('\n')));
+            QCOMPARE(lines.size(), kStressSaves);
+            for (const QString &line : lines) {
+                if (line.startsWith("stored "))
+                    stored.insert(line.mid(7).toDouble());
+                else if (line == "counted")
+                    ++counted;
+                else if (line == "told")
+                    ++told;
+                else
+                    QFAIL(qPrintable("A save neither stored nor told: " + line));
+            }
+        }
+        // Every connection stored its machines; the counting met the others.
+        QCOMPARE(stored.size(), kStressConnections * kStressSaves / 2);
+        QVERIFY(counted > 0);
+        QCOMPARE(counted + told, kStressConnections * kStressSaves / 2);
+        QSet<double> inTable;
+        const QList<QVariantList> machines = rows("maschine.mdb", "maschine");
+        for (const QVariantList &row : machines)
+            inTable.insert(row.value(0).toDouble());
+        QCOMPARE(machines.size(), stored.size());
+        QCOMPARE(inTable, stored);
+        QCOMPARE(rows("test.mdb", "Tabelle1"), (QList<QVariantList>{{double(counted), 0.0}}));
+    }
+
     void secondCopy_data() { backendRows(); }
     void secondCopy()
     {
@@ -1260,6 +1365,10 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && qstrcmp(argv[1], kServerSaves) == 0) {
+        QCoreApplication app(argc, argv);
+        return serverSaves(QByteArray(argv[2]).toInt());
+    }
     if (argc == 2 && (qstrcmp(argv[1], kInterruptedSave) == 0 || qstrcmp(argv[1], kOpenMachines) == 0)) {
         QCoreApplication app(argc, argv);
         return qstrcmp(argv[1], kInterruptedSave) == 0 ? interruptedSave() : openMachines();
