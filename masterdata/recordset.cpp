@@ -600,8 +600,12 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
 {
     Written written;
     QSqlQuery control(m_file->database());
-    if (!control.exec(m_file->beginWrite())) {
-        written.error = control.lastError();
+    const bool connected = m_file->database().isOpen();
+    if (!connected || !control.exec(m_file->beginWrite())) {
+        // A connection that could not be taken up again before is closed.
+        written.error = connected ? control.lastError()
+                                  : QSqlError(QString(), QStringLiteral("connection not open"),
+                                              QSqlError::ConnectionError);
         // Nothing reached the table yet: a connection lost meanwhile (a
         // server restarted) is taken up once, and the save goes on.
         if (!m_file->reconnect(written.error))

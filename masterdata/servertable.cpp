@@ -173,7 +173,9 @@ QString ServerTable::insert(const QStringList &columns, bool) const
 
 bool ServerTable::reconnect(const QSqlError &failed)
 {
-    if (!m_open || !ServerConnection::isConnectionLost(failed))
+    // A connection that could not be opened again the last time is tried
+    // once more.
+    if (!m_open || (database().isOpen() && !ServerConnection::isConnectionLost(failed)))
         return false;
     return m_server.reopen();
 }

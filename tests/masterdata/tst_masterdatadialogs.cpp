@@ -777,6 +777,58 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{stored}});
     }
 
+    // The server stopped while the machine dialog is open and started
+    // again: the failed save is told, nothing saved before is lost, and the
+    // dialog works again, in the dialog still open or on reopening.
+    void serverRestartsWhileADialogIsOpen_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("the open dialog saves again") << false;
+        QTest::newRow("the dialog reopened") << true;
+    }
+    void serverRestartsWhileADialogIsOpen()
+    {
+        QFETCH(bool, reopen);
+        if (testServer().isEmpty() || qEnvironmentVariableIsEmpty("KALMERO_TEST_SERVER_CTL"))
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useBackend(Backend::Server));
+        writeMachines({300.0});
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "310"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "450"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{310.0}, {450.0}}));
+
+        QVERIFY(makeSaveFail(Failure::ServerStopped));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "500"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        const QString line = f.text(Window::frmmas, "lbmeldung");
+        QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
+        QCOMPARE(line, notSaved() + "die Verbindung zum Server ist unterbrochen).");
+        releaseFailure();
+
+        if (reopen) {
+            QVERIFY(f.click(Window::frmmas, "Command1"));
+            QVERIFY(f.click(Window::Eingang, "maschine"));
+            QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
+            QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"310", "450"}));
+        }
+        QVERIFY(chooseRow(Window::frmmas, 0));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "320"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
+        // In the open dialog the empty record "neu" appended after the failed
+        // save is saved when the first row is chosen, as without a restart.
+        const QList<QVariantList> stored = rows("maschine.mdb", "maschine");
+        QCOMPARE(stored.mid(0, 2), (QList<QVariantList>{{320.0}, {450.0}}));
+        QCOMPARE(stored.size(), reopen ? 2 : 3);
+        QVERIFY(reopen || stored.at(2).at(0).isNull());
+        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(!f.window(Window::hinweis));
+        QCOMPARE(f.main("txtmas")->text(), QString(""));
+    }
+
     void savedOnOkTellsNothing_data() { backendRows(); }
     void savedOnOkTellsNothing()
     {
