@@ -829,6 +829,46 @@ private slots:
         QCOMPARE(f.main("txtmas")->text(), QString(""));
     }
 
+    // A server that cannot be reached: each table dialog shows the empty grid
+    // and the line naming the server; what is typed still passes on, and
+    // the main window goes on working.
+    void unreachableServer_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine" << "txtmas";
+        QTest::newRow("roll") << "rolle" << Window::frmrol << "rolle" << "txtrolle";
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "bruecke" << "txtbruecke";
+    }
+    void unreachableServer()
+    {
+        QFETCH(QString, button);
+        QFETCH(Window, window);
+        QFETCH(QString, field);
+        QFETCH(QString, target);
+        // Nothing listens on port 1, and only root could listen there.
+        qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=bieger");
+        QVERIFY(f.click(Window::Eingang, button));
+        QCOMPARE(f.text(window, "lbmeldung"), QString("Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein "
+                                                      "Server, oder er nimmt keine Verbindungen an)."));
+        QVERIFY(f.control(window, "lbmeldung")->isVisible());
+        QCOMPARE(grid(window)->model()->rowCount(), 0);
+        QCOMPARE(f.text(window, field), QString("0"));
+        QVERIFY(f.click(window, "neu"));
+        QVERIFY(f.click(window, "loeschen"));
+        QCOMPARE(grid(window)->model()->rowCount(), 0);
+        QVERIFY(f.typeOver(window, field, "350"));
+        QVERIFY(f.click(window, "Command1"));
+        QCOMPARE(f.main(target)->text(), QString("350"));
+        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.typeOver(Window::frmm, "material", "40"));
+        QVERIFY(f.click(Window::frmm, "Command1"));
+        QCOMPARE(f.main("txtmat")->text(), QString("40"));
+        QCOMPARE(entries(), QStringList());
+    }
+
     void savedOnOkTellsNothing_data() { backendRows(); }
     void savedOnOkTellsNothing()
     {
