@@ -41,8 +41,8 @@ kalmero_testserver_start() {
     fi
     local port
     port="$(kalmero_testserver_port)"
-    "${run[@]}" "$bin/initdb" -D "$KALMERO_TESTSERVER_DIR/data" -U kalmero -A trust -E UTF8 --locale=C.UTF-8 \
-        >"$KALMERO_TESTSERVER_DIR/initdb.log" 2>&1 || {
+    (cd / && "${run[@]}" "$bin/initdb" -D "$KALMERO_TESTSERVER_DIR/data" -U kalmero -A trust -E UTF8 --locale=C.UTF-8 \
+        >"$KALMERO_TESTSERVER_DIR/initdb.log" 2>&1) || {
         cat "$KALMERO_TESTSERVER_DIR/initdb.log" >&2
         return 1
     }
@@ -64,7 +64,7 @@ CTL
         cat "$KALMERO_TESTSERVER_DIR/server.log" >&2
         return 1
     }
-    "${run[@]}" "$bin/createdb" -h "$KALMERO_TESTSERVER_DIR" -p "$port" -U kalmero kalmero_test || return 1
+    (cd / && "${run[@]}" "$bin/createdb" -h "$KALMERO_TESTSERVER_DIR" -p "$port" -U kalmero kalmero_test) || return 1
     export KALMERO_TEST_SERVER="host=$KALMERO_TESTSERVER_DIR port=$port dbname=kalmero_test user=kalmero"
     export KALMERO_TEST_SERVER_CTL="$KALMERO_TESTSERVER_DIR/ctl"
     echo "Test server: $KALMERO_TEST_SERVER"
