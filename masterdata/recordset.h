@@ -22,7 +22,9 @@ namespace kalmero {
 // added here, after them. Every field is a column headed by its name; values
 // travel as text in the user's locale. A record's edits stay pending until
 // the record is saved (by update(), or when another record becomes current);
-// a saved record is in the file at once.
+// a saved record is in the file at once. The table is a file or a table on
+// the workshop's server (see TableSource); the record set is the same for
+// both.
 //
 // Not a QSqlTableModel: that model reads the table through one open SQLite
 // statement and resets it on every write, so rows fetched after an edit
