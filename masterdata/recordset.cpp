@@ -337,9 +337,9 @@ void RecordSet::readRun(int row) const
     const QString &key = m_file->key();
     QSqlQuery q(m_file->database());
     q.setForwardOnly(true);
-    bool ok = q.prepare(QStringLiteral("SELECT ") + key + QStringLiteral(", ") + readColumns() + QStringLiteral(" FROM ")
-                        + table() + QStringLiteral(" WHERE ") + fileRows() + QStringLiteral(" ORDER BY ") + key
-                        + QStringLiteral(" LIMIT ? OFFSET ?"));
+    bool ok = q.prepare(QStringLiteral("SELECT ") + key + QStringLiteral(", ") + readColumns()
+                        + QStringLiteral(" FROM ") + table() + QStringLiteral(" WHERE ") + fileRows()
+                        + QStringLiteral(" ORDER BY ") + key + QStringLiteral(" LIMIT ? OFFSET ?"));
     for (const QVariant &argument : fileRowArguments())
         q.addBindValue(argument);
     q.addBindValue(last - first);
@@ -603,9 +603,9 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
     const bool connected = m_file->database().isOpen();
     if (!connected || !control.exec(m_file->beginWrite())) {
         // A connection that could not be taken up again before is closed.
-        written.error = connected ? control.lastError()
-                                  : QSqlError(QString(), QStringLiteral("connection not open"),
-                                              QSqlError::ConnectionError);
+        written.error = connected
+            ? control.lastError()
+            : QSqlError(QString(), QStringLiteral("connection not open"), QSqlError::ConnectionError);
         // Nothing reached the table yet: a connection lost meanwhile (a
         // server restarted) is taken up once, and the save goes on.
         if (!m_file->reconnect(written.error))

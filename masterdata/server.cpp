@@ -97,7 +97,8 @@ ServerSetting parseServerSetting(const QString &text)
     };
     if (text.trimmed().isEmpty())
         return setting;
-    if (text.trimmed().startsWith(QLatin1String("postgres"), Qt::CaseInsensitive) && text.contains(QLatin1String("://")))
+    if (text.trimmed().startsWith(QLatin1String("postgres"), Qt::CaseInsensitive)
+        && text.contains(QLatin1String("://")))
         return refuse(QStringLiteral("sie ist eine Adresse, nicht in der Form „host=… dbname=… user=…“"));
 
     bool password = false;
@@ -182,8 +183,8 @@ QSqlDatabase ServerConnection::database() const
 bool ServerConnection::open()
 {
     m_open = false;
-    const QString server = QStringLiteral("Der Server „") + m_setting.serverName()
-        + QStringLiteral("“ ist nicht erreichbar (");
+    const QString server
+        = QStringLiteral("Der Server „") + m_setting.serverName() + QStringLiteral("“ ist nicht erreichbar (");
     if (m_setting.unusable) {
         m_problem = m_setting.problem;
         return false;
@@ -286,7 +287,8 @@ QString ServerConnection::reason(const QSqlError &error)
     if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
         return QStringLiteral("ein anderer Rechner ändert die Tabelle gerade");
     if (state == QLatin1String("57014"))
-        return QStringLiteral("der Server hat nicht innerhalb von %1 Sekunden geantwortet").arg(kServerStatementTimeoutS);
+        return QStringLiteral("der Server hat nicht innerhalb von %1 Sekunden geantwortet")
+            .arg(kServerStatementTimeoutS);
     if (state == QLatin1String("53300"))
         return QStringLiteral("der Server hat schon zu viele Verbindungen");
     if (state == QLatin1String("53100"))

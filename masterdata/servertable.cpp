@@ -94,13 +94,13 @@ bool ServerTable::readStructure()
     };
     QSqlQuery q(database());
     q.setForwardOnly(true);
-    bool ok = q.prepare(QStringLiteral(
-        "SELECT a.attname, format_type(a.atttypid, NULL), "
-        "a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%', "
-        "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
-        "AND i.indnatts = 1 AND i.indkey[0] = a.attnum) "
-        "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-        "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
+    bool ok = q.prepare(
+        QStringLiteral("SELECT a.attname, format_type(a.atttypid, NULL), "
+                       "a.attidentity <> '' OR coalesce(pg_get_expr(d.adbin, d.adrelid), '') LIKE 'nextval(%', "
+                       "EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = a.attrelid AND i.indisprimary "
+                       "AND i.indnatts = 1 AND i.indkey[0] = a.attnum) "
+                       "FROM pg_attribute a LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                       "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
     q.addBindValue(quoted(m_layout.tableName));
     ok = ok && q.exec();
     if (!ok)
@@ -111,8 +111,8 @@ bool ServerTable::readStructure()
         Column c;
         c.name = q.value(0).toString();
         const QString type = q.value(1).toString();
-        c.integer = type == QLatin1String("smallint") || type == QLatin1String("integer")
-            || type == QLatin1String("bigint");
+        c.integer
+            = type == QLatin1String("smallint") || type == QLatin1String("integer") || type == QLatin1String("bigint");
         c.numeric = c.integer || type == QLatin1String("real") || type == QLatin1String("double precision")
             || type == QLatin1String("numeric");
         c.text = type == QLatin1String("text") || type.startsWith(QLatin1String("character"));
