@@ -1239,6 +1239,49 @@ private slots:
         QCOMPARE(entries(), QStringList());
     }
 
+    // A user of the server who may only read the table, or may not create
+    // it: shown but not changed, or not opened, and the line says why.
+    void serverUserWithoutRights_data()
+    {
+        QTest::addColumn<bool>("tableExists");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("table may only be read")
+            << true << "„maschine“ auf %1 ist schreibgeschützt: Änderungen werden nicht gespeichert.";
+        QTest::newRow("table missing and may not be created")
+            << false
+            << "„maschine“ auf %1 fehlt und kann nicht angelegt werden (der Benutzer darf das auf dem Server nicht).";
+    }
+    void serverUserWithoutRights()
+    {
+        QFETCH(bool, tableExists);
+        QFETCH(QString, line);
+        if (testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useBackend(Backend::Server));
+        const QString schema = kalmero::quoted(QCoreApplication::applicationName().toLower());
+        QStringList statements{"DO $$BEGIN CREATE ROLE kalmero_leser LOGIN; "
+                               "EXCEPTION WHEN duplicate_object THEN NULL; END$$",
+                               "GRANT USAGE ON SCHEMA " + schema + " TO kalmero_leser"};
+        if (tableExists) {
+            writeMachines({300.0});
+            statements << "GRANT SELECT ON \"maschine\" TO kalmero_leser";
+        }
+        QVERIFY(runOnServer(statements));
+        qputenv("KALMERO_SERVER", (serverSetting() + " user=kalmero_leser").toUtf8());
+        RecordSet rs(kalmero::machineTable());
+        QCOMPARE(rs.problem(), line.arg(kalmero::parseServerSetting(testServer()).serverName()));
+        QCOMPARE(rs.isOpen(), tableExists);
+        if (tableExists) {
+            QVERIFY(rs.isReadOnly());
+            QCOMPARE(text(rs, 0, "Abstand"), QString("300"));
+            QVERIFY(!type(rs, 0, "Abstand", "310"));
+            QVERIFY(!rs.addNew());
+            QVERIFY(!rs.deleteCurrent());
+        }
+        QVERIFY(rs.close());
+        QCOMPARE(rows("maschine.mdb", "maschine"), tableExists ? QList<QVariantList>{{300.0}} : QList<QVariantList>{});
+    }
+
     // A server that takes the connection but never answers is given up
     // after the connection time-out.
     void silentServerIsGivenUp()
