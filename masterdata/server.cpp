@@ -57,15 +57,18 @@ QString ServerSetting::value(const QString &key) const
     return {};
 }
 
-QString ServerSetting::serverName() const
+QString ServerSetting::host() const
 {
     QString host = value(QStringLiteral("host"));
     if (host.isEmpty())
         host = value(QStringLiteral("hostaddr"));
-    if (host.isEmpty())
-        host = QStringLiteral("localhost");
+    return host.isEmpty() ? QStringLiteral("localhost") : host;
+}
+
+QString ServerSetting::serverName() const
+{
     const QString port = value(QStringLiteral("port"));
-    return port.isEmpty() ? host : host + QLatin1Char(':') + port;
+    return port.isEmpty() ? host() : host() + QLatin1Char(':') + port;
 }
 
 QString settingsFile()

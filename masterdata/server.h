@@ -37,8 +37,10 @@ struct ServerSetting
     bool isSet() const { return !options.isEmpty() || unusable; }
     // The value of one key, empty when it is not given.
     QString value(const QString &key) const;
-    // The server as the operator's lines name it: its host (or socket folder)
-    // and the port when one is given.
+    // The server's host (or socket folder), localhost when none is given.
+    QString host() const;
+    // The server as the operator's lines name it: its host and the port when
+    // one is given.
     QString serverName() const;
 };
 

@@ -44,7 +44,7 @@ void ServerTable::fail(const QString &problem)
 
 QString ServerTable::name() const
 {
-    return QStringLiteral("„") + m_layout.tableName + QStringLiteral("“ auf ") + m_server.setting().serverName();
+    return QStringLiteral("„") + m_layout.tableName + QStringLiteral("“ auf ") + m_server.setting().host();
 }
 
 QString ServerTable::createStatement(const TableLayout &layout)

@@ -23,7 +23,8 @@ public:
 
     QSqlDatabase database() const override { return m_server.database(); }
     void close() override;
-    // „maschine“ auf host:port
+    // „maschine“ auf host: short enough for the dialog's line with a reason
+    // after it; the line of an unreachable server names the port too.
     QString name() const override;
     QString reasonOf(const QSqlError &error) const override { return ServerConnection::reason(error); }
     // Both counts of the opening come from one snapshot of the table.

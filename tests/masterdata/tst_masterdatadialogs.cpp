@@ -38,7 +38,7 @@ QString machineTableName()
 {
     if (tablefiles::backend() == tablefiles::Backend::Files)
         return QStringLiteral("maschine.mdb");
-    return QStringLiteral("„maschine“ auf ") + kalmero::parseServerSetting(tablefiles::serverSetting()).serverName();
+    return QStringLiteral("„maschine“ auf ") + kalmero::parseServerSetting(tablefiles::serverSetting()).host();
 }
 
 QString notSaved()

@@ -1269,7 +1269,7 @@ private slots:
         QVERIFY(runOnServer(statements));
         qputenv("KALMERO_SERVER", (serverSetting() + " user=kalmero_leser").toUtf8());
         RecordSet rs(kalmero::machineTable());
-        QCOMPARE(rs.problem(), line.arg(kalmero::parseServerSetting(testServer()).serverName()));
+        QCOMPARE(rs.problem(), line.arg(kalmero::parseServerSetting(testServer()).host()));
         QCOMPARE(rs.isOpen(), tableExists);
         if (tableExists) {
             QVERIFY(rs.isReadOnly());
