@@ -207,6 +207,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The tables measured are the files, whatever server the settings name.
+    qputenv("KALMERO_SERVER", "");
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--peak") == 0) {
         const auto program = kalmero::start();

@@ -39,7 +39,7 @@ QVariant bindable(const QVariant &value)
 
 RecordSet::RecordSet(const TableLayout &layout, QObject *parent)
     : QAbstractTableModel(parent)
-    , m_file(std::make_unique<TableFile>(layout))
+    , m_file(openTable(layout))
     , m_selection(new QItemSelectionModel(this, this))
 {
     connect(m_selection, &QItemSelectionModel::currentRowChanged, this, &RecordSet::currentRowChanged);
@@ -52,7 +52,7 @@ RecordSet::RecordSet(const TableLayout &layout, QObject *parent)
     QSqlQuery control(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    bool ok = control.exec(QStringLiteral("BEGIN"));
+    bool ok = control.exec(m_file->beginRead());
     QSqlError error = control.lastError();
     const auto single = [&](const QString &statement) {
         QVariant value;
@@ -73,7 +73,7 @@ RecordSet::RecordSet(const TableLayout &layout, QObject *parent)
     if (!ok) {
         m_lastKey = 0;
         m_fileRows = 0;
-        setProblem(fileName() + QStringLiteral(" konnte nicht gelesen werden (") + TableFile::reason(error)
+        setProblem(tableName() + QStringLiteral(" konnte nicht gelesen werden (") + m_file->reasonOf(error)
                    + QStringLiteral(")."));
     }
 
@@ -170,16 +170,10 @@ bool RecordSet::deleteCurrent()
     if (r->key) {
         // Only the record as it was read goes: one that another program has
         // changed meanwhile stays.
-        QString statement = QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE ") + m_file->key()
-            + QStringLiteral(" = ?");
-        QVariantList arguments{*r->key};
-        for (int c = 0; c < columns().size(); ++c) {
-            statement += QStringLiteral(" AND ") + quoted(columns().at(c).name) + QStringLiteral(" IS ?");
-            arguments << bindable(r->values.at(c));
-        }
-        const Written written = write(statement, arguments, false);
+        const QString statement = QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE ") + asRead();
+        const Written written = write(statement, asReadArguments(*r), false);
         if (!written.ok) {
-            setProblem(fileName() + QStringLiteral(": Der Datensatz wurde nicht gelöscht (") + why(written)
+            setProblem(tableName() + QStringLiteral(": Der Datensatz wurde nicht gelöscht (") + why(written)
                        + QStringLiteral(")."));
             if (written.changedElsewhere)
                 reread(row);
@@ -343,9 +337,9 @@ void RecordSet::readRun(int row) const
     const QString &key = m_file->key();
     QSqlQuery q(m_file->database());
     q.setForwardOnly(true);
-    bool ok = q.prepare(QStringLiteral("SELECT ") + key + QStringLiteral(", ") + allColumns() + QStringLiteral(" FROM ")
-                        + table() + QStringLiteral(" WHERE ") + fileRows() + QStringLiteral(" ORDER BY ") + key
-                        + QStringLiteral(" LIMIT ? OFFSET ?"));
+    bool ok = q.prepare(QStringLiteral("SELECT ") + key + QStringLiteral(", ") + readColumns()
+                        + QStringLiteral(" FROM ") + table() + QStringLiteral(" WHERE ") + fileRows()
+                        + QStringLiteral(" ORDER BY ") + key + QStringLiteral(" LIMIT ? OFFSET ?"));
     for (const QVariant &argument : fileRowArguments())
         q.addBindValue(argument);
     q.addBindValue(last - first);
@@ -355,15 +349,14 @@ void RecordSet::readRun(int row) const
     while (ok && q.next()) {
         Record r;
         r.key = q.value(0).toLongLong();
-        for (int c = 0; c < columns().size(); ++c)
-            r.values << q.value(c + 1);
+        readValues(q, 1, r);
         run.records << r;
     }
     if (!ok || q.lastError().isValid()) {
-        reportLater(fileName() + QStringLiteral(" konnte nicht ganz gelesen werden (")
-                    + TableFile::reason(q.lastError()) + QStringLiteral(")."));
+        reportLater(tableName() + QStringLiteral(" konnte nicht ganz gelesen werden (")
+                    + m_file->reasonOf(q.lastError()) + QStringLiteral(")."));
     } else if (run.records.size() < last - first) {
-        reportLater(fileName()
+        reportLater(tableName()
                     + QStringLiteral(" konnte nicht ganz gelesen werden (ein anderes Programm hat "
                                      "inzwischen Datensätze gelöscht)."));
     }
@@ -439,7 +432,8 @@ bool RecordSet::save(int row)
     if (written.ok) {
         const bool added = !r->key;
         r->key = written.returned.value(0).toLongLong();
-        r->values = written.returned.mid(1);
+        r->values = written.returned.mid(1, columns().size());
+        r->version = written.returned.value(1 + columns().size());
         r->edits.clear();
         if (added && *r->key <= m_lastKey)
             m_addedAmongFileRows << *r->key;
@@ -452,9 +446,9 @@ bool RecordSet::save(int row)
     // What was not saved is not kept: the record shows what the file holds.
     const QString reason = refused.isEmpty()
         ? why(written)
-        : QStringLiteral("„") + TableFile::shortened(refused) + QStringLiteral("“ ist keine Zahl");
+        : QStringLiteral("„") + TableSource::shortened(refused) + QStringLiteral("“ ist keine Zahl");
     const bool added = !r->key;
-    setProblem(fileName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (") + reason
+    setProblem(tableName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (") + reason
                + QStringLiteral(")."));
     // Asked afresh: the dialog's answer to the line may have read other runs.
     r = record(row);
@@ -477,39 +471,14 @@ QString RecordSet::saveStatement(const Record &r) const
         names << quoted(columns().at(edit.key()).name);
         rowIdChosen = rowIdChosen || columns().at(edit.key()).rowId;
     }
-    QString statement;
-    if (!r.key) {
-        // A new record comes after every row the file held when it was
-        // opened, as it does in the list, unless the operator typed its row
-        // id.
-        QStringList values;
-        for (int i = 0; i < r.edits.size(); ++i)
-            values << QStringLiteral("?");
-        if (rowIdChosen) {
-            statement = QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + join(names)
-                + QStringLiteral(") VALUES (") + join(values) + QLatin1Char(')');
-        } else {
-            names.prepend(m_file->key());
-            values.prepend(QStringLiteral("max(coalesce(max(") + m_file->key() + QStringLiteral("), 0), ?) + 1"));
-            // One row, as the aggregate makes it, also from an empty table.
-            statement = QStringLiteral("INSERT INTO ") + table() + QStringLiteral(" (") + join(names)
-                + QStringLiteral(") SELECT ") + join(values) + QStringLiteral(" FROM ") + table();
-        }
-    } else {
-        QStringList sets;
-        for (const QString &name : std::as_const(names))
-            sets << name + QStringLiteral(" = ?");
-        // Optimistic locking: the record is changed only as it was read.
-        statement = QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ") + join(sets)
-            + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?");
-        for (const Column &c : columns())
-            statement += QStringLiteral(" AND ") + quoted(c.name) + QStringLiteral(" IS ?");
-    }
-    // SQLite 3.40 gives a value in RETURNING the type of the column at its
-    // place in the table, not of its own (the row id comes as the first
-    // column's, a whole number as a real when a real column comes first), so
-    // only the row id is returned, cast back, and write() reads the values.
-    return statement + QStringLiteral(" RETURNING CAST(") + m_file->key() + QStringLiteral(" AS INTEGER)");
+    if (!r.key)
+        return m_file->insert(names, rowIdChosen) + m_file->returningKey();
+    QStringList sets;
+    for (const QString &name : std::as_const(names))
+        sets << name + QStringLiteral(" = ?");
+    // Optimistic locking: the record is changed only as it was read.
+    return QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ") + join(sets) + QStringLiteral(" WHERE ")
+        + asRead() + m_file->returningKey();
 }
 
 QVariantList RecordSet::saveArguments(const Record &r) const
@@ -518,15 +487,12 @@ QVariantList RecordSet::saveArguments(const Record &r) const
     bool rowIdChosen = false;
     for (auto edit = r.edits.cbegin(); edit != r.edits.cend(); ++edit)
         rowIdChosen = rowIdChosen || columns().at(edit.key()).rowId;
-    if (!r.key && !rowIdChosen)
+    if (!r.key && m_file->takesLastKey(rowIdChosen))
         arguments << m_lastKey;
     for (auto edit = r.edits.cbegin(); edit != r.edits.cend(); ++edit)
         arguments << value(edit.value(), edit.key());
-    if (r.key) {
-        arguments << *r.key;
-        for (const QVariant &v : r.values)
-            arguments << bindable(v);
-    }
+    if (r.key)
+        arguments << asReadArguments(r);
     return arguments;
 }
 
@@ -537,7 +503,7 @@ void RecordSet::reread(int row)
         return;
     QSqlQuery q(m_file->database());
     q.setForwardOnly(true);
-    bool ok = q.prepare(QStringLiteral("SELECT ") + allColumns() + QStringLiteral(" FROM ") + table()
+    bool ok = q.prepare(QStringLiteral("SELECT ") + readColumns() + QStringLiteral(" FROM ") + table()
                         + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?"));
     q.addBindValue(*r->key);
     ok = ok && q.exec();
@@ -553,9 +519,7 @@ void RecordSet::reread(int row)
         drop(row);
         return;
     }
-    r->values.clear();
-    for (int c = 0; c < columns().size(); ++c)
-        r->values << q.value(c);
+    readValues(q, 0, *r);
     r->edits.clear();
     q.finish();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -635,14 +599,25 @@ QString RecordSet::refusedText(const Record &record) const
 RecordSet::Written RecordSet::write(const QString &statement, const QVariantList &arguments, bool returning)
 {
     Written written;
-    const QSqlDatabase db = m_file->database();
-    QSqlQuery control(db);
-    // The write lock is taken at once, so a second program waits here
-    // rather than failing halfway.
-    if (!control.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        written.error = control.lastError();
-        return written;
+    QSqlQuery control(m_file->database());
+    const bool connected = m_file->database().isOpen();
+    if (!connected || !control.exec(m_file->beginWrite())) {
+        // A connection that could not be taken up again before is closed.
+        written.error = connected
+            ? control.lastError()
+            : QSqlError(QString(), QStringLiteral("connection not open"), QSqlError::ConnectionError);
+        // Nothing reached the table yet: a connection lost meanwhile (a
+        // server restarted) is taken up once, and the save goes on.
+        if (!m_file->reconnect(written.error))
+            return written;
+        control = QSqlQuery(m_file->database());
+        if (!control.exec(m_file->beginWrite())) {
+            written.error = control.lastError();
+            return written;
+        }
+        written.error = {};
     }
+    const QSqlDatabase db = m_file->database();
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -671,13 +646,14 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
         // the same transaction.
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        written.ok = q.prepare(QStringLiteral("SELECT ") + allColumns() + QStringLiteral(" FROM ") + table()
+        written.ok = q.prepare(QStringLiteral("SELECT ") + readColumns() + QStringLiteral(" FROM ") + table()
                                + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?"));
         q.addBindValue(written.returned.value(0));
         written.ok = written.ok && q.exec() && q.next();
         if (written.ok) {
-            for (int c = 0; c < columns().size(); ++c)
-                written.returned << q.value(c);
+            Record stored;
+            readValues(q, 0, stored);
+            written.returned << stored.values << stored.version;
         } else {
             written.error = q.lastError();
         }
@@ -697,7 +673,7 @@ QString RecordSet::why(const Written &written) const
 {
     if (written.changedElsewhere)
         return QStringLiteral("er wurde inzwischen von einem anderen Programm geändert oder gelöscht");
-    return TableFile::reason(written.error);
+    return m_file->reasonOf(written.error);
 }
 
 void RecordSet::setProblem(const QString &problem)
@@ -724,6 +700,40 @@ QString RecordSet::allColumns() const
     for (const Column &c : columns())
         names << quoted(c.name);
     return join(names);
+}
+
+QString RecordSet::readColumns() const
+{
+    const QString version = m_file->version();
+    return version.isEmpty() ? allColumns() : allColumns() + QStringLiteral(", ") + version;
+}
+
+void RecordSet::readValues(const QSqlQuery &query, int first, Record &record) const
+{
+    record.values.clear();
+    for (int c = 0; c < columns().size(); ++c)
+        record.values << query.value(first + c);
+    record.version = m_file->version().isEmpty() ? QVariant() : query.value(first + int(columns().size()));
+}
+
+QString RecordSet::asRead() const
+{
+    QString condition = m_file->key() + QStringLiteral(" = ?");
+    if (!m_file->version().isEmpty())
+        return condition + QStringLiteral(" AND ") + m_file->version() + QStringLiteral(" = ?");
+    for (const Column &c : columns())
+        condition += QStringLiteral(" AND ") + quoted(c.name) + QStringLiteral(" IS ?");
+    return condition;
+}
+
+QVariantList RecordSet::asReadArguments(const Record &record) const
+{
+    QVariantList arguments{*record.key};
+    if (!m_file->version().isEmpty())
+        return arguments << record.version;
+    for (const QVariant &v : record.values)
+        arguments << bindable(v);
+    return arguments;
 }
 
 } // namespace kalmero

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "masterdata/tablefile.h"
+#include "masterdata/tablesource.h"
 
 #include <QAbstractTableModel>
 #include <QList>
@@ -13,6 +13,7 @@
 #include <optional>
 
 class QItemSelectionModel;
+class QSqlQuery;
 
 namespace kalmero {
 
@@ -21,7 +22,9 @@ namespace kalmero {
 // added here, after them. Every field is a column headed by its name; values
 // travel as text in the user's locale. A record's edits stay pending until
 // the record is saved (by update(), or when another record becomes current);
-// a saved record is in the file at once.
+// a saved record is in the file at once. The table is a file or a table on
+// the workshop's server (see TableSource); the record set is the same for
+// both.
 //
 // Not a QSqlTableModel: that model reads the table through one open SQLite
 // statement and resets it on every write, so rows fetched after an edit
@@ -45,7 +48,9 @@ public:
     // One line for the operator: why the table cannot be used, or why the
     // last save failed; empty when all is well.
     QString problem() const { return m_problem; }
-    const QString &fileName() const { return m_file->layout().fileName; }
+    // The table as the operator's lines name it: its file, or the table on
+    // its server.
+    QString tableName() const { return m_file->name(); }
     int fieldIndex(const QString &field) const;
 
     // The current row is the current record; the grid shares this model.
@@ -92,6 +97,9 @@ private:
         // The row id in the file; none until the record is saved.
         std::optional<qint64> key;
         QVariantList values;
+        // The record's version where the table keeps one (see
+        // TableSource::version()).
+        QVariant version;
         // The text typed per column and not saved yet.
         QMap<int, QString> edits;
         // A record of the file that could not be read: it shows nothing and
@@ -129,7 +137,8 @@ private:
         // program changed or deleted it.
         bool changedElsewhere = false;
         QSqlError error;
-        // The row id of a RETURNING clause and the values of that row.
+        // The row id of a RETURNING clause, the values of that row and its
+        // version.
         QVariantList returned;
     };
     // Runs one statement in a transaction of its own, so that it is in the
@@ -145,12 +154,22 @@ private:
     const QList<Column> &columns() const { return m_file->columns(); }
     QString table() const { return quoted(m_file->layout().tableName); }
     QString allColumns() const;
+    // The columns and, where the table keeps one, the version: what is read
+    // of a record.
+    QString readColumns() const;
+    // Takes a record's values and version from a query, from its column
+    // first on.
+    void readValues(const QSqlQuery &query, int first, Record &record) const;
+    // The condition that finds a record only as it was read, and its
+    // arguments: by its version, or by every value.
+    QString asRead() const;
+    QVariantList asReadArguments(const Record &record) const;
     // The condition that selects the file's rows listed here, and its
     // arguments.
     QString fileRows() const;
     QVariantList fileRowArguments() const;
 
-    std::unique_ptr<TableFile> m_file;
+    std::unique_ptr<TableSource> m_file;
     // The file's rows listed here are those with a row id up to the largest
     // one when the table was opened, in the order of their row ids, at the
     // rows from 0 to m_fileRows - 1; runs of them are kept by their first

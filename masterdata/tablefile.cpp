@@ -103,13 +103,6 @@ TableLayout toolTable()
             {}};
 }
 
-QString quoted(const QString &identifier)
-{
-    QString q = identifier;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
-
 QString TableFile::reason(const QSqlError &error)
 {
     bool ok = false;
@@ -174,7 +167,7 @@ QString TableFile::systemReason(int error)
     }
 }
 
-QString TableFile::shortened(const QString &value)
+QString TableSource::shortened(const QString &value)
 {
     QString line = value;
     for (QChar &c : line)
@@ -190,7 +183,7 @@ QString TableFile::shortened(const QString &value)
 }
 
 TableFile::TableFile(TableLayout layout, Access access)
-    : m_layout(std::move(layout))
+    : TableSource(std::move(layout))
     , m_connection(QStringLiteral("kalmero-table-%1").arg(connectionNumber()))
 {
     const QString &name = m_layout.fileName;
@@ -484,6 +477,34 @@ bool TableFile::readStructure()
         return unusable(QStringLiteral("die Tabelle hat keine Zeilennummern"));
     q.finish();
     return true;
+}
+
+QString TableFile::insert(const QStringList &columns, bool keyChosen) const
+{
+    QStringList names = columns;
+    QStringList values;
+    for (int i = 0; i < names.size(); ++i)
+        values << QStringLiteral("?");
+    const QString table = quoted(m_layout.tableName);
+    if (keyChosen)
+        return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+            + QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    // A new record comes after every row the file held when it was opened,
+    // as it does in the list; one row, as the aggregate makes it, also from
+    // an empty table.
+    names.prepend(m_key);
+    values.prepend(QStringLiteral("max(coalesce(max(") + m_key + QStringLiteral("), 0), ?) + 1"));
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+        + QStringLiteral(") SELECT ") + values.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + table;
+}
+
+QString TableFile::returningKey() const
+{
+    // SQLite 3.40 gives a value in RETURNING the type of the column at its
+    // place in the table, not of its own (the row id comes as the first
+    // column's, a whole number as a real when a real column comes first), so
+    // only the row id is returned, cast back, and the values are read after.
+    return QStringLiteral(" RETURNING CAST(") + m_key + QStringLiteral(" AS INTEGER)");
 }
 
 bool TableFile::checkIntegrity()

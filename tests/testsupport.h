@@ -17,6 +17,11 @@ inline void prepareEnvironment()
     static QTemporaryDir runtimeDir;
     QFile::setPermissions(runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
+    // Neither the tester's own settings nor a server of the shell reach a
+    // test: the tables are the files unless a test names the server.
+    static QTemporaryDir configDir;
+    qputenv("XDG_CONFIG_HOME", configDir.path().toLocal8Bit());
+    qunsetenv("KALMERO_SERVER");
 }
 
 inline void useGermanNumbers()

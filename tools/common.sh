@@ -5,8 +5,8 @@ set -euo pipefail
 KALMERO_SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KALMERO_PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libqt6sql6-sqlite qt6-svg-dev libgl-dev libfontconfig-dev
-    fonts-dejavu-core qt6-translations-l10n libbenchmark-dev poppler-utils
+    qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev libgl-dev libfontconfig-dev postgresql
+    fonts-dejavu-core qt6-translations-l10n libbenchmark-dev poppler-utils python3
     desktop-file-utils appstream
 )
 

@@ -78,7 +78,7 @@ check "file list" file_list
 depends() { # the run-time pieces the binary does not name
     local d
     d="$(dpkg-deb --field "$deb" Depends)"
-    for p in libqt6sql6-sqlite qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n libqt6widgets6 libqt6svg6; do
+    for p in libqt6sql6-sqlite libqt6sql6-psql qt6-qpa-plugins fonts-dejavu-core qt6-translations-l10n libqt6widgets6 libqt6svg6; do
         grep -q "$p" <<<"$d" || { echo "      Depends lacks $p"; return 1; }
     done
 }

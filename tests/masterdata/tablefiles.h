@@ -12,14 +12,122 @@
 #include <QVariantList>
 #include <QtTest>
 
+#include "masterdata/server.h"
+#include "masterdata/servertable.h"
+#include "masterdata/tablesource.h"
+
 // Table files written and read past the program, through a connection of
 // the test's own, so that what the program stored is checked in the file.
 namespace tablefiles {
+
+// Where the program keeps its tables in a test: the files in the working
+// directory, or the throwaway server of tools/testserver.sh.
+enum class Backend { Files, Server };
+
+inline const char *backendName(Backend backend)
+{
+    return backend == Backend::Files ? "files" : "server";
+}
+
+// The back end of the running test; the files unless useBackend() chose the
+// server.
+inline Backend &backend()
+{
+    static Backend current = Backend::Files;
+    return current;
+}
+
+// The test server as tools/testserver.sh exports it; empty without one.
+inline QString testServer()
+{
+    return qEnvironmentVariable("KALMERO_TEST_SERVER");
+}
+
+// The setting that puts the program on the test server, in a schema of this
+// test program's own, so that test programs run side by side.
+inline QString serverSetting()
+{
+    return testServer() + QStringLiteral(" options='-c search_path=")
+        + QCoreApplication::applicationName().toLower() + QLatin1Char('\'');
+}
+
+// Runs statements on the test server, in this test program's schema.
+inline bool runOnServer(const QStringList &statements, const QList<QVariantList> &arguments = {})
+{
+    kalmero::ServerConnection server(kalmero::parseServerSetting(serverSetting()));
+    if (!server.isOpen()) {
+        qWarning("%s", qPrintable(server.problem()));
+        return false;
+    }
+    for (int i = 0; i < statements.size(); ++i) {
+        QSqlQuery q(server.database());
+        // The server prepares no statements that change its structure.
+        bool ok = true;
+        if (arguments.value(i).isEmpty()) {
+            ok = q.exec(statements.at(i));
+        } else {
+            ok = q.prepare(statements.at(i));
+            for (const QVariant &a : arguments.value(i))
+                q.addBindValue(a);
+            ok = ok && q.exec();
+        }
+        if (!ok) {
+            qWarning("%s: %s", qPrintable(statements.at(i)), qPrintable(q.lastError().text()));
+            return false;
+        }
+    }
+    return true;
+}
+
+// Puts the program's tables on the given back end, the server's three
+// tables gone; false when that fails.
+inline bool useBackend(Backend chosen)
+{
+    backend() = chosen;
+    if (chosen == Backend::Files) {
+        qunsetenv("KALMERO_SERVER");
+        return true;
+    }
+    qputenv("KALMERO_SERVER", serverSetting().toUtf8());
+    const QString schema = QCoreApplication::applicationName().toLower();
+    return runOnServer({QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + kalmero::quoted(schema),
+                        QStringLiteral("DROP TABLE IF EXISTS \"maschine\", \"walzen\", \"Tabelle1\"")});
+}
+
+inline void leaveBackend()
+{
+    backend() = Backend::Files;
+    qunsetenv("KALMERO_SERVER");
+}
+
+// A column "backend" and a row per back end, for a test that has no other
+// columns.
+inline void backendRows()
+{
+    QTest::addColumn<Backend>("backend");
+    for (const Backend b : {Backend::Files, Backend::Server})
+        QTest::newRow(backendName(b)) << b;
+}
+
+// The key by which a test's own statements reach a record: the file's row
+// id, or the key the server numbers.
+inline QString key()
+{
+    return backend() == Backend::Files ? QStringLiteral("rowid") : kalmero::ServerTable::keyColumn();
+}
+
+// A statement with %key replaced by key().
+inline QString keyed(QString statement)
+{
+    return statement.replace(QStringLiteral("%key"), key());
+}
 
 // Runs statements on a file in the working directory; the connection is
 // gone afterwards.
 inline bool run(const QString &file, const QStringList &statements, const QList<QVariantList> &arguments = {})
 {
+    if (backend() == Backend::Server)
+        return runOnServer(statements, arguments);
     const QString name = QStringLiteral("test-") + file;
     bool ok = true;
     {
@@ -42,6 +150,23 @@ inline bool run(const QString &file, const QStringList &statements, const QList<
 // Every row of a table, each as the list of its values in column order.
 inline QList<QVariantList> rows(const QString &file, const QString &table)
 {
+    if (backend() == Backend::Server) {
+        QList<QVariantList> result;
+        kalmero::ServerConnection server(kalmero::parseServerSetting(serverSetting()));
+        QSqlQuery q(server.database());
+        // Every column but the key, in the order of the keys.
+        if (server.isOpen()
+            && q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY %2")
+                          .arg(kalmero::quoted(table), kalmero::ServerTable::keyColumn())))
+            while (q.next()) {
+                QVariantList row;
+                for (int c = 0; c < q.record().count(); ++c)
+                    if (q.record().fieldName(c) != kalmero::ServerTable::keyColumn())
+                        row << q.value(c);
+                result << row;
+            }
+        return result;
+    }
     const QString name = QStringLiteral("test-read-") + file;
     QList<QVariantList> result;
     {
@@ -67,6 +192,16 @@ inline QList<QVariantList> rows(const QString &file, const QString &table)
 // A machine table as this program makes it, with the given shaft distances.
 inline void writeMachines(const QList<QVariant> &distances)
 {
+    if (backend() == Backend::Server) {
+        QStringList statements{kalmero::ServerTable::createStatement(kalmero::machineTable())};
+        QList<QVariantList> arguments{{}};
+        for (const QVariant &d : distances) {
+            statements << QStringLiteral("INSERT INTO \"maschine\" (\"Abstand\") VALUES (?)");
+            arguments << QVariantList{d};
+        }
+        QVERIFY(runOnServer(statements, arguments));
+        return;
+    }
     QStringList statements{QStringLiteral("CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT")};
     QList<QVariantList> arguments{{}};
     for (const QVariant &d : distances) {
@@ -80,6 +215,10 @@ inline void writeMachines(const QList<QVariant> &distances)
 // 3 and so on in the order of the row ids.
 inline bool writeManyMachines(int count)
 {
+    if (backend() == Backend::Server)
+        return runOnServer({kalmero::ServerTable::createStatement(kalmero::machineTable()),
+                            QStringLiteral("INSERT INTO \"maschine\" (\"Abstand\") SELECT generate_series(1, ?)")},
+                           {{}, {count}});
     return run(QStringLiteral("maschine.mdb"),
                {QStringLiteral("CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT"),
                 QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -119,3 +258,13 @@ inline QStringList entries()
 }
 
 } // namespace tablefiles
+
+Q_DECLARE_METATYPE(tablefiles::Backend)
+
+// Takes the test's back end from its column "backend" and puts the tables
+// there; a test on the server is skipped when no test server runs.
+#define KALMERO_FETCH_BACKEND()                                                                                  \
+    QFETCH(tablefiles::Backend, backend);                                                                        \
+    if (backend == tablefiles::Backend::Server && tablefiles::testServer().isEmpty())                             \
+        QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)"); \
+    QVERIFY(tablefiles::useBackend(backend))

@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -13,6 +14,7 @@
 namespace look = kalmero::look;
 
 using namespace tablefiles;
+using tablefiles::Backend;
 
 namespace {
 
@@ -26,9 +28,23 @@ enum class Failure {
     JournalBlocked,
     // A second copy of the program changed the record after it was read.
     ChangedElsewhere,
+    // The server was stopped behind the dialog's back.
+    ServerStopped,
 };
 
-const QString notSaved = QStringLiteral("maschine.mdb: Der Datensatz wurde nicht gespeichert (");
+// How the lines name the machine table: its file, or the table on the test
+// server.
+QString machineTableName()
+{
+    if (tablefiles::backend() == tablefiles::Backend::Files)
+        return QStringLiteral("maschine.mdb");
+    return QStringLiteral("„maschine“ auf ") + kalmero::parseServerSetting(tablefiles::serverSetting()).host();
+}
+
+QString notSaved()
+{
+    return machineTableName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (");
+}
 const QString secondEnde
     = messages::kSecondEndeEndsWithoutSaving;
 
@@ -46,6 +62,7 @@ class TestMasterDataDialogs : public QObject
     // The connection of a second program, holding the write lock of a file.
     QString m_lockConnection;
     bool m_folderReadOnly = false;
+    bool m_serverStopped = false;
 
     QTableView *grid(Window window) { return f.control<QTableView>(window, "DataGrid1"); }
 
@@ -150,7 +167,10 @@ class TestMasterDataDialogs : public QObject
         case Failure::JournalBlocked:
             return QDir().mkdir("maschine.mdb-journal");
         case Failure::ChangedElsewhere:
-            return run("maschine.mdb", {"UPDATE maschine SET Abstand = 999"});
+            return run("maschine.mdb", {"UPDATE \"maschine\" SET \"Abstand\" = 999"});
+        case Failure::ServerStopped:
+            m_serverStopped = controlServer("stop");
+            return m_serverStopped;
         }
         return false;
     }
@@ -170,6 +190,27 @@ class TestMasterDataDialogs : public QObject
             QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_folderReadOnly = false;
         QDir().rmdir("maschine.mdb-journal");
+        if (m_serverStopped)
+            QVERIFY(controlServer("start"));
+        m_serverStopped = false;
+    }
+
+    // Stops or starts the test server with the command tools/testserver.sh
+    // exports; false when that fails or takes too long.
+    static bool controlServer(const QString &command)
+    {
+        const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
+        if (ctl.isEmpty())
+            return false;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(ctl, {command});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
     struct FailureCase
@@ -179,8 +220,11 @@ class TestMasterDataDialogs : public QObject
         // What the file holds afterwards.
         double stored;
     };
-    static QList<FailureCase> failureCases()
+    static QList<FailureCase> failureCases(Backend backend)
     {
+        if (backend == Backend::Server)
+            return {{"server: record changed by a second copy", Failure::ChangedElsewhere, 999.0},
+                    {"server: server stopped", Failure::ServerStopped, 300.0}};
         return {{"locked by another program", Failure::Locked, 300.0},
                 {"folder made read-only", Failure::FolderReadOnly, 300.0},
                 {"journal cannot be created", Failure::JournalBlocked, 300.0},
@@ -202,6 +246,7 @@ private slots:
     {
         releaseFailure();
         f.stop();
+        leaveBackend();
     }
 
     void dialogs_data()
@@ -274,23 +319,29 @@ private slots:
 
     void missingFileIsCreated_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("button");
         QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("headers");
-        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"Abstand"};
-        QTest::newRow("roll") << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"Radius"};
-        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"Messbrücke", "Abzug"};
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: machine", n) << b << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"Abstand"};
+            QTest::addRow("%s: roll", n) << b << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"Radius"};
+            QTest::addRow("%s: measuring tool", n) << b << "werkzeug" << Window::frmwkz << "test.mdb"
+                                                   << QStringList{"Messbrücke", "Abzug"};
+        }
     }
     void missingFileIsCreated()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(QString, button);
         QFETCH(Window, window);
         QFETCH(QString, file);
         QFETCH(QStringList, headers);
         QVERIFY(!QFile::exists(file));
         QVERIFY(f.click(Window::Eingang, button));
-        QVERIFY(QFile::exists(file));
+        QCOMPARE(QFile::exists(file), backend == Backend::Files);
         QAbstractItemModel *model = grid(window)->model();
         QCOMPARE(model->rowCount(), 0);
         QStringList shown;
@@ -302,8 +353,10 @@ private slots:
 
     // Records typed in after "neu" are there when the dialog opens again,
     // the first of them current.
+    void recordsAreAddedAndSurviveReopening_data() { backendRows(); }
     void recordsAreAddedAndSurviveReopening()
     {
+        KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(grid(Window::frmmas)->hasFocus());
@@ -334,8 +387,10 @@ private slots:
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
     }
 
+    void editThroughTheBoundField_data() { backendRows(); }
     void editThroughTheBoundField()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "350"));
@@ -349,8 +404,10 @@ private slots:
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"350", "400"}));
     }
 
+    void editThroughTheGrid_data() { backendRows(); }
     void editThroughTheGrid()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(editCell(Window::frmmas, 1, "425"));
@@ -365,8 +422,10 @@ private slots:
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "425"}));
     }
 
+    void deletedRecordIsGone_data() { backendRows(); }
     void deletedRecordIsGone()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0, 500.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(chooseRow(Window::frmmas, 1));
@@ -386,8 +445,10 @@ private slots:
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
     }
 
+    void neuTwice_data() { backendRows(); }
     void neuTwice()
     {
+        KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "rolle"));
         QVERIFY(f.click(Window::frmrol, "neu"));
         QVERIFY(f.click(Window::frmrol, "neu"));
@@ -398,8 +459,10 @@ private slots:
         QVERIFY(rows("walzen.mdb", "walzen").at(0).at(0).isNull());
     }
 
+    void loeschenRightAfterNeu_data() { backendRows(); }
     void loeschenRightAfterNeu()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(f.click(Window::frmmas, "neu"));
@@ -408,8 +471,10 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
     }
 
+    void loeschenOnAnEmptyTable_data() { backendRows(); }
     void loeschenOnAnEmptyTable()
     {
+        KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "werkzeug"));
         QVERIFY(f.click(Window::frmwkz, "loeschen"));
         QCOMPARE(grid(Window::frmwkz)->model()->rowCount(), 0);
@@ -419,8 +484,10 @@ private slots:
         QCOMPARE(f.main("txtabzug")->text(), QString("0"));
     }
 
+    void germanDecimalComma_data() { backendRows(); }
     void germanDecimalComma()
     {
+        KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "rolle"));
         QVERIFY(f.click(Window::frmrol, "neu"));
         QVERIFY(f.typeOver(Window::frmrol, "rolle", "12,5"));
@@ -432,8 +499,10 @@ private slots:
         QCOMPARE(listed(Window::frmrol, "Radius"), QStringList{"12,5"});
     }
 
+    void typedTextPassesOnAsTyped_data() { backendRows(); }
     void typedTextPassesOnAsTyped()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "312,50"));
@@ -442,8 +511,10 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{312.5}});
     }
 
+    void refusedValue_data() { backendRows(); }
     void refusedValue()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
         const QByteArray before = digest("maschine.mdb");
         QVERIFY(f.click(Window::Eingang, "maschine"));
@@ -451,8 +522,8 @@ private slots:
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("abc"));
         QCOMPARE(digest("maschine.mdb"), before);
-        QCOMPARE(f.text(Window::hinweis, "hinweis"),
-                 QString("maschine.mdb: Der Datensatz wurde nicht gespeichert („abc“ ist keine Zahl)."));
+        QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
+        QCOMPARE(f.text(Window::hinweis, "hinweis"), notSaved() + "„abc“ ist keine Zahl).");
         QVERIFY(f.click(Window::hinweis, "Command1"));
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
@@ -462,8 +533,7 @@ private slots:
         QVERIFY(f.click(Window::frmmas, "neu"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", ""}));
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
-        QCOMPARE(f.text(Window::frmmas, "lbmeldung"),
-                 QString("maschine.mdb: Der Datensatz wurde nicht gespeichert („abc“ ist keine Zahl)."));
+        QCOMPARE(f.text(Window::frmmas, "lbmeldung"), notSaved() + "„abc“ ist keine Zahl).");
     }
 
     void unusableFileIsLeftUnchanged_data()
@@ -640,8 +710,10 @@ private slots:
         QCOMPARE(QApplication::activeWindow(), &f.eingang());
     }
 
+    void endeSavesWhatWasTyped_data() { backendRows(); }
     void endeSavesWhatWasTyped()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
@@ -651,11 +723,11 @@ private slots:
 
     // The grid knows every row from the start and reads them as it shows
     // them, so the last one is reached at once.
+    void largeTableReachesItsLastRow_data() { backendRows(); }
     void largeTableReachesItsLastRow()
     {
-        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand REAL) STRICT",
-                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000) "
-                                     "INSERT INTO maschine SELECT i FROM n"}));
+        KALMERO_FETCH_BACKEND();
+        QVERIFY(writeManyMachines(20000));
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QTableView *view = grid(Window::frmmas);
         QAbstractItemModel *model = view->model();
@@ -673,13 +745,16 @@ private slots:
     // the dialog and its line are gone.
     void failedSaveOnOkIsTold_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<double>("stored");
-        for (const FailureCase &c : failureCases())
-            QTest::newRow(c.tag) << c.failure << c.stored;
+        for (const Backend b : {Backend::Files, Backend::Server})
+            for (const FailureCase &c : failureCases(b))
+                QTest::newRow(c.tag) << b << c.failure << c.stored;
     }
     void failedSaveOnOkIsTold()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(Failure, failure);
         QFETCH(double, stored);
         if (!canFail(failure))
@@ -697,13 +772,107 @@ private slots:
         QVERIFY(notice && notice->isVisible());
         QCOMPARE(QApplication::activeWindow(), notice);
         const QString told = f.text(Window::hinweis, "hinweis");
-        QVERIFY2(told.startsWith(notSaved) && told.endsWith(")."), qPrintable(told));
+        QVERIFY2(told.startsWith(notSaved()) && told.endsWith(")."), qPrintable(told));
         releaseFailure();
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{stored}});
     }
 
+    // The server stopped while the machine dialog is open and started
+    // again: the failed save is told, nothing saved before is lost, and the
+    // dialog works again, in the dialog still open or on reopening.
+    void serverRestartsWhileADialogIsOpen_data()
+    {
+        QTest::addColumn<bool>("reopen");
+        QTest::newRow("the open dialog saves again") << false;
+        QTest::newRow("the dialog reopened") << true;
+    }
+    void serverRestartsWhileADialogIsOpen()
+    {
+        QFETCH(bool, reopen);
+        if (testServer().isEmpty() || qEnvironmentVariableIsEmpty("KALMERO_TEST_SERVER_CTL"))
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useBackend(Backend::Server));
+        writeMachines({300.0});
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "310"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "450"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{310.0}, {450.0}}));
+
+        QVERIFY(makeSaveFail(Failure::ServerStopped));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "500"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        const QString line = f.text(Window::frmmas, "lbmeldung");
+        QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
+        QCOMPARE(line, notSaved() + "die Verbindung zum Server ist unterbrochen).");
+        releaseFailure();
+
+        if (reopen) {
+            QVERIFY(f.click(Window::frmmas, "Command1"));
+            QVERIFY(f.click(Window::Eingang, "maschine"));
+            QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
+            QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"310", "450"}));
+        }
+        QVERIFY(chooseRow(Window::frmmas, 0));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "320"));
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
+        // In the open dialog the empty record "neu" appended after the failed
+        // save is saved when the first row is chosen, as without a restart.
+        const QList<QVariantList> stored = rows("maschine.mdb", "maschine");
+        QCOMPARE(stored.mid(0, 2), (QList<QVariantList>{{320.0}, {450.0}}));
+        QCOMPARE(stored.size(), reopen ? 2 : 3);
+        QVERIFY(reopen || stored.at(2).at(0).isNull());
+        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(!f.window(Window::hinweis));
+        QCOMPARE(f.main("txtmas")->text(), QString(""));
+    }
+
+    // A server that cannot be reached: each table dialog shows the empty grid
+    // and the line naming the server; what is typed still passes on, and
+    // the main window goes on working.
+    void unreachableServer_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine" << "txtmas";
+        QTest::newRow("roll") << "rolle" << Window::frmrol << "rolle" << "txtrolle";
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "bruecke" << "txtbruecke";
+    }
+    void unreachableServer()
+    {
+        QFETCH(QString, button);
+        QFETCH(Window, window);
+        QFETCH(QString, field);
+        QFETCH(QString, target);
+        // Nothing listens on port 1, and only root could listen there.
+        qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=bieger");
+        QVERIFY(f.click(Window::Eingang, button));
+        QCOMPARE(f.text(window, "lbmeldung"), QString("Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein "
+                                                      "Server, oder er nimmt keine Verbindungen an)."));
+        QVERIFY(f.control(window, "lbmeldung")->isVisible());
+        QCOMPARE(grid(window)->model()->rowCount(), 0);
+        QCOMPARE(f.text(window, field), QString("0"));
+        QVERIFY(f.click(window, "neu"));
+        QVERIFY(f.click(window, "loeschen"));
+        QCOMPARE(grid(window)->model()->rowCount(), 0);
+        QVERIFY(f.typeOver(window, field, "350"));
+        QVERIFY(f.click(window, "Command1"));
+        QCOMPARE(f.main(target)->text(), QString("350"));
+        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.typeOver(Window::frmm, "material", "40"));
+        QVERIFY(f.click(Window::frmm, "Command1"));
+        QCOMPARE(f.main("txtmat")->text(), QString("40"));
+        QCOMPARE(entries(), QStringList());
+    }
+
+    void savedOnOkTellsNothing_data() { backendRows(); }
     void savedOnOkTellsNothing()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
@@ -716,16 +885,19 @@ private slots:
     // with its line; the next "Ende" ends without that save.
     void endeWithAFailedSave_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<double>("stored");
         QTest::addColumn<bool>("closeRequest");
         for (const bool closeRequest : {false, true})
-            for (const FailureCase &c : failureCases())
-                QTest::addRow("%s, %s", closeRequest ? "close request" : "Ende", c.tag)
-                    << c.failure << c.stored << closeRequest;
+            for (const Backend b : {Backend::Files, Backend::Server})
+                for (const FailureCase &c : failureCases(b))
+                    QTest::addRow("%s, %s", closeRequest ? "close request" : "Ende", c.tag)
+                        << b << c.failure << c.stored << closeRequest;
     }
     void endeWithAFailedSave()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(Failure, failure);
         QFETCH(double, stored);
         QFETCH(bool, closeRequest);
@@ -753,7 +925,7 @@ private slots:
         QCOMPARE(f.text(Window::frmm, "material"), QString("40"));
         const QString line = f.text(Window::frmmas, "lbmeldung");
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
-        QVERIFY2(line.startsWith(notSaved) && line.endsWith(")."), qPrintable(line));
+        QVERIFY2(line.startsWith(notSaved()) && line.endsWith(")."), qPrintable(line));
         QVERIFY(f.window(Window::hinweis));
         QCOMPARE(f.text(Window::hinweis, "hinweis"), line + "\n" + secondEnde);
         QCOMPARE(QApplication::activeWindow(), f.window(Window::hinweis));

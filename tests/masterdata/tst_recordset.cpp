@@ -4,19 +4,25 @@
 
 #include <QItemSelectionModel>
 #include <QProcess>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <memory>
+#include <vector>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <netinet/in.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 using kalmero::RecordSet;
 using kalmero::TableLayout;
 using namespace tablefiles;
+using tablefiles::Backend;
 
 Q_DECLARE_METATYPE(kalmero::TableLayout)
 
@@ -25,6 +31,12 @@ namespace {
 // The roles this program takes when a test runs it as a child process.
 const char *const kInterruptedSave = "--interrupted-save";
 const char *const kOpenMachines = "--open-machines";
+const char *const kServerSaves = "--server-saves";
+// The stress test: connections at once, and saves each.
+constexpr int kStressConnections = 20;
+constexpr int kStressSaves = 200;
+// How long all of them together may take.
+constexpr int kStressTimeoutMs = 240000;
 // How long a child may take before it is taken for hanging.
 constexpr int kChildTimeoutMs = 15000;
 
@@ -49,6 +61,44 @@ int openMachines()
 {
     RecordSet rs(kalmero::machineTable());
     QTextStream(stdout) << (rs.isOpen() ? "open\n" : "closed\n") << rs.problem();
+    return 0;
+}
+
+// One of the stress test's connections: kStressSaves saves on the server of
+// KALMERO_SERVER, every other one a new machine with a value of its own, the
+// rest a count up of the one measuring tool's bridge width, which all
+// connections count up at once. Writes a line per save: "stored VALUE",
+// "counted" or "told", and "silent" for a save that failed without a line.
+int serverSaves(int id)
+{
+    QTextStream out(stdout);
+    RecordSet machines(kalmero::machineTable());
+    RecordSet tools(kalmero::toolTable());
+    if (!machines.isOpen() || !tools.isOpen() || tools.rowCount() != 1) {
+        out << "not open: " << machines.problem() << tools.problem() << "\n";
+        return 1;
+    }
+    const int counter = tools.fieldIndex("Messbrücke");
+    tools.setCurrentRow(0);
+    for (int i = 0; i < kStressSaves; ++i) {
+        RecordSet &rs = i % 2 == 0 ? machines : tools;
+        bool saved = false;
+        QString value;
+        if (i % 2 == 0) {
+            value = QString::number(id * 1000 + i);
+            saved = machines.addNew()
+                && machines.setData(machines.index(machines.currentRow(), machines.fieldIndex("Abstand")), value)
+                && machines.update();
+        } else {
+            const QModelIndex at = tools.index(0, counter);
+            value = QString::number(tools.data(at).toString().toInt() + 1);
+            saved = tools.setData(at, value) && tools.update();
+        }
+        if (saved)
+            out << (i % 2 == 0 ? "stored " + value : QStringLiteral("counted")) << "\n";
+        else
+            out << (rs.problem().isEmpty() ? "silent" : "told") << "\n";
+    }
     return 0;
 }
 
@@ -103,6 +153,25 @@ class TestRecordSet : public QObject
         return -1;
     }
 
+    // A TCP socket on 127.0.0.1 that takes connections into its queue but
+    // never answers; -1 when none could be made.
+    static int listenLocally(quint16 &port)
+    {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0
+            && ::listen(fd, 8) == 0 && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0) {
+            port = ntohs(address.sin_port);
+            return fd;
+        }
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
+
     static bool crashDuringSave()
     {
         const QByteArray before = digest("maschine.mdb");
@@ -120,19 +189,24 @@ private slots:
     }
     void cleanup()
     {
+        leaveBackend();
         QDir::setCurrent(m_oldDir);
         m_dir.reset();
     }
 
     void missingFileIsCreated_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<TableLayout>("layout");
-        QTest::newRow("machines") << kalmero::machineTable();
-        QTest::newRow("rolls") << kalmero::rollTable();
-        QTest::newRow("measuring tools") << kalmero::toolTable();
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            QTest::addRow("%s: machines", backendName(b)) << b << kalmero::machineTable();
+            QTest::addRow("%s: rolls", backendName(b)) << b << kalmero::rollTable();
+            QTest::addRow("%s: measuring tools", backendName(b)) << b << kalmero::toolTable();
+        }
     }
     void missingFileIsCreated()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(TableLayout, layout);
         {
             RecordSet rs(layout);
@@ -146,7 +220,7 @@ private slots:
                 headers << rs.headerData(c, Qt::Horizontal).toString();
             QCOMPARE(headers, layout.fields);
         }
-        QCOMPARE(entries(), QStringList{layout.fileName});
+        QCOMPARE(entries(), backend == Backend::Files ? QStringList{layout.fileName} : QStringList());
         // The numeric columns refuse text.
         const QString insert
             = QStringLiteral("INSERT INTO \"%1\" (\"%2\") VALUES (?)").arg(layout.tableName, layout.fields.first());
@@ -154,8 +228,10 @@ private slots:
         QVERIFY(run(layout.fileName, {insert}, {{12.5}}));
     }
 
+    void recordsAreAddedEditedAndDeleted_data() { backendRows(); }
     void recordsAreAddedEditedAndDeleted()
     {
+        KALMERO_FETCH_BACKEND();
         {
             RecordSet rs(kalmero::machineTable());
             QVERIFY(rs.addNew());
@@ -189,8 +265,10 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{500.0}});
     }
 
+    void typedTextIsKeptUntilSaved_data() { backendRows(); }
     void typedTextIsKeptUntilSaved()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", "12,50"));
@@ -202,19 +280,24 @@ private slots:
 
     void valuesAreReadInTheLocale_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("stored");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("decimal comma") << "12,5" << QVariant(12.5) << "12,5";
-        QTest::newRow("grouping") << "1.250" << QVariant(1250.0) << "1250";
-        QTest::newRow("blanks around") << " 300 " << QVariant(300.0) << "300";
-        QTest::newRow("negative") << "-4" << QVariant(-4.0) << "-4";
-        QTest::newRow("exponent") << "1,5E2" << QVariant(150.0) << "150";
-        QTest::newRow("empty") << "" << QVariant() << "";
-        QTest::newRow("blanks only") << "   " << QVariant() << "";
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: decimal comma", n) << b << "12,5" << QVariant(12.5) << "12,5";
+            QTest::addRow("%s: grouping", n) << b << "1.250" << QVariant(1250.0) << "1250";
+            QTest::addRow("%s: blanks around", n) << b << " 300 " << QVariant(300.0) << "300";
+            QTest::addRow("%s: negative", n) << b << "-4" << QVariant(-4.0) << "-4";
+            QTest::addRow("%s: exponent", n) << b << "1,5E2" << QVariant(150.0) << "150";
+            QTest::addRow("%s: empty", n) << b << "" << QVariant() << "";
+            QTest::addRow("%s: blanks only", n) << b << "   " << QVariant() << "";
+        }
     }
     void valuesAreReadInTheLocale()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(QString, typed);
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
@@ -234,33 +317,42 @@ private slots:
 
     void refusedValues_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("typed");
-        QTest::newRow("text") << "abc";
-        QTest::newRow("number with unit") << "12,5 mm";
-        QTest::newRow("separators only") << ",.,";
-        QTest::newRow("beyond the real range") << "1E309";
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: text", n) << b << "abc";
+            QTest::addRow("%s: number with unit", n) << b << "12,5 mm";
+            QTest::addRow("%s: separators only", n) << b << ",.,";
+            QTest::addRow("%s: beyond the real range", n) << b << "1E309";
+        }
     }
     void refusedValues()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(QString, typed);
         writeMachines({300.0});
         const QByteArray before = digest("maschine.mdb");
+        const QList<QVariantList> stored = rows("maschine.mdb", "maschine");
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", typed));
         QVERIFY(!rs.update());
         QVERIFY2(rs.problem().contains(QStringLiteral("„%1“ ist keine Zahl").arg(typed)), qPrintable(rs.problem()));
-        QVERIFY(rs.problem().startsWith("maschine.mdb"));
+        QVERIFY(rs.problem().startsWith(backend == Backend::Files ? "maschine.mdb" : "„maschine“ auf "));
         // The record shows what the file holds.
         QCOMPARE(text(rs, 0, "Abstand"), QString("300"));
         QCOMPARE(digest("maschine.mdb"), before);
+        QCOMPARE(rows("maschine.mdb", "maschine"), stored);
         // The next save that succeeds clears the line.
         QVERIFY(type(rs, 0, "Abstand", "310"));
         QVERIFY(rs.update());
         QCOMPARE(rs.problem(), QString());
     }
 
+    void refusedNewRecordIsNotKept_data() { backendRows(); }
     void refusedNewRecordIsNotKept()
     {
+        KALMERO_FETCH_BACKEND();
         RecordSet rs(kalmero::machineTable());
         QVERIFY(rs.addNew());
         QVERIFY(type(rs, 0, "Abstand", "abc"));
@@ -270,8 +362,10 @@ private slots:
         QVERIFY(rows("maschine.mdb", "maschine").isEmpty());
     }
 
+    void emptyRecords_data() { backendRows(); }
     void emptyRecords()
     {
+        KALMERO_FETCH_BACKEND();
         RecordSet rs(kalmero::machineTable());
         // "neu" twice: the first new record is saved empty by the second.
         QVERIFY(rs.update() == false);
@@ -292,8 +386,10 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine").size(), 1);
     }
 
+    void nothingToDeleteOrSave_data() { backendRows(); }
     void nothingToDeleteOrSave()
     {
+        KALMERO_FETCH_BACKEND();
         RecordSet rs(kalmero::machineTable());
         QVERIFY(!rs.deleteCurrent());
         QVERIFY(!rs.update());
@@ -663,8 +759,10 @@ private slots:
     // The grid knows every record from the start, though only those shown
     // are read; edits in between neither disturb the rows read later nor
     // wait for them to be saved.
+    void recordsAreReadWhenShown_data() { backendRows(); }
     void recordsAreReadWhenShown()
     {
+        KALMERO_FETCH_BACKEND();
         QVERIFY(writeManyMachines(1000));
         RecordSet rs(kalmero::machineTable());
         QCOMPARE(rs.rowCount(), 1000);
@@ -747,13 +845,17 @@ private slots:
     // those read after it alike.
     void deletionMovesLaterRecordsUp_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<int>("deleted");
-        QTest::newRow("the first record") << 0;
-        QTest::newRow("a record in the middle") << 500;
-        QTest::newRow("the last record") << 999;
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            QTest::addRow("%s: the first record", backendName(b)) << b << 0;
+            QTest::addRow("%s: a record in the middle", backendName(b)) << b << 500;
+            QTest::addRow("%s: the last record", backendName(b)) << b << 999;
+        }
     }
     void deletionMovesLaterRecordsUp()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(int, deleted);
         QVERIFY(writeManyMachines(1000));
         RecordSet rs(kalmero::machineTable());
@@ -852,36 +954,55 @@ private slots:
     // leaves the list when it is gone, so that the next save works.
     void conflictReadsTheRecordAgain_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("deleting");
         QTest::addColumn<QStringList>("shown");
-        QTest::newRow("changed elsewhere, saved here")
-            << "UPDATE maschine SET Abstand = 310 WHERE rowid = 1" << false << QStringList{"310", "400"};
-        QTest::newRow("changed elsewhere, deleted here")
-            << "UPDATE maschine SET Abstand = 310 WHERE rowid = 1" << true << QStringList{"310", "400"};
-        QTest::newRow("deleted elsewhere, saved here")
-            << "DELETE FROM maschine WHERE rowid = 1" << false << QStringList{"400"};
-        QTest::newRow("deleted elsewhere, deleted here")
-            << "DELETE FROM maschine WHERE rowid = 1" << true << QStringList{"400"};
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: changed elsewhere, saved here", n)
+                << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << false
+                << QStringList{"310", "400"};
+            QTest::addRow("%s: changed elsewhere, deleted here", n)
+                << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << true
+                << QStringList{"310", "400"};
+            QTest::addRow("%s: changed to the same value elsewhere, saved here", n)
+                << b << "UPDATE \"maschine\" SET \"Abstand\" = 300 WHERE %key = 1" << false
+                << QStringList{"300", "400"};
+            QTest::addRow("%s: deleted elsewhere, saved here", n)
+                << b << "DELETE FROM \"maschine\" WHERE %key = 1" << false << QStringList{"400"};
+            QTest::addRow("%s: deleted elsewhere, deleted here", n)
+                << b << "DELETE FROM \"maschine\" WHERE %key = 1" << true << QStringList{"400"};
+        }
     }
     void conflictReadsTheRecordAgain()
     {
+        KALMERO_FETCH_BACKEND();
         QFETCH(QString, elsewhere);
         QFETCH(bool, deleting);
         QFETCH(QStringList, shown);
         writeMachines({300.0, 400.0});
         RecordSet rs(kalmero::machineTable());
-        QVERIFY(run("maschine.mdb", {elsewhere}));
-        if (deleting) {
+        QVERIFY(run("maschine.mdb", {keyed(elsewhere)}));
+        const bool sameValue = elsewhere.contains("= 300");
+        if (sameValue && backend == Backend::Files) {
+            // A file keeps no versions: a record changed to the value it had
+            // is the record as read.
+            QVERIFY(type(rs, 0, "Abstand", "300"));
+            QVERIFY(rs.update());
+        } else if (deleting) {
             QVERIFY(!rs.deleteCurrent());
-            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
-                                           "einem anderen Programm geändert oder gelöscht)."));
+            QCOMPARE(rs.problem(), rs.tableName()
+                                       + ": Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
+                                         "einem anderen Programm geändert oder gelöscht).");
         } else {
             QVERIFY(type(rs, 0, "Abstand", "320"));
             QVERIFY(!rs.update());
-            QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
-                                           "von einem anderen Programm geändert oder gelöscht)."));
+            QCOMPARE(rs.problem(), rs.tableName()
+                                       + ": Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
+                                         "von einem anderen Programm geändert oder gelöscht).");
         }
+        QVERIFY(rs.tableName().startsWith(backend == Backend::Files ? "maschine.mdb" : "„maschine“ auf "));
         QStringList texts;
         for (int row = 0; row < rs.rowCount(); ++row)
             texts << text(rs, row, "Abstand");
@@ -972,8 +1093,280 @@ private slots:
     }
 
     // A second copy of the program on the same file.
+    // The server setting in libpq's key/value form; a password never stays
+    // in it.
+    void serverSettingIsRead_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<bool>("unusable");
+        QTest::addColumn<QString>("problem");
+        const QString passwordLeftOut = "Die Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das "
+                                        "Kennwort gehört in die Kennwortdatei ~/.pgpass.";
+        QTest::newRow("none") << "" << QStringList{} << false << "";
+        QTest::newRow("key/value form")
+            << "host=db.werkstatt port=5432 dbname=kalmero user=bieger sslmode=require"
+            << QStringList{"host=db.werkstatt", "port=5432", "dbname=kalmero", "user=bieger", "sslmode=require"}
+            << false << "";
+        QTest::newRow("quoted values and blanks around =")
+            << "host = db  dbname='Werk statt' user='o\\'brien'"
+            << QStringList{"host=db", "dbname=Werk statt", "user=o'brien"} << false << "";
+        QTest::newRow("password left out") << "host=db password=geheim user=bieger"
+                                           << QStringList{"host=db", "user=bieger"} << false << passwordLeftOut;
+        QTest::newRow("quoted password left out") << "password='ge heim' host=db" << QStringList{"host=db"} << false
+                                                  << passwordLeftOut;
+        QTest::newRow("only a password") << "password=geheim" << QStringList{} << true << passwordLeftOut;
+        QTest::newRow("address form")
+            << "postgresql://bieger:geheim@db/kalmero" << QStringList{} << true
+            << "Die Einstellung „Server“ kann nicht verwendet werden (sie ist eine Adresse, nicht in der Form "
+               "„host=… dbname=… user=…“); keine Tabelle wird geöffnet.";
+        QTest::newRow("key without value")
+            << "host db" << QStringList{} << true
+            << "Die Einstellung „Server“ kann nicht verwendet werden (nach „host“ fehlt ein „=“); keine Tabelle wird "
+               "geöffnet.";
+        QTest::newRow("quote not closed")
+            << "host='db" << QStringList{} << true
+            << "Die Einstellung „Server“ kann nicht verwendet werden (ein Anführungszeichen ist nicht geschlossen); "
+               "keine Tabelle wird geöffnet.";
+    }
+    void serverSettingIsRead()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QStringList, options);
+        QFETCH(bool, unusable);
+        QFETCH(QString, problem);
+        const kalmero::ServerSetting parsed = kalmero::parseServerSetting(setting);
+        QStringList got;
+        for (const auto &[key, value] : parsed.options)
+            got << key + "=" + value;
+        QCOMPARE(got, options);
+        QCOMPARE(parsed.unusable, unusable);
+        QCOMPARE(parsed.problem, problem);
+        QCOMPARE(parsed.isSet(), !options.isEmpty() || unusable);
+        QVERIFY(!parsed.problem.contains("geheim"));
+    }
+
+    // The settings file names the server, KALMERO_SERVER overrides it, and
+    // an empty KALMERO_SERVER means the files.
+    void serverSettingFromFileAndEnvironment()
+    {
+        QCOMPARE(kalmero::settingsFile(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero/kalmero.conf");
+        QVERIFY(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero"));
+        QVERIFY(writeFile(kalmero::settingsFile(), "[Tabellen]\nServer=host=db.werkstatt dbname=kalmero user=bieger\n"));
+        QCOMPARE(kalmero::serverSetting().value("host"), QString("db.werkstatt"));
+        QCOMPARE(kalmero::serverSetting().value("user"), QString("bieger"));
+        qputenv("KALMERO_SERVER", "host=anderer dbname=kalmero");
+        QCOMPARE(kalmero::serverSetting().value("host"), QString("anderer"));
+        qputenv("KALMERO_SERVER", "");
+        QVERIFY(!kalmero::serverSetting().isSet());
+        qunsetenv("KALMERO_SERVER");
+        QVERIFY(QFile::remove(kalmero::settingsFile()));
+        QVERIFY(!kalmero::serverSetting().isSet());
+    }
+
+    // With the test server in the settings file the table is the server's,
+    // and no file is made.
+    void settingsFilePutsTheTablesOnTheServer()
+    {
+        if (testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useBackend(Backend::Server));
+        qunsetenv("KALMERO_SERVER");
+        QVERIFY(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero"));
+        QSettings settings(kalmero::settingsFile(), QSettings::IniFormat);
+        settings.setValue("Tabellen/Server", serverSetting());
+        settings.sync();
+        {
+            RecordSet rs(kalmero::machineTable());
+            QFile::remove(kalmero::settingsFile());
+            QVERIFY2(rs.isOpen(), qPrintable(rs.problem()));
+            QVERIFY(rs.addNew());
+            QVERIFY(type(rs, 0, "Abstand", "300"));
+            QVERIFY(rs.update());
+        }
+        QCOMPARE(entries(), QStringList());
+        QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
+    }
+
+    // A server that cannot be reached: no table, an empty list and one line
+    // naming the server and the reason.
+    void unreachableServer_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("line");
+        quint16 free = 0;
+        const int probe = listenLocally(free);
+        QVERIFY(probe >= 0);
+        ::close(probe);
+        const QString port = QString::number(free);
+        QTest::newRow("nothing listens on the port")
+            << "host=127.0.0.1 port=" + port + " dbname=kalmero user=bieger"
+            << "Der Server „127.0.0.1:" + port
+                + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an).";
+        QTest::newRow("no server behind the socket folder")
+            << "host=/nonexistent/kalmero dbname=kalmero"
+            << "Der Server „/nonexistent/kalmero“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine "
+               "Verbindungen an).";
+        QTest::newRow("password in the setting, and nothing listens")
+            << "host=127.0.0.1 port=" + port + " password=geheim"
+            << "Der Server „127.0.0.1:" + port
+                + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an). Die "
+                  "Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das Kennwort gehört in die "
+                  "Kennwortdatei ~/.pgpass.";
+        if (!testServer().isEmpty()) {
+            const QString server = kalmero::parseServerSetting(testServer()).serverName();
+            QTest::newRow("no such database on the test server")
+                << testServer() + " dbname=gibtesnicht"
+                << "Der Server „" + server + "“ ist nicht erreichbar (die Datenbank gibt es auf dem Server nicht).";
+            QTest::newRow("no such user on the test server")
+                << testServer() + " user=gibtesnicht"
+                << "Der Server „" + server + "“ ist nicht erreichbar (den Benutzer gibt es auf dem Server nicht).";
+        }
+    }
+    void unreachableServer()
+    {
+        QFETCH(QString, setting);
+        QFETCH(QString, line);
+        qputenv("KALMERO_SERVER", setting.toUtf8());
+        RecordSet rs(kalmero::machineTable());
+        QVERIFY(!rs.isOpen());
+        QCOMPARE(rs.problem(), line);
+        QCOMPARE(rs.rowCount(), 0);
+        QVERIFY(!rs.addNew());
+        QVERIFY(!rs.update());
+        QVERIFY(!rs.deleteCurrent());
+        QVERIFY(rs.close());
+        QCOMPARE(entries(), QStringList());
+    }
+
+    // A user of the server who may only read the table, or may not create
+    // it: shown but not changed, or not opened, and the line says why.
+    void serverUserWithoutRights_data()
+    {
+        QTest::addColumn<bool>("tableExists");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("table may only be read")
+            << true << "„maschine“ auf %1 ist schreibgeschützt: Änderungen werden nicht gespeichert.";
+        QTest::newRow("table missing and may not be created")
+            << false
+            << "„maschine“ auf %1 fehlt und kann nicht angelegt werden (der Benutzer darf das auf dem Server nicht).";
+    }
+    void serverUserWithoutRights()
+    {
+        QFETCH(bool, tableExists);
+        QFETCH(QString, line);
+        if (testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useBackend(Backend::Server));
+        const QString schema = kalmero::quoted(QCoreApplication::applicationName().toLower());
+        QStringList statements{"DO $$BEGIN CREATE ROLE kalmero_leser LOGIN; "
+                               "EXCEPTION WHEN duplicate_object THEN NULL; END$$",
+                               "GRANT USAGE ON SCHEMA " + schema + " TO kalmero_leser"};
+        if (tableExists) {
+            writeMachines({300.0});
+            statements << "GRANT SELECT ON \"maschine\" TO kalmero_leser";
+        }
+        QVERIFY(runOnServer(statements));
+        qputenv("KALMERO_SERVER", (serverSetting() + " user=kalmero_leser").toUtf8());
+        RecordSet rs(kalmero::machineTable());
+        QCOMPARE(rs.problem(), line.arg(kalmero::parseServerSetting(testServer()).host()));
+        QCOMPARE(rs.isOpen(), tableExists);
+        if (tableExists) {
+            QVERIFY(rs.isReadOnly());
+            QCOMPARE(text(rs, 0, "Abstand"), QString("300"));
+            QVERIFY(!type(rs, 0, "Abstand", "310"));
+            QVERIFY(!rs.addNew());
+            QVERIFY(!rs.deleteCurrent());
+        }
+        QVERIFY(rs.close());
+        QCOMPARE(rows("maschine.mdb", "maschine"), tableExists ? QList<QVariantList>{{300.0}} : QList<QVariantList>{});
+    }
+
+    // A server that takes the connection but never answers is given up
+    // after the connection time-out.
+    void silentServerIsGivenUp()
+    {
+        quint16 silentPort = 0;
+        const int silent = listenLocally(silentPort);
+        QVERIFY(silent >= 0);
+        const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+        const QString port = QString::number(silentPort);
+        qputenv("KALMERO_SERVER", ("host=127.0.0.1 port=" + port + " dbname=kalmero connect_timeout=1").toUtf8());
+        QElapsedTimer timer;
+        timer.start();
+        RecordSet rs(kalmero::machineTable());
+        const qint64 waited = timer.elapsed();
+        QVERIFY(!rs.isOpen());
+        QCOMPARE(rs.problem(), "Der Server „127.0.0.1:" + port
+                                   + "“ ist nicht erreichbar (keine Antwort innerhalb von 15 Sekunden).");
+        // The program's own time-out, not the setting's.
+        QVERIFY2(waited >= (kalmero::kServerConnectTimeoutS - 1) * 1000 && waited < 2 * kalmero::kServerConnectTimeoutS * 1000,
+                 qPrintable(QString::number(waited)));
+    }
+
+    // Many PCs saving into the same tables at once: every save is either
+    // stored or told, and the tables hold exactly what was stored.
+    void manyConnectionsSaveAtOnce()
+    {
+        if (testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useBackend(Backend::Server));
+        QVERIFY(runOnServer({kalmero::ServerTable::createStatement(kalmero::machineTable()),
+                             kalmero::ServerTable::createStatement(kalmero::toolTable()),
+                             "INSERT INTO \"Tabelle1\" (\"Messbrücke\", \"Abzug\") VALUES (0, 0)"}));
+        std::vector<std::unique_ptr<QProcess>> children;
+        for (int id = 1; id <= kStressConnections; ++id) {
+            auto child = std::make_unique<QProcess>();
+            child->setProgram(QCoreApplication::applicationFilePath());
+            child->setArguments({QString::fromLatin1(kServerSaves), QString::number(id)});
+            child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            child->start();
+            children.push_back(std::move(child));
+        }
+        QDeadlineTimer deadline(kStressTimeoutMs);
+        QSet<double> stored;
+        int counted = 0;
+        int told = 0;
+        for (auto &child : children) {
+            if (!child->waitForFinished(int(qMax<qint64>(1, deadline.remainingTime())))) {
+                for (auto &c : children)
+                    c->kill();
+                for (auto &c : children)
+                    c->waitForFinished();
+                QFAIL("The connections took too long.");
+            }
+            QCOMPARE(child->exitStatus(), QProcess::NormalExit);
+            const QStringList lines = QString::fromUtf8(child->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+            QVERIFY2(child->exitCode() == 0, qPrintable(lines.join('\n')));
+            QCOMPARE(lines.size(), kStressSaves);
+            for (const QString &line : lines) {
+                if (line.startsWith("stored "))
+                    stored.insert(line.mid(7).toDouble());
+                else if (line == "counted")
+                    ++counted;
+                else if (line == "told")
+                    ++told;
+                else
+                    QFAIL(qPrintable("A save neither stored nor told: " + line));
+            }
+        }
+        // Every connection stored its machines; the counting met the others.
+        QCOMPARE(stored.size(), kStressConnections * kStressSaves / 2);
+        QVERIFY(counted > 0);
+        QCOMPARE(counted + told, kStressConnections * kStressSaves / 2);
+        QSet<double> inTable;
+        const QList<QVariantList> machines = rows("maschine.mdb", "maschine");
+        for (const QVariantList &row : machines)
+            inTable.insert(row.value(0).toDouble());
+        QCOMPARE(machines.size(), stored.size());
+        QCOMPARE(inTable, stored);
+        QCOMPARE(rows("test.mdb", "Tabelle1"), (QList<QVariantList>{{double(counted), 0.0}}));
+    }
+
+    void secondCopy_data() { backendRows(); }
     void secondCopy()
     {
+        KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0});
         RecordSet first(kalmero::machineTable());
         RecordSet second(kalmero::machineTable());
@@ -993,12 +1386,12 @@ private slots:
         // not changed or deleted through the other's old copy.
         first.setCurrentRow(1);
         QVERIFY(first.deleteCurrent());
-        QVERIFY(run("maschine.mdb", {"INSERT INTO maschine (rowid, Abstand) VALUES (2, 777)"}));
+        QVERIFY(run("maschine.mdb", {keyed("INSERT INTO \"maschine\" (%key, \"Abstand\") VALUES (2, 777)")}));
         second.setCurrentRow(1);
         QVERIFY(!second.deleteCurrent());
         QCOMPARE(text(second, 1, "Abstand"), QString("777"));
         QVERIFY(type(first, 0, "Abstand", "888"));
-        QVERIFY(run("maschine.mdb", {"UPDATE maschine SET Abstand = 999 WHERE rowid = 1"}));
+        QVERIFY(run("maschine.mdb", {keyed("UPDATE \"maschine\" SET \"Abstand\" = 999 WHERE %key = 1")}));
         QVERIFY(!first.update());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{999.0}, {777.0}}));
 
@@ -1015,6 +1408,10 @@ private slots:
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && qstrcmp(argv[1], kServerSaves) == 0) {
+        QCoreApplication app(argc, argv);
+        return serverSaves(QByteArray(argv[2]).toInt());
+    }
     if (argc == 2 && (qstrcmp(argv[1], kInterruptedSave) == 0 || qstrcmp(argv[1], kOpenMachines) == 0)) {
         QCoreApplication app(argc, argv);
         return qstrcmp(argv[1], kInterruptedSave) == 0 ? interruptedSave() : openMachines();
