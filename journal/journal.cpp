@@ -1,15 +1,15 @@
 #include "journal/journal.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <memory>
 
 namespace kalmero::journal {
 
-// Holds the file open between entries; after a failure the file is let go,
-// so that the next entry looks at it afresh (it may have been repaired,
-// unlocked or replaced meanwhile).
+// Holds the file, or its own connection to the server, open between entries;
+// after a failure it is let go, so that the next entry looks at it afresh (it
+// may have been repaired, unlocked or replaced meanwhile, or the server may
+// be back).
 class Journal::Writer : public QObject
 {
 public:
@@ -28,7 +28,7 @@ public:
     {
         // Looking never creates the file.
         if (!m_file) {
-            if (!QFileInfo::exists(JournalFile::fileName()))
+            if (!JournalFile::mayExist())
                 return std::nullopt;
             m_file = std::make_unique<JournalFile>();
         }

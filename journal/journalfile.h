@@ -1,6 +1,7 @@
 #pragma once
 
 #include "journal/entry.h"
+#include "masterdata/server.h"
 #include "masterdata/tablefile.h"
 
 #include <QDate>
@@ -30,32 +31,47 @@ struct Experience
     QDate lastDate;
 };
 
-// The journal file `auftragsbuch.sqlite` in the working directory: one row
-// per entry in a STRICT table, and the marks "ungültig" in a table of their
-// own, so that marking an entry never touches what it recorded; triggers in
-// the file refuse to change or delete either. The file is opened as the
-// master-data tables are (see TableFile): a file that is no journal of this
-// program, or is damaged, is never written to.
+// Where the journal lives: the file `auftragsbuch.sqlite` in the working
+// directory, or, when the settings name a server (as for the master data),
+// the tables `auftragsbuch` and `ungueltig` on that server, which every PC of
+// the workshop writes to and learns from. One row per entry, and the marks
+// "ungültig" in a table of their own, so that marking an entry never touches
+// what it recorded; triggers refuse to change or delete either, in the file
+// and on the server alike. The file is opened as the master-data tables are
+// (see TableFile): a file that is no journal of this program, or is damaged,
+// is never written to. Both speak the same SQL: the time is kept as the text
+// it was written as on both, so the window, its filters and the export read
+// the same values wherever the journal lives.
 class JournalFile
 {
 public:
     static QString fileName();
     static TableLayout layout();
+    // The statements that make the journal's tables on a server.
+    static QStringList serverSchema();
+    // Whether there may be a journal to read: with a server always, else
+    // when the file (or something in its place) is there.
+    static bool mayExist();
 
     explicit JournalFile(TableFile::Access access = TableFile::Access::Write);
     ~JournalFile();
     JournalFile(const JournalFile &) = delete;
     JournalFile &operator=(const JournalFile &) = delete;
 
-    bool isOpen() const { return m_file && m_file->isOpen() && m_problem.isEmpty(); }
+    bool isOpen() const;
     // One line for the operator: why the file cannot be used, or why the
     // last write failed; empty when all is well.
     QString problem() const { return m_problem; }
     QSqlDatabase database() const;
+    // The journal as the operator's lines name it: the file, or the table
+    // and its server.
+    QString name() const;
+    // The reason of a failed statement in the operator's words.
+    QString reason(const QSqlError &error) const;
 
     // Adds the entry in one short transaction; false, with problem() saying
-    // why, when it could not be written.
-    bool append(const Entry &entry, const calc::Separators &seps);
+    // why, when it could not be written. The key the entry got goes to id.
+    bool append(const Entry &entry, const calc::Separators &seps, qint64 *id = nullptr);
     // Marks the entry "ungültig" with the reason; its values stay as they were.
     bool markInvalid(qint64 id, const QString &reason, const QDateTime &when);
     // The valid measurements with the same machine and roll, a material
@@ -63,9 +79,16 @@ public:
     std::optional<Experience> experience(const ExperienceQuery &query);
 
 private:
+    void openFile(TableFile::Access access);
+    void openServer(const ServerSetting &setting, TableFile::Access access);
+    bool createOnServer();
+    // One attempt to write the entry; lost tells that the connection broke
+    // before the entry could have been stored.
+    bool tryAppend(const Entry &entry, const calc::Separators &seps, qint64 *id, bool &lost);
     bool fail(const QString &what, const QString &why);
 
     std::unique_ptr<TableFile> m_file;
+    std::unique_ptr<ServerConnection> m_server;
     QString m_problem;
 };
 

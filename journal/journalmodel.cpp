@@ -2,7 +2,6 @@
 
 #include "ui/kit/fieldtext.h"
 
-#include <QFileInfo>
 #include <QFont>
 #include <QLocale>
 #include <QSqlError>
@@ -86,7 +85,7 @@ void JournalModel::refresh()
     m_problem.clear();
     if (!m_file || !m_file->isOpen()) {
         m_file.reset();
-        if (QFileInfo::exists(JournalFile::fileName()) || QFileInfo(JournalFile::fileName()).isSymLink()) {
+        if (JournalFile::mayExist()) {
             m_file = std::make_unique<JournalFile>(TableFile::Access::Read);
             m_problem = m_file->problem();
         }
@@ -104,8 +103,8 @@ void JournalModel::refresh()
                     m_count = q.value(0).toInt();
             }
             if (q.lastError().isValid())
-                m_problem = JournalFile::fileName() + QStringLiteral(" kann nicht gelesen werden (")
-                    + TableFile::reason(q.lastError()) + QStringLiteral(").");
+                m_problem = m_file->name() + QStringLiteral(" kann nicht gelesen werden (")
+                    + m_file->reason(q.lastError()) + QStringLiteral(").");
         }
     }
     endResetModel();
