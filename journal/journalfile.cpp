@@ -231,6 +231,17 @@ bool JournalFile::createOnServer()
     if (!q.exec())
         return refused(q.lastError());
     q.finish();
+    // Another PC may have made them while this one waited.
+    if (!q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL")))
+        return refused(q.lastError());
+    q.addBindValue(quoted(kMarks));
+    if (!q.exec() || !q.next())
+        return refused(q.lastError());
+    if (q.value(0).toBool()) {
+        q.finish();
+        return db.commit() || refused(db.lastError());
+    }
+    q.finish();
     // The structure statements are sent as they are: the server prepares none.
     for (const QString &statement : makeServerSchema())
         if (!q.exec(statement))

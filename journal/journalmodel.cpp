@@ -141,7 +141,8 @@ bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
         pattern.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
             .replace(QLatin1Char('%'), QStringLiteral("\\%"))
             .replace(QLatin1Char('_'), QStringLiteral("\\_"));
-        conditions << QStringLiteral("a.auftrag LIKE ? ESCAPE '\\'");
+        // Both sides in small letters: LIKE minds the case on a server.
+        conditions << QStringLiteral("lower(a.auftrag) LIKE lower(?) ESCAPE '\\'");
         values << QLatin1Char('%') + pattern + QLatin1Char('%');
     }
     // The day an entry was made on stands at the head of its time.

@@ -76,12 +76,16 @@ private slots:
     void init()
     {
         QVERIFY(f.start());
-        QVERIFY(writeFixture());
     }
-    void cleanup() { f.stop(); }
+    void cleanup()
+    {
+        f.stop();
+        tablefiles::leaveBackend();
+    }
 
     void windowAndButton()
     {
+        QVERIFY(writeFixture());
         QPushButton *button = f.eingang().findChild<QPushButton *>("auftragsbuch");
         QVERIFY(button);
         QCOMPARE(button->text(), QString("Auftragsbuch"));
@@ -112,6 +116,7 @@ private slots:
 
     void endeUnloadsItJustBeforeEingang()
     {
+        QVERIFY(writeFixture());
         QVERIFY(openWindow());
         QSignalSpy unloaded(&f.forms(), &kalmero::Forms::unloaded);
         QVERIFY(f.click(Window::Eingang, "ende"));
@@ -122,6 +127,7 @@ private slots:
 
     void filters_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("material");
@@ -130,34 +136,38 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("times");
-        QTest::newRow("no filter") << "" << "" << "" << "alle" << "" << "" << ""
-                                   << QStringList{"12.12.2026 11:20", "10.12.2026 16:05", "05.12.2026 10:30",
-                                                  "01.12.2026 09:00", "20.11.2026 13:40", "02.11.2026 07:15"};
-        QTest::newRow("machine 600") << "600" << "" << "" << "alle" << "" << "" << ""
-                                     << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
-        QTest::newRow("roll 80, measurements") << "" << "80" << "" << "Messung" << "" << "" << ""
-                                               << QStringList{"12.12.2026 11:20", "01.12.2026 09:00",
-                                                              "02.11.2026 07:15"};
-        QTest::newRow("material with decimal comma") << "" << "" << "60,3" << "alle" << "" << "" << ""
-                                                     << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
-        QTest::newRow("printed sheets") << "" << "" << "" << "Druck" << "" << "" << ""
-                                        << QStringList{"10.12.2026 16:05", "20.11.2026 13:40"};
-        QTest::newRow("order text, case ignored") << "" << "" << "" << "alle" << "treppe" << "" << ""
-                                                  << QStringList{"20.11.2026 13:40"};
-        QTest::newRow("order text with a semicolon") << "" << "" << "" << "alle" << "4711;" << "" << ""
-                                                     << QStringList{"10.12.2026 16:05"};
-        QTest::newRow("percent sign matches only itself") << "" << "" << "" << "alle" << "%" << "" << ""
-                                                          << QStringList{};
-        QTest::newRow("date range, both days included")
-            << "" << "" << "" << "alle" << "" << "2026-12-01" << "2026-12-10"
-            << QStringList{"10.12.2026 16:05", "05.12.2026 10:30", "01.12.2026 09:00"};
-        QTest::newRow("machine and date") << "400" << "" << "" << "alle" << "" << "2026-11-01" << "2026-11-30"
-                                          << QStringList{"20.11.2026 13:40", "02.11.2026 07:15"};
-        QTest::newRow("a machine that is no number") << "vier" << "" << "" << "alle" << "" << "" << ""
-                                                     << QStringList{};
+        for (const Backend b : kBackends) {
+            newRow(b, "no filter") << "" << "" << "" << "alle" << "" << "" << ""
+                                       << QStringList{"12.12.2026 11:20", "10.12.2026 16:05", "05.12.2026 10:30",
+                                                      "01.12.2026 09:00", "20.11.2026 13:40", "02.11.2026 07:15"};
+            newRow(b, "machine 600") << "600" << "" << "" << "alle" << "" << "" << ""
+                                         << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
+            newRow(b, "roll 80, measurements") << "" << "80" << "" << "Messung" << "" << "" << ""
+                                                   << QStringList{"12.12.2026 11:20", "01.12.2026 09:00",
+                                                                  "02.11.2026 07:15"};
+            newRow(b, "material with decimal comma") << "" << "" << "60,3" << "alle" << "" << "" << ""
+                                                         << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
+            newRow(b, "printed sheets") << "" << "" << "" << "Druck" << "" << "" << ""
+                                            << QStringList{"10.12.2026 16:05", "20.11.2026 13:40"};
+            newRow(b, "order text, case ignored") << "" << "" << "" << "alle" << "treppe" << "" << ""
+                                                      << QStringList{"20.11.2026 13:40"};
+            newRow(b, "order text with a semicolon") << "" << "" << "" << "alle" << "4711;" << "" << ""
+                                                         << QStringList{"10.12.2026 16:05"};
+            newRow(b, "percent sign matches only itself") << "" << "" << "" << "alle" << "%" << "" << ""
+                                                              << QStringList{};
+            newRow(b, "date range, both days included")
+                << "" << "" << "" << "alle" << "" << "2026-12-01" << "2026-12-10"
+                << QStringList{"10.12.2026 16:05", "05.12.2026 10:30", "01.12.2026 09:00"};
+            newRow(b, "machine and date") << "400" << "" << "" << "alle" << "" << "2026-11-01" << "2026-11-30"
+                                              << QStringList{"20.11.2026 13:40", "02.11.2026 07:15"};
+            newRow(b, "a machine that is no number") << "vier" << "" << "" << "alle" << "" << "" << ""
+                                                         << QStringList{};
+        }
     }
     void filters()
     {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QVERIFY(writeFixture());
         QFETCH(QString, machine);
         QFETCH(QString, roll);
         QFETCH(QString, material);
@@ -186,28 +196,33 @@ private slots:
 
     void experience_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("line");
-        QTest::newRow("three like measurements")
-            << "40" << "400" << "80" << "1000"
-            << "Erfahrung: 3 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)";
-        QTest::newRow("material 5 % off still counts, 6 % not")
-            << "42" << "400" << "80" << "1000"
-            << "Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)";
-        QTest::newRow("radius 10 % off: only the job bent for 1080")
-            << "40" << "400" << "80" << "1150"
-            << "Erfahrung: 1 Messung, Korrektur im Mittel +1,2 mm (zuletzt +1,2 mm am 01.12.2026)";
-        QTest::newRow("negative correction") << "60,3" << "600" << "100" << "1000"
-                                             << "Erfahrung: 1 Messung, Korrektur im Mittel -0,8 mm (zuletzt -0,8 mm am "
-                                                "05.12.2026)";
-        QTest::newRow("other roll: nothing") << "40" << "400" << "100" << "1000" << "";
-        QTest::newRow("other machine: nothing") << "40" << "500" << "80" << "1000" << "";
+        for (const Backend b : kBackends) {
+            newRow(b, "three like measurements")
+                << "40" << "400" << "80" << "1000"
+                << "Erfahrung: 3 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)";
+            newRow(b, "material 5 % off still counts, 6 % not")
+                << "42" << "400" << "80" << "1000"
+                << "Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)";
+            newRow(b, "radius 10 % off: only the job bent for 1080")
+                << "40" << "400" << "80" << "1150"
+                << "Erfahrung: 1 Messung, Korrektur im Mittel +1,2 mm (zuletzt +1,2 mm am 01.12.2026)";
+            newRow(b, "negative correction") << "60,3" << "600" << "100" << "1000"
+                                                 << "Erfahrung: 1 Messung, Korrektur im Mittel -0,8 mm (zuletzt -0,8 mm am "
+                                                    "05.12.2026)";
+            newRow(b, "other roll: nothing") << "40" << "400" << "100" << "1000" << "";
+            newRow(b, "other machine: nothing") << "40" << "500" << "80" << "1000" << "";
+        }
     }
     void experience()
     {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QVERIFY(writeFixture());
         QFETCH(QString, material);
         QFETCH(QString, machine);
         QFETCH(QString, roll);
@@ -226,8 +241,11 @@ private slots:
 
     // A mistyped reading: marked, it stays, struck through, is exported with
     // its mark and no longer counts for the experience; its values stay.
+    void markInvalid_data() { tablefiles::backendRows(); }
     void markInvalid()
     {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QVERIFY(writeFixture());
         const QList<QVariantMap> before = readEntries();
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);
@@ -267,18 +285,15 @@ private slots:
         }
         QCOMPARE(after.last()["grund"].toString(), QString("Messwert vertippt"));
 
-        // The file itself refuses to change or delete an entry.
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "tamper");
-            db.setDatabaseName(kFile);
-            QVERIFY(db.open());
-            QSqlQuery q(db);
-            QVERIFY(!q.exec("UPDATE auftragsbuch SET korrektur = 0"));
-            QVERIFY(!q.exec("DELETE FROM auftragsbuch"));
-            QVERIFY(!q.exec("DELETE FROM ungueltig"));
-            db.close();
+        // The journal itself refuses to change or delete an entry.
+        QVERIFY(!tamper("UPDATE auftragsbuch SET korrektur = 0"));
+        QVERIFY(!tamper("DELETE FROM auftragsbuch"));
+        QVERIFY(!tamper("UPDATE ungueltig SET grund = 'x'"));
+        QVERIFY(!tamper("DELETE FROM ungueltig"));
+        if (backend == Backend::Server) {
+            QVERIFY(!tamper("TRUNCATE auftragsbuch CASCADE"));
+            QVERIFY(!tamper("TRUNCATE ungueltig"));
         }
-        QSqlDatabase::removeDatabase("tamper");
         QCOMPARE(readEntries(), after);
 
         f.fillMasterData("40", "400", "80");
@@ -292,13 +307,18 @@ private slots:
     // journal holds it.
     void exportReadBack_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("rows");
-        QTest::newRow("all entries") << "alle" << 6;
-        QTest::newRow("the entries shown: printed sheets") << "Druck" << 2;
+        for (const Backend b : kBackends) {
+            newRow(b, "all entries") << "alle" << 6;
+            newRow(b, "the entries shown: printed sheets") << "Druck" << 2;
+        }
     }
     void exportReadBack()
     {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QVERIFY(writeFixture());
         QFETCH(QString, kind);
         QFETCH(int, rows);
         kalmero::Auftragsbuch *w = openWindow();

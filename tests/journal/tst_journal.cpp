@@ -13,6 +13,10 @@
 #include <QSqlError>
 #include <QTimer>
 
+#include <QThread>
+
+#include <atomic>
+
 #include <unistd.h>
 
 using namespace journaltest;
@@ -69,23 +73,28 @@ private slots:
         QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         f.stop();
         m_out.reset();
+        tablefiles::leaveBackend();
     }
 
     // Each evaluation that writes a correction is one entry of the fields as
     // shown, the reading as taken before the deduction.
     void measurementEntry_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("correction");
-        QTest::newRow("11 less 0,5") << "11" << "0,5" << "1116,68" << "1,4";
-        QTest::newRow("13 gives a negative correction") << "13" << "0" << "911,88" << "-1,2";
-        QTest::newRow("11,8 needs no correction, still an evaluation") << "11,8" << "0" << "999,29" << "0";
-        QTest::newRow("no deduction typed") << "12" << "" << "983,5" << "-0,2";
+        for (const Backend b : kBackends) {
+            newRow(b, "11 less 0,5") << "11" << "0,5" << "1116,68" << "1,4";
+            newRow(b, "13 gives a negative correction") << "13" << "0" << "911,88" << "-1,2";
+            newRow(b, "11,8 needs no correction, still an evaluation") << "11,8" << "0" << "999,29" << "0";
+            newRow(b, "no deduction typed") << "12" << "" << "983,5" << "-0,2";
+        }
     }
     void measurementEntry()
     {
+        KALMERO_FETCH_JOURNAL_BACKEND();
         QFETCH(QString, reading);
         QFETCH(QString, deduction);
         QFETCH(QString, radius);
@@ -128,6 +137,8 @@ private slots:
         expect("radius_erreicht", radius);
         expect("korrektur", correction);
         expect("wendelradius", "");
+        // Nothing beside the program's own files when the journal is on the server.
+        QCOMPARE(QFile::exists(kFile), backend == Backend::Files);
     }
 
     // Nothing else the operator does leaves an entry.
@@ -202,8 +213,10 @@ private slots:
     // The whole job: a reading, a printed sheet with an edited row, both in
     // the journal; the window shows them, and the next like job gets the
     // experience line.
+    void fullJob_data() { tablefiles::backendRows(); }
     void fullJob()
     {
+        KALMERO_FETCH_JOURNAL_BACKEND();
         QVERIFY(prepareJob("0,5"));
         QVERIFY(measure("11"));
         kalmero::FrmDruck *sheet = openSheet();
@@ -280,25 +293,33 @@ private slots:
     // happened and since when, and no file changes.
     void faults_data()
     {
+        QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("needsNonRoot");
-        QTest::newRow("a folder in the journal's place") << "folder" << "ist ein Ordner" << false;
-        QTest::newRow("a text file under the journal's name") << "text" << "keine Tabellendatei" << false;
-        QTest::newRow("an SQLite file of another program") << "foreign" << "enthält keine Tabelle" << false;
-        QTest::newRow("a journal without its marks") << "no marks" << "kein Auftragsbuch" << false;
-        QTest::newRow("a damaged journal") << "corrupt" << "beschädigt" << false;
-        QTest::newRow("locked by another program") << "locked" << "gesperrt" << false;
-        QTest::newRow("a write-protected journal") << "read-only file" << "schreibgeschützt" << true;
-        QTest::newRow("a write-protected folder") << "read-only folder" << "kann nicht angelegt werden" << true;
+        // No server answers on port 1; the test server is not needed.
+        newRow(Backend::Server, "an unreachable server")
+            << "unreachable" << "Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein Server" << false;
+        // The rest concern the file only.
+        newRow(Backend::Files, "a folder in the journal's place") << "folder" << "ist ein Ordner" << false;
+        newRow(Backend::Files, "a text file under the journal's name") << "text" << "keine Tabellendatei" << false;
+        newRow(Backend::Files, "an SQLite file of another program") << "foreign" << "enthält keine Tabelle" << false;
+        newRow(Backend::Files, "a journal without its marks") << "no marks" << "kein Auftragsbuch" << false;
+        newRow(Backend::Files, "a damaged journal") << "corrupt" << "beschädigt" << false;
+        newRow(Backend::Files, "locked by another program") << "locked" << "gesperrt" << false;
+        newRow(Backend::Files, "a write-protected journal") << "read-only file" << "schreibgeschützt" << true;
+        newRow(Backend::Files, "a write-protected folder") << "read-only folder" << "kann nicht angelegt werden" << true;
     }
     void faults()
     {
         QFETCH(QString, fault);
         QFETCH(QString, reason);
         QFETCH(bool, needsNonRoot);
+        QFETCH(Backend, backend);
         if (needsNonRoot && ::geteuid() == 0)
             QSKIP("Write protection does not hold for root.");
+        if (backend == Backend::Server)
+            qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=kalmero");
 
         const auto makeJournal = [] {
             journal::JournalFile file;
@@ -409,6 +430,66 @@ private slots:
         theJournal().waitForIdle();
         QVERIFY2(theJournal().fault().startsWith("Vom "), qPrintable(theJournal().fault()));
         QCOMPARE(readEntries().size(), 1);
+    }
+
+    // A server restarted since the last entry (here: the writer's connection
+    // cut by the server): the connection is taken up again, and the entry is
+    // written once.
+    void lostConnectionTakenUpAgain()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        journal::JournalFile file;
+        const journal::Entry e
+            = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "4711", {{journal::Quantity::Material, "40"}});
+        QVERIFY2(file.append(e, {",", "."}), qPrintable(file.problem()));
+        QSqlQuery pid(file.database());
+        QVERIFY(pid.exec("SELECT pg_backend_pid()") && pid.next());
+        QVERIFY(tablefiles::runOnServer({"SELECT pg_terminate_backend(?)"}, {{pid.value(0)}}));
+        pid.finish();
+        qint64 id = 0;
+        QVERIFY2(file.append(e, {",", "."}, &id), qPrintable(file.problem()));
+        QCOMPARE(file.problem(), QString());
+        const QList<QVariantMap> rows = readEntries();
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows.last()["id"].toLongLong(), id);
+    }
+
+    // Two PCs writing at once, the first of them making the tables: every
+    // entry is stored once, each under a key of its own.
+    void twoWritersAtOnce()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        constexpr int kEach = 100;
+        std::atomic<int> written = 0;
+        const auto write = [&](const QString &who) {
+            journal::JournalFile file;
+            for (int i = 0; i < kEach; ++i)
+                if (file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who + QString::number(i),
+                                      {{journal::Quantity::Material, "40"}}),
+                                {",", "."}))
+                    ++written;
+        };
+        std::unique_ptr<QThread> first(QThread::create(write, QString("A-")));
+        std::unique_ptr<QThread> second(QThread::create(write, QString("B-")));
+        first->start();
+        second->start();
+        QVERIFY(first->wait(60000));
+        QVERIFY(second->wait(60000));
+        QCOMPARE(written.load(), 2 * kEach);
+        const QList<QVariantMap> rows = readEntries();
+        QCOMPARE(rows.size(), 2 * kEach);
+        QSet<QString> orders;
+        QSet<qint64> ids;
+        for (const QVariantMap &row : rows) {
+            orders << row["auftrag"].toString();
+            ids << row["id"].toLongLong();
+        }
+        QCOMPARE(orders.size(), 2 * kEach);
+        QCOMPARE(ids.size(), 2 * kEach);
     }
 };
 
