@@ -138,30 +138,30 @@ private slots:
         QTest::addColumn<QStringList>("times");
         for (const Backend b : kBackends) {
             newRow(b, "no filter") << "" << "" << "" << "alle" << "" << "" << ""
-                                       << QStringList{"12.12.2026 11:20", "10.12.2026 16:05", "05.12.2026 10:30",
-                                                      "01.12.2026 09:00", "20.11.2026 13:40", "02.11.2026 07:15"};
+                                   << QStringList{"12.12.2026 11:20", "10.12.2026 16:05", "05.12.2026 10:30",
+                                                  "01.12.2026 09:00", "20.11.2026 13:40", "02.11.2026 07:15"};
             newRow(b, "machine 600") << "600" << "" << "" << "alle" << "" << "" << ""
-                                         << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
+                                     << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
             newRow(b, "roll 80, measurements") << "" << "80" << "" << "Messung" << "" << "" << ""
-                                                   << QStringList{"12.12.2026 11:20", "01.12.2026 09:00",
-                                                                  "02.11.2026 07:15"};
+                                               << QStringList{"12.12.2026 11:20", "01.12.2026 09:00",
+                                                              "02.11.2026 07:15"};
             newRow(b, "material with decimal comma") << "" << "" << "60,3" << "alle" << "" << "" << ""
-                                                         << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
+                                                     << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
             newRow(b, "printed sheets") << "" << "" << "" << "Druck" << "" << "" << ""
-                                            << QStringList{"10.12.2026 16:05", "20.11.2026 13:40"};
+                                        << QStringList{"10.12.2026 16:05", "20.11.2026 13:40"};
             newRow(b, "order text, case ignored") << "" << "" << "" << "alle" << "treppe" << "" << ""
-                                                      << QStringList{"20.11.2026 13:40"};
+                                                  << QStringList{"20.11.2026 13:40"};
             newRow(b, "order text with a semicolon") << "" << "" << "" << "alle" << "4711;" << "" << ""
-                                                         << QStringList{"10.12.2026 16:05"};
+                                                     << QStringList{"10.12.2026 16:05"};
             newRow(b, "percent sign matches only itself") << "" << "" << "" << "alle" << "%" << "" << ""
-                                                              << QStringList{};
+                                                          << QStringList{};
             newRow(b, "date range, both days included")
                 << "" << "" << "" << "alle" << "" << "2026-12-01" << "2026-12-10"
                 << QStringList{"10.12.2026 16:05", "05.12.2026 10:30", "01.12.2026 09:00"};
             newRow(b, "machine and date") << "400" << "" << "" << "alle" << "" << "2026-11-01" << "2026-11-30"
-                                              << QStringList{"20.11.2026 13:40", "02.11.2026 07:15"};
+                                          << QStringList{"20.11.2026 13:40", "02.11.2026 07:15"};
             newRow(b, "a machine that is no number") << "vier" << "" << "" << "alle" << "" << "" << ""
-                                                         << QStringList{};
+                                                     << QStringList{};
         }
     }
     void filters()
@@ -213,8 +213,8 @@ private slots:
                 << "40" << "400" << "80" << "1150"
                 << "Erfahrung: 1 Messung, Korrektur im Mittel +1,2 mm (zuletzt +1,2 mm am 01.12.2026)";
             newRow(b, "negative correction") << "60,3" << "600" << "100" << "1000"
-                                                 << "Erfahrung: 1 Messung, Korrektur im Mittel -0,8 mm (zuletzt -0,8 mm am "
-                                                    "05.12.2026)";
+                                             << "Erfahrung: 1 Messung, Korrektur im Mittel -0,8 mm (zuletzt -0,8 mm am "
+                                                "05.12.2026)";
             newRow(b, "other roll: nothing") << "40" << "400" << "100" << "1000" << "";
             newRow(b, "other machine: nothing") << "40" << "500" << "80" << "1000" << "";
         }

@@ -308,7 +308,8 @@ private slots:
         newRow(Backend::Files, "a damaged journal") << "corrupt" << "beschädigt" << false;
         newRow(Backend::Files, "locked by another program") << "locked" << "gesperrt" << false;
         newRow(Backend::Files, "a write-protected journal") << "read-only file" << "schreibgeschützt" << true;
-        newRow(Backend::Files, "a write-protected folder") << "read-only folder" << "kann nicht angelegt werden" << true;
+        newRow(Backend::Files, "a write-protected folder")
+            << "read-only folder" << "kann nicht angelegt werden" << true;
     }
     void faults()
     {
