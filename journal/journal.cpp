@@ -26,7 +26,8 @@ public:
 
     std::optional<Experience> experience(const ExperienceQuery &query)
     {
-        // Looking never creates the file.
+        // Looking never creates the file; on a server the tables are made as
+        // for the first entry.
         if (!m_file) {
             if (!JournalFile::mayExist())
                 return std::nullopt;
