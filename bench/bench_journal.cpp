@@ -14,6 +14,7 @@
 // same filter on 10 entries.
 
 #include "app/program.h"
+#include "bench/windowbench.h"
 #include "journal/auftragsbuch.h"
 #include "journal/journalfile.h"
 #include "ui/kit/forms.h"
@@ -244,13 +245,7 @@ BENCHMARK(FilterJournal)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    windowbench::prepare();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowbench::run(argc, argv);
 }

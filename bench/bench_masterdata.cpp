@@ -13,6 +13,7 @@
 // at most 100 MiB).
 
 #include "app/program.h"
+#include "bench/windowbench.h"
 #include "masterdata/tabledialog.h"
 #include "ui/kit/forms.h"
 
@@ -205,10 +206,7 @@ BENCHMARK_CAPTURE(ReachLastRecord, ScrollBar, Way::ScrollBar)->Unit(benchmark::k
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The tables measured are the files, whatever server the settings name.
-    qputenv("KALMERO_SERVER", "");
+    windowbench::prepare();
     QApplication app(argc, argv);
     if (argc == 3 && qstrcmp(argv[1], "--peak") == 0) {
         const auto program = kalmero::start();
@@ -217,10 +215,5 @@ int main(int argc, char **argv)
         std::printf("%ld\n", reached ? peakKiB() : 0L);
         return 0;
     }
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowbench::run(argc, argv);
 }

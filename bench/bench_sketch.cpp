@@ -6,6 +6,7 @@
 // same run.
 
 #include "app/program.h"
+#include "bench/windowbench.h"
 #include "sketch/sketchpanel.h"
 #include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
@@ -145,13 +146,7 @@ BENCHMARK(RedrawAfterFieldChange)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    windowbench::prepare();
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return windowbench::run(argc, argv);
 }

@@ -73,8 +73,8 @@ void Eingang::buildButtons()
     // Under "Messwert ausgeben", left of "NEU": the picture beside the caption.
     ui.auftragsbuch = addButton(this, "auftragsbuch", "Auftragsbuch", twipsRect(8400, 4440, 1575, 855), white);
     constexpr QSize kBookSize(22, 16);
-    ui.auftragsbuch->setIcon(QIcon(
-        look::picture(":/pictures/book.svg", kBookSize, ui.auftragsbuch->devicePixelRatioF())));
+    ui.auftragsbuch->setIcon(
+        QIcon(look::picture(":/pictures/book.svg", kBookSize, ui.auftragsbuch->devicePixelRatioF())));
     ui.auftragsbuch->setIconSize(kBookSize);
 }
 
