@@ -2,8 +2,8 @@
 
 #include "helix/frmwendel.h"
 #include "helix/helixwiring.h"
-#include "journal/auftragsbuch.h"
 #include "journal/journal.h"
+#include "journal/journalwiring.h"
 #include "masterdata/masterdatawiring.h"
 #include "print/frmdruck.h"
 #include "print/printwiring.h"
@@ -62,7 +62,10 @@ Program::Program()
         auto *dialog = new FrmRadius(*m_eingang, forms);
         followInfeedDialog(*dialog);
         // After the dialog's own OK has computed the infeed.
-        QObject::connect(dialog->ui.Command1, &QPushButton::clicked, dialog, [this] { askExperience(); });
+        QObject::connect(dialog->ui.Command1, &QPushButton::clicked, dialog, [this] {
+            if (!askExperience(*m_eingang, *m_journal))
+                m_showExperience(QString());
+        });
         return dialog;
     });
 
@@ -109,7 +112,8 @@ Program::Program()
             entry.text(Q::HelixRadius) = sheet.ui.spiralrd->text();
             m_journal->record(entry, separators());
         });
-    registerJournal();
+    registerJournal(forms, *m_eingang, *m_journal, [&forms] { return helixRadius(forms); });
+    attachExperience();
 
     // Unloading the main window ends the program.
     QObject::connect(&forms, &Forms::unloaded, &forms, [](Window window) {
@@ -145,38 +149,10 @@ void Program::followInfeedDialog(FrmRadius &dialog)
                      [sketch](const QString &radius) { sketch->setPreviewRadius(radius); });
 }
 
-void Program::registerJournal()
+void Program::attachExperience()
 {
-    Forms &forms = *m_forms;
-    Eingang &main = *m_eingang;
-    forms.registerForm(Window::Auftragsbuch, [this, &forms] { return new Auftragsbuch(*m_journal, forms); });
-    QObject::connect(main.ui.auftragsbuch, &QPushButton::clicked, &main,
-                     [&forms] { forms.show(Window::Auftragsbuch); });
-
-    // A measurement evaluated: the fields as they show it, the reading as taken.
-    QObject::connect(&main, &Eingang::correctionWritten, &main, [this, &forms, &main](const QString &reading) {
-        const Eingang::Ui &job = main.ui;
-        journal::Entry entry;
-        entry.time = QDateTime::currentDateTime();
-        entry.kind = journal::Kind::Messung;
-        using Q = journal::Quantity;
-        entry.text(Q::Material) = job.txtmat->text();
-        entry.text(Q::ShaftDistance) = job.txtmas->text();
-        entry.text(Q::RollRadius) = job.txtrolle->text();
-        entry.text(Q::BridgeWidth) = job.txtbruecke->text();
-        entry.text(Q::Deduction) = job.txtabzug->text();
-        entry.text(Q::DesiredRadius) = job.txtradius->text();
-        entry.text(Q::DirectInfeed) = job.txtdz->text();
-        entry.text(Q::StepwiseInfeed) = job.txts->text();
-        entry.text(Q::Reading) = reading;
-        entry.text(Q::RadiusReached) = job.txtar->text();
-        entry.text(Q::Correction) = job.txtzuko->text();
-        entry.text(Q::HelixRadius) = helixRadius(forms);
-        m_journal->record(entry, separators());
-    });
-
     // The experience of like jobs, as information beside the job: it changes no field.
-    auto *line = new QLabel(&main);
+    auto *line = new QLabel(m_eingang);
     line->setObjectName("erfahrung");
     line->setGeometry(
         twipsRect(kExperiencePlace.x(), kExperiencePlace.y(), kExperiencePlace.width(), kExperiencePlace.height()));
@@ -198,22 +174,7 @@ void Program::registerJournal()
     QObject::connect(m_journal.get(), &journal::Journal::experienceFound, line,
                      [this](const QString &text) { m_showExperience(text); });
     // A new job has no experience yet.
-    QObject::connect(main.ui.Command1, &QPushButton::clicked, line, [this] { m_showExperience(QString()); });
-}
-
-void Program::askExperience()
-{
-    const Eingang::Ui &job = m_eingang->ui;
-    const calc::Separators seps = separators();
-    const auto number = [&seps](const QLineEdit *field) { return calc::ParseReal(text(field), seps); };
-    const auto distance = number(job.txtmas), roll = number(job.txtrolle), material = number(job.txtmat),
-               radius = number(job.txtradius);
-    // Only an infeed that was computed has a job to compare.
-    if (!distance || !roll || !material || !radius || job.txtdz->text().isEmpty()) {
-        m_showExperience(QString());
-        return;
-    }
-    m_journal->askExperience({*distance, *roll, *material, *radius});
+    QObject::connect(m_eingang->ui.Command1, &QPushButton::clicked, line, [this] { m_showExperience(QString()); });
 }
 
 namespace {

@@ -36,9 +36,8 @@ public:
 private:
     void attachSketch();
     void followInfeedDialog(FrmRadius &dialog);
-    void registerJournal();
-    // After an infeed was computed: the experience of like jobs, if the journal has any.
-    void askExperience();
+    // The line that shows the experience of like jobs after an infeed was computed.
+    void attachExperience();
 
     // Outlives the windows, which hand it their entries.
     std::unique_ptr<journal::Journal> m_journal;

@@ -1,0 +1,59 @@
+#include "journal/journalwiring.h"
+
+#include "journal/auftragsbuch.h"
+#include "journal/journal.h"
+#include "ui/kit/fieldtext.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/textbox.h"
+#include "ui/main/eingang.h"
+
+#include <QDateTime>
+#include <QPushButton>
+
+namespace kalmero {
+
+void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, std::function<QString()> helixRadius)
+{
+    forms.registerForm(Window::Auftragsbuch, [&journal, &forms] { return new Auftragsbuch(journal, forms); });
+    QObject::connect(eingang.ui.auftragsbuch, &QPushButton::clicked, &eingang,
+                     [&forms] { forms.show(Window::Auftragsbuch); });
+
+    // A measurement evaluated: the fields as they show it, the reading as taken.
+    QObject::connect(&eingang, &Eingang::correctionWritten, &eingang,
+                     [&journal, &eingang, helixRadius = std::move(helixRadius)](const QString &reading) {
+                         const Eingang::Ui &job = eingang.ui;
+                         journal::Entry entry;
+                         entry.time = QDateTime::currentDateTime();
+                         entry.kind = journal::Kind::Messung;
+                         using Q = journal::Quantity;
+                         entry.text(Q::Material) = job.txtmat->text();
+                         entry.text(Q::ShaftDistance) = job.txtmas->text();
+                         entry.text(Q::RollRadius) = job.txtrolle->text();
+                         entry.text(Q::BridgeWidth) = job.txtbruecke->text();
+                         entry.text(Q::Deduction) = job.txtabzug->text();
+                         entry.text(Q::DesiredRadius) = job.txtradius->text();
+                         entry.text(Q::DirectInfeed) = job.txtdz->text();
+                         entry.text(Q::StepwiseInfeed) = job.txts->text();
+                         entry.text(Q::Reading) = reading;
+                         entry.text(Q::RadiusReached) = job.txtar->text();
+                         entry.text(Q::Correction) = job.txtzuko->text();
+                         entry.text(Q::HelixRadius) = helixRadius();
+                         journal.record(entry, separators());
+                     });
+}
+
+bool askExperience(const Eingang &eingang, journal::Journal &journal)
+{
+    const Eingang::Ui &job = eingang.ui;
+    const calc::Separators seps = separators();
+    const auto number = [&seps](const QLineEdit *field) { return calc::ParseReal(text(field), seps); };
+    const auto distance = number(job.txtmas), roll = number(job.txtrolle), material = number(job.txtmat),
+               radius = number(job.txtradius);
+    // Only an infeed that was computed has a job to compare.
+    if (!distance || !roll || !material || !radius || job.txtdz->text().isEmpty())
+        return false;
+    journal.askExperience({*distance, *roll, *material, *radius});
+    return true;
+}
+
+} // namespace kalmero
