@@ -16,8 +16,7 @@ class Journal;
 // "Auftragsbuch" to it, and hands the journal an entry for every measurement
 // the main window evaluated; helixRadius gives the radius of the open helix
 // window, if any.
-void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal,
-                     std::function<QString()> helixRadius);
+void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, std::function<QString()> helixRadius);
 
 // After an infeed was computed: asks the journal for the experience of like
 // jobs, which answers through experienceFound(). False when the main window

@@ -8,6 +8,7 @@
 #include "ui/main/eingang.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -31,6 +32,16 @@ constexpr double kDimensionRoom = 34, kSideRoom = 14, kTopRoom = 44;
 constexpr int kArcSteps = 120;
 
 const QColor kBlack(0, 0, 0);
+
+// How many lines of the given height a text takes when it is wrapped at
+// words into the width: a narrow panel keeps every word of its lines.
+int linesFor(const QFont &font, const QString &text, int width, int lineHeight)
+{
+    if (text.isEmpty())
+        return 0;
+    const QRect needed = QFontMetrics(font).boundingRect(QRect(0, 0, width, 0), Qt::TextWordWrap, text);
+    return std::max(1, (needed.height() + lineHeight - 1) / lineHeight);
+}
 // Where the middle roll would stand on a straight tube.
 const QColor kStraightGrey(96, 96, 96);
 // The measuring bridge's bar.
@@ -171,12 +182,28 @@ void SketchPanel::refresh()
         ? calc::BendGeometryForRadius(m_job, calc::RadiusForLowering(m_job, m_exaggeration * m_job.lowering))
         : m_job;
 
-    const int bottomLines = m_footnote.isEmpty() ? 1 : 2;
-    const QRectF room(kInset + kSideRoom, kLegendTop + kLegendHeight + kTopRoom, width() - 2 * (kInset + kSideRoom),
-                      height() - (kLegendTop + kLegendHeight + kTopRoom) - kDimensionRoom - bottomLines * kLineHeight
-                          - kInset);
+    const int textWidth = width() - 2 * kInset;
+    m_legendLines = linesFor(legendFont(), sketchtexts::kLegend, textWidth, kLegendHeight);
+    m_statusLines = std::max(1, linesFor(statusFont(), statusLine(), textWidth, kLineHeight));
+    m_footnoteLines = linesFor(font(), m_footnote, textWidth, kLineHeight);
+    const int bottomLines = m_statusLines + m_footnoteLines;
+    const int legendBottom = kLegendTop + m_legendLines * kLegendHeight;
+    const QRectF room(kInset + kSideRoom, legendBottom + kTopRoom, width() - 2 * (kInset + kSideRoom),
+                      height() - (legendBottom + kTopRoom) - kDimensionRoom - bottomLines * kLineHeight - kInset);
     fit(room);
     update();
+}
+
+QFont SketchPanel::legendFont() const
+{
+    QFont small = font();
+    small.setPointSizeF(8);
+    return small;
+}
+
+QFont SketchPanel::statusFont() const
+{
+    return look::boldFont(this, font().pointSizeF());
 }
 
 QString SketchPanel::statusLine() const
@@ -277,28 +304,28 @@ void SketchPanel::paintEvent(QPaintEvent *)
 
     p.setFont(look::boldFont(this, 12, true));
     p.drawText(kTitlePlace, Qt::AlignLeft | Qt::AlignVCenter, t::kTitle);
-    QFont small = font();
-    small.setPointSizeF(8);
-    p.setFont(small);
-    p.drawText(QRect(kInset, kLegendTop, width() - 2 * kInset, kLegendHeight), Qt::AlignLeft | Qt::AlignVCenter,
-               t::kLegend);
+    const int textWidth = width() - 2 * kInset;
+    const int legendBottom = kLegendTop + m_legendLines * kLegendHeight;
+    p.setFont(legendFont());
+    p.drawText(QRect(kInset, kLegendTop, textWidth, legendBottom - kLegendTop),
+               Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, t::kLegend);
     p.setFont(font());
 
     // The lines under the drawing.
-    const int footTop = height() - kInset - kLineHeight;
-    const int statusTop = m_footnote.isEmpty() ? footTop : footTop - kLineHeight;
+    const int footTop = height() - kInset - m_footnoteLines * kLineHeight;
+    const int statusTop = footTop - m_statusLines * kLineHeight;
     const QString status = statusLine();
     if (!status.isEmpty()) {
         p.setPen(m_job.unreachable || m_job.bridgeTooWide ? look::red : kBlack);
-        p.setFont(look::boldFont(this, font().pointSizeF()));
-        p.drawText(QRect(kInset, statusTop, width() - 2 * kInset, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   status);
+        p.setFont(statusFont());
+        p.drawText(QRect(kInset, statusTop, textWidth, footTop - statusTop),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, status);
         p.setFont(font());
     }
     if (!m_footnote.isEmpty()) {
         p.setPen(kBlack);
-        p.drawText(QRect(kInset, footTop, width() - 2 * kInset, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
-                   m_footnote);
+        p.drawText(QRect(kInset, footTop, textWidth, m_footnoteLines * kLineHeight),
+                   Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_footnote);
     }
     if (m_exaggeration > 1) {
         p.setPen(kBlack);
@@ -316,7 +343,7 @@ void SketchPanel::paintEvent(QPaintEvent *)
     // The values are read from the drawing as from the fields: bold, and
     // larger on a larger panel.
     p.setFont(look::boldFont(this, std::clamp(height() / 75.0, 8.0, 11.0)));
-    p.setClipRect(QRect(1, kLegendTop + kLegendHeight, width() - 2, statusTop - kLegendTop - kLegendHeight));
+    p.setClipRect(QRect(1, legendBottom, width() - 2, statusTop - legendBottom));
     const double k = m_scale;
     const auto P = [this](double x, double y) { return toPanel({x, y}); };
     // Outlines one pixel wide: the toolkit draws those smooth on a fast path.
@@ -495,9 +522,22 @@ void SketchPanel::paintEvent(QPaintEvent *)
     p.setPen(QPen(look::red, 1.5));
     p.drawLine(barMiddle + away * dial, barMiddle + away * dial + QPointF(dial * 0.7, -dial * 0.4));
     if (m_job.reading) {
-        const QPointF at = barMiddle + away * (2 * dial + 4);
-        label(at, t::kReading.arg(qtext(*m_job.reading)),
-              (away.x() >= 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignBottom, look::red);
+        // Beside the dial on the middle roll's side, where the bridge's bar
+        // runs below it; above the dial, running away from the middle roll,
+        // where that would cover the roll or its infeed arrow.
+        const QString reading = t::kReading.arg(qtext(*m_job.reading));
+        const QPointF dialCentre = barMiddle + away * dial;
+        const QPointF middleRoll = toPanel(g.middleRoll);
+        const bool rightOfMiddle = dialCentre.x() >= middleRoll.x();
+        const double width = QFontMetricsF(p.font()).size(0, reading).width() + 4;
+        const double rollEdge = middleRoll.x() + (rightOfMiddle ? 1 : -1) * k * g.r;
+        const double besideEnd = dialCentre.x() + (rightOfMiddle ? -1 : 1) * (dial + 3 + width);
+        if (rightOfMiddle ? besideEnd > rollEdge : besideEnd < rollEdge)
+            label(QPointF(dialCentre.x() + (rightOfMiddle ? -1 : 1) * (dial + 3), dialCentre.y()), reading,
+                  (rightOfMiddle ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, look::red);
+        else
+            label(QPointF(dialCentre.x() + (rightOfMiddle ? -dial : dial), dialCentre.y() - dial - 3), reading,
+                  (rightOfMiddle ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignBottom, look::red);
     }
 }
 

@@ -67,12 +67,17 @@ private:
     void place();
     void fit(const QRectF &room);
     QRectF worldBounds() const;
+    QFont legendFont() const;
+    QFont statusFont() const;
 
     Eingang &m_eingang;
     std::optional<QString> m_previewRadius;
     QString m_footnote;
     calc::BendGeometry m_job, m_shown;
     int m_exaggeration = 1;
+    // The lines the legend, the status line and the footnote take at the
+    // panel's width, wrapped at words.
+    int m_legendLines = 1, m_statusLines = 1, m_footnoteLines = 0;
     // mm to pixels: x → m_origin.x + m_scale·x, y → m_origin.y − m_scale·y.
     QPointF m_origin;
     double m_scale = 1;
