@@ -32,13 +32,13 @@ inline void useGermanNumbers()
 } // namespace testsupport
 
 // Like QTEST_MAIN, with the environment above prepared before the application starts.
-#define KALMERO_TEST_MAIN(TestObject)                                                              \
-    int main(int argc, char *argv[])                                                               \
-    {                                                                                              \
-        testsupport::prepareEnvironment();                                                         \
-        QApplication app(argc, argv);                                                              \
-        testsupport::useGermanNumbers();                                                           \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+#define KALMERO_TEST_MAIN(TestObject)                                                                                  \
+    int main(int argc, char *argv[])                                                                                   \
+    {                                                                                                                  \
+        testsupport::prepareEnvironment();                                                                             \
+        QApplication app(argc, argv);                                                                                  \
+        testsupport::useGermanNumbers();                                                                               \
+        TestObject tc;                                                                                                 \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                                     \
+        return QTest::qExec(&tc, argc, argv);                                                                          \
     }

@@ -16,8 +16,8 @@ class TestCaptions : public QObject
     // Where a label draws its text: inside its frame and margin, and its indent.
     static QRect labelRoom(const QLabel *label)
     {
-        QRect room = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(),
-                                                    -label->margin());
+        QRect room
+            = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
         int indent = label->indent();
         if (indent < 0 && label->frameWidth() > 0)
             indent = QFontMetrics(label->font()).horizontalAdvance(QLatin1Char('x')) / 2;
@@ -60,8 +60,8 @@ class TestCaptions : public QObject
         const QFontMetrics metrics(font, const_cast<QWidget *>(widget));
         int width = 0, height = 0;
         if (wraps) {
-            const QRect needed = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20),
-                                                      Qt::TextWordWrap | Qt::AlignLeft, text);
+            const QRect needed
+                = metrics.boundingRect(QRect(0, 0, room.width(), 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, text);
             width = needed.width();
             height = needed.height();
         } else {
@@ -112,8 +112,8 @@ private slots:
             if (label->text().isEmpty())
                 continue;
             ++checked;
-            const QString what = clipped(label->objectName(), label->font(), label, label->text(),
-                                         labelRoom(label), label->wordWrap());
+            const QString what = clipped(label->objectName(), label->font(), label, label->text(), labelRoom(label),
+                                         label->wordWrap());
             if (!what.isEmpty())
                 cut << what;
         }

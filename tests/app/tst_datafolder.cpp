@@ -221,10 +221,9 @@ private slots:
             << QStringList{"auftrag.txt"}
             << "kalmero: „auftrag.txt“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es "
                "gibt.\n";
-        QTest::newRow("--data without folder") << QStringList{"--data"}
-                                               << "kalmero: Nach „--data“ fehlt der Ordner.\n";
-        QTest::newRow("--data= without folder") << QStringList{"--data="}
-                                                << "kalmero: Nach „--data=“ fehlt der Ordner.\n";
+        QTest::newRow("--data without folder") << QStringList{"--data"} << "kalmero: Nach „--data“ fehlt der Ordner.\n";
+        QTest::newRow("--data= without folder")
+            << QStringList{"--data="} << "kalmero: Nach „--data=“ fehlt der Ordner.\n";
     }
     void refusedArguments()
     {

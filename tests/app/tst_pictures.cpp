@@ -51,8 +51,8 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("picture");
         const char *buttons[][2] = {
-            {"material", "material"}, {"maschine", "machine"}, {"rolle", "roll"},      {"werkzeug", "tools"},
-            {"zustellung", "infeed"}, {"wendel", "staircase"}, {"radius", "gauge"},    {"Command2", "printer"},
+            {"material", "material"}, {"maschine", "machine"}, {"rolle", "roll"},   {"werkzeug", "tools"},
+            {"zustellung", "infeed"}, {"wendel", "staircase"}, {"radius", "gauge"}, {"Command2", "printer"},
             {"messwert", "gauge"},    {"ende", "door"},
         };
         for (const auto &[button, picture] : buttons)

@@ -25,10 +25,38 @@ class TestStorm : public QObject
     QString randomText()
     {
         static const QStringList odd = {
-            "", " ", "   ", "0", "-0", "1e308", "1E308", "-1E308", "1E309", "1E-400", ",", ".", ",.,", "..",
-            "12,5", "1.250", "1000", "500,5", "-5", "abc", "12,5 mm", "NaN", "inf", QString::fromUtf8("\u221e"),
-            QString::fromUtf8("\u200f500"), QString::fromUtf8("\u202e12,5"), QString("1\x01\x02"), QString("\t7\t"),
-            QString(30, '9'), QString(10000, '9'), QString(10000, ','), QString::fromUtf8("1\u00a0250"),
+            "",
+            " ",
+            "   ",
+            "0",
+            "-0",
+            "1e308",
+            "1E308",
+            "-1E308",
+            "1E309",
+            "1E-400",
+            ",",
+            ".",
+            ",.,",
+            "..",
+            "12,5",
+            "1.250",
+            "1000",
+            "500,5",
+            "-5",
+            "abc",
+            "12,5 mm",
+            "NaN",
+            "inf",
+            QString::fromUtf8("\u221e"),
+            QString::fromUtf8("\u200f500"),
+            QString::fromUtf8("\u202e12,5"),
+            QString("1\x01\x02"),
+            QString("\t7\t"),
+            QString(30, '9'),
+            QString(10000, '9'),
+            QString(10000, ','),
+            QString::fromUtf8("1\u00a0250"),
         };
         if (m_random.bounded(3) == 0) {
             const double v = (m_random.generateDouble() - 0.3) * std::pow(10.0, m_random.bounded(8));
@@ -143,8 +171,8 @@ private slots:
         // KALMERO_STORM_SEED=random explores, a number replays.
         const QByteArray asked = qgetenv("KALMERO_STORM_SEED");
         const quint32 seed = asked.isEmpty() ? 20261213u
-            : asked == "random"             ? QRandomGenerator::global()->generate()
-                                            : asked.toUInt();
+            : asked == "random"              ? QRandomGenerator::global()->generate()
+                                             : asked.toUInt();
         qInfo("storm seed %u (replay with KALMERO_STORM_SEED=%u)", seed, seed);
         m_random.seed(seed);
         const int actions = qEnvironmentVariableIsSet("KALMERO_STORM_ACTIONS")

@@ -52,8 +52,9 @@ private slots:
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("german");
         const char *entries[][2] = {
-            {"&Undo", "&Rückgängig"}, {"&Redo", "Wieder&herstellen"}, {"Cu&t", "&Ausschneiden"},
-            {"&Copy", "&Kopieren"},   {"&Paste", "Einf&ügen"},         {"Delete", "Löschen"},
+            {"&Undo", "&Rückgängig"},          {"&Redo", "Wieder&herstellen"},
+            {"Cu&t", "&Ausschneiden"},         {"&Copy", "&Kopieren"},
+            {"&Paste", "Einf&ügen"},           {"Delete", "Löschen"},
             {"Select All", "Alles auswählen"},
         };
         for (const auto &[english, german] : entries) {
@@ -81,11 +82,16 @@ private slots:
     {
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("german");
-        QTest::newRow("printer group") << "Printer" << "Drucker";
-        QTest::newRow("print to a PDF file") << "Print to File (PDF)" << "In PDF-Datei drucken";
-        QTest::newRow("options") << "&Options >>" << "&Einstellungen >>";
-        QTest::newRow("print") << "&Print" << "&Drucken";
-        QTest::newRow("cancel") << "Cancel" << "Abbrechen";
+        QTest::newRow("printer group") << "Printer"
+                                       << "Drucker";
+        QTest::newRow("print to a PDF file") << "Print to File (PDF)"
+                                             << "In PDF-Datei drucken";
+        QTest::newRow("options") << "&Options >>"
+                                 << "&Einstellungen >>";
+        QTest::newRow("print") << "&Print"
+                               << "&Drucken";
+        QTest::newRow("cancel") << "Cancel"
+                                << "Abbrechen";
     }
     void printerDialog()
     {

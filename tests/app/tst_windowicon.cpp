@@ -30,7 +30,8 @@ private slots:
         QVERIFY(!icon.isNull());
         for (int size : {16, 32, 48, 64, 128}) {
             const QImage shown = icon.pixmap(QSize(size, size), 1.0).toImage();
-            const QImage drawn = kalmero::look::svgPixmap(":/desktop/de.kalmero.Kalmero.svg", QSize(size, size)).toImage();
+            const QImage drawn
+                = kalmero::look::svgPixmap(":/desktop/de.kalmero.Kalmero.svg", QSize(size, size)).toImage();
             QVERIFY2(!drawn.isNull() && drawn.pixelColor(size / 2, size / 2).alpha() == 255, "the SVG drew nothing");
             QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
         }

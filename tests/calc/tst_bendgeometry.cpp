@@ -10,8 +10,14 @@ using namespace calc;
 
 namespace {
 const Separators de = Separators::german();
-std::string s(const QString &t) { return t.toStdString(); }
-double distance(Point p, Point q) { return std::hypot(p.x - q.x, p.y - q.y); }
+std::string s(const QString &t)
+{
+    return t.toStdString();
+}
+double distance(Point p, Point q)
+{
+    return std::hypot(p.x - q.x, p.y - q.y);
+}
 
 JobTexts job(const QString &material, const QString &shaft, const QString &roll, const QString &radius,
              const QString &bridge = "300", const QString &deduction = "0")
@@ -35,17 +41,72 @@ void addBendableJobs()
     // (at 100,0001 the infeed gives 147,7 for a lowering of 149,83).
     QTest::addColumn<double>("sTolerance");
     const double rounding = 0.05 + 0.001;
-    QTest::newRow("ordinary 300/50/500") << "40" << "300" << "50" << "500" << "300" << "0" << rounding;
-    QTest::newRow("ordinary 400/80/1000") << "40" << "400" << "80" << "1000" << "300" << "0,5" << rounding;
-    QTest::newRow("ordinary 250/40/250") << "21,3" << "250" << "40" << "250" << "120" << "0" << rounding;
-    QTest::newRow("whole direct infeed 350/30/800") << "30" << "350" << "30" << "800" << "200" << "1,2" << rounding;
-    QTest::newRow("decimal radius 500,5") << "40" << "300" << "50" << "500,5" << "300" << "0" << rounding;
-    QTest::newRow("radius 100000 on a 300 machine") << "40" << "300" << "50" << "100000" << "300" << "0" << rounding;
-    QTest::newRow("tube of 1 mm") << "1" << "300" << "50" << "500" << "300" << "0" << rounding;
-    QTest::newRow("near the boundary 101") << "20" << "300" << "50" << "101" << "60" << "0" << rounding;
-    QTest::newRow("just above the boundary") << "20" << "300" << "50" << "100,0001" << "60" << "0" << 2.2;
-    QTest::newRow("boundary 4c2 = a2") << "20" << "300" << "50" << "100" << "60" << "0" << rounding;
-    QTest::newRow("large machine 2000/150/5000") << "114,3" << "2000" << "150" << "5000" << "500" << "2" << rounding;
+    QTest::newRow("ordinary 300/50/500") << "40"
+                                         << "300"
+                                         << "50"
+                                         << "500"
+                                         << "300"
+                                         << "0" << rounding;
+    QTest::newRow("ordinary 400/80/1000") << "40"
+                                          << "400"
+                                          << "80"
+                                          << "1000"
+                                          << "300"
+                                          << "0,5" << rounding;
+    QTest::newRow("ordinary 250/40/250") << "21,3"
+                                         << "250"
+                                         << "40"
+                                         << "250"
+                                         << "120"
+                                         << "0" << rounding;
+    QTest::newRow("whole direct infeed 350/30/800") << "30"
+                                                    << "350"
+                                                    << "30"
+                                                    << "800"
+                                                    << "200"
+                                                    << "1,2" << rounding;
+    QTest::newRow("decimal radius 500,5") << "40"
+                                          << "300"
+                                          << "50"
+                                          << "500,5"
+                                          << "300"
+                                          << "0" << rounding;
+    QTest::newRow("radius 100000 on a 300 machine") << "40"
+                                                    << "300"
+                                                    << "50"
+                                                    << "100000"
+                                                    << "300"
+                                                    << "0" << rounding;
+    QTest::newRow("tube of 1 mm") << "1"
+                                  << "300"
+                                  << "50"
+                                  << "500"
+                                  << "300"
+                                  << "0" << rounding;
+    QTest::newRow("near the boundary 101") << "20"
+                                           << "300"
+                                           << "50"
+                                           << "101"
+                                           << "60"
+                                           << "0" << rounding;
+    QTest::newRow("just above the boundary") << "20"
+                                             << "300"
+                                             << "50"
+                                             << "100,0001"
+                                             << "60"
+                                             << "0" << 2.2;
+    QTest::newRow("boundary 4c2 = a2") << "20"
+                                       << "300"
+                                       << "50"
+                                       << "100"
+                                       << "60"
+                                       << "0" << rounding;
+    QTest::newRow("large machine 2000/150/5000") << "114,3"
+                                                 << "2000"
+                                                 << "150"
+                                                 << "5000"
+                                                 << "500"
+                                                 << "2" << rounding;
 }
 } // namespace
 
@@ -74,7 +135,8 @@ private slots:
         QCOMPARE(g.bendCentre.y, ToReal(v.h));
         for (const Point contact : {g.leftContact, g.rightContact}) {
             const Point roll = contact.x < 0 ? g.leftRoll : g.rightRoll;
-            QVERIFY2(std::abs(distance(contact, roll) - r) <= 0.001, qPrintable(QString::number(distance(contact, roll))));
+            QVERIFY2(std::abs(distance(contact, roll) - r) <= 0.001,
+                     qPrintable(QString::number(distance(contact, roll))));
             QVERIFY2(std::abs(distance(contact, g.bendCentre) - R) <= 0.001,
                      qPrintable(QString::number(distance(contact, g.bendCentre), 'f', 6)));
         }
@@ -147,30 +209,110 @@ private slots:
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QString>("drawn");
-        QTest::newRow("nothing") << "" << "" << "" << "" << "" << "" << "material machine roll radius bridge deduction"
+        QTest::newRow("nothing") << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "material machine roll radius bridge deduction"
                                  << "";
-        QTest::newRow("machine alone") << "" << "300" << "" << "" << "" << ""
-                                       << "material roll radius bridge deduction" << "machine";
-        QTest::newRow("machine and rolls") << "40" << "300" << "50" << "" << "" << ""
-                                           << "radius bridge deduction" << "machine rolls";
-        QTest::newRow("radius no number") << "40" << "300" << "50" << "abc" << "300" << "0" << "radius"
+        QTest::newRow("machine alone") << ""
+                                       << "300"
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "material roll radius bridge deduction"
+                                       << "machine";
+        QTest::newRow("machine and rolls") << "40"
+                                           << "300"
+                                           << "50"
+                                           << ""
+                                           << ""
+                                           << ""
+                                           << "radius bridge deduction"
+                                           << "machine rolls";
+        QTest::newRow("radius no number") << "40"
+                                          << "300"
+                                          << "50"
+                                          << "abc"
+                                          << "300"
+                                          << "0"
+                                          << "radius"
                                           << "machine rolls";
-        QTest::newRow("radius 0") << "40" << "300" << "50" << "0" << "300" << "0" << "radius" << "machine rolls";
-        QTest::newRow("negative roll") << "40" << "300" << "-50" << "500" << "300" << "0" << "roll" << "machine";
-        QTest::newRow("no material") << "" << "300" << "50" << "500" << "300" << "0" << "material"
+        QTest::newRow("radius 0") << "40"
+                                  << "300"
+                                  << "50"
+                                  << "0"
+                                  << "300"
+                                  << "0"
+                                  << "radius"
+                                  << "machine rolls";
+        QTest::newRow("negative roll") << "40"
+                                       << "300"
+                                       << "-50"
+                                       << "500"
+                                       << "300"
+                                       << "0"
+                                       << "roll"
+                                       << "machine";
+        QTest::newRow("no material") << ""
+                                     << "300"
+                                     << "50"
+                                     << "500"
+                                     << "300"
+                                     << "0"
+                                     << "material"
                                      << "machine rolls bend";
-        QTest::newRow("no measuring tool") << "40" << "300" << "50" << "500" << "" << "" << "bridge deduction"
+        QTest::newRow("no measuring tool") << "40"
+                                           << "300"
+                                           << "50"
+                                           << "500"
+                                           << ""
+                                           << ""
+                                           << "bridge deduction"
                                            << "machine rolls bend tube";
-        QTest::newRow("deduction 0 is given") << "40" << "300" << "50" << "500" << "300" << "0" << ""
+        QTest::newRow("deduction 0 is given") << "40"
+                                              << "300"
+                                              << "50"
+                                              << "500"
+                                              << "300"
+                                              << "0"
+                                              << ""
                                               << "machine rolls bend tube bridge";
-        QTest::newRow("unreachable 25/200/60") << "10" << "200" << "25" << "60" << "100" << "0" << "unreachable"
+        QTest::newRow("unreachable 25/200/60") << "10"
+                                               << "200"
+                                               << "25"
+                                               << "60"
+                                               << "100"
+                                               << "0"
+                                               << "unreachable"
                                                << "machine rolls";
-        QTest::newRow("just below the boundary") << "20" << "300" << "50" << "99,9999" << "60" << "0"
-                                                 << "unreachable" << "machine rolls";
-        QTest::newRow("boundary is reachable") << "20" << "300" << "50" << "100" << "60" << "0" << ""
+        QTest::newRow("just below the boundary") << "20"
+                                                 << "300"
+                                                 << "50"
+                                                 << "99,9999"
+                                                 << "60"
+                                                 << "0"
+                                                 << "unreachable"
+                                                 << "machine rolls";
+        QTest::newRow("boundary is reachable") << "20"
+                                               << "300"
+                                               << "50"
+                                               << "100"
+                                               << "60"
+                                               << "0"
+                                               << ""
                                                << "machine rolls bend tube bridge";
-        QTest::newRow("bridge wider than the inner diameter")
-            << "40" << "300" << "50" << "500" << "1000" << "0" << "bridge too wide" << "machine rolls bend tube";
+        QTest::newRow("bridge wider than the inner diameter") << "40"
+                                                              << "300"
+                                                              << "50"
+                                                              << "500"
+                                                              << "1000"
+                                                              << "0"
+                                                              << "bridge too wide"
+                                                              << "machine rolls bend tube";
     }
     void missingInputsAreFlagged()
     {
@@ -184,9 +326,12 @@ private slots:
         QFETCH(QString, drawn);
         const BendGeometry g = ComputeBendGeometry(job(material, shaft, roll, radius, bridge, deduction), de);
         QStringList f;
-        const std::pair<bool, const char *> named[] = {{g.noMaterial, "material"}, {g.noMachine, "machine"},
-                                                       {g.noRoll, "roll"},         {g.noRadius, "radius"},
-                                                       {g.noBridge, "bridge"},     {g.noDeduction, "deduction"},
+        const std::pair<bool, const char *> named[] = {{g.noMaterial, "material"},
+                                                       {g.noMachine, "machine"},
+                                                       {g.noRoll, "roll"},
+                                                       {g.noRadius, "radius"},
+                                                       {g.noBridge, "bridge"},
+                                                       {g.noDeduction, "deduction"},
                                                        {g.unreachable, "unreachable"},
                                                        {g.bridgeTooWide, "bridge too wide"}};
         for (const auto &[on, name] : named)
@@ -194,8 +339,10 @@ private slots:
                 f << name;
         QCOMPARE(f.join(' '), flags);
         QStringList d;
-        const std::pair<bool, const char *> parts[] = {{g.hasMachine(), "machine"}, {g.hasRolls(), "rolls"},
-                                                       {g.hasBend(), "bend"},       {g.hasTube(), "tube"},
+        const std::pair<bool, const char *> parts[] = {{g.hasMachine(), "machine"},
+                                                       {g.hasRolls(), "rolls"},
+                                                       {g.hasBend(), "bend"},
+                                                       {g.hasTube(), "tube"},
                                                        {g.hasBridge(), "bridge"}};
         for (const auto &[on, name] : parts)
             if (on)

@@ -5,8 +5,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <random>
 #include <limits>
+#include <random>
 
 using namespace calc;
 
@@ -49,10 +49,10 @@ private slots:
         QTest::newRow("smallest subnormal") << "4,9406564584124654E-324" << de << 4.9406564584124654e-324;
         QTest::newRow("many digits") << QString("0,") + QString(500, '3') << de << 1.0 / 3.0;
         QTest::newRow("english") << "1,250.75" << Separators::english() << 1250.75;
-        QTest::newRow("no-break space grouping") << QString::fromUtf8("1\u00a0250,5") << Separators{",", "\u00a0"}
-                                                  << 1250.5;
-        QTest::newRow("narrow no-break space grouping") << QString::fromUtf8("12\u202f345\u202f678")
-                                                        << Separators{".", "\u202f"} << 12345678.0;
+        QTest::newRow("no-break space grouping")
+            << QString::fromUtf8("1\u00a0250,5") << Separators{",", "\u00a0"} << 1250.5;
+        QTest::newRow("narrow no-break space grouping")
+            << QString::fromUtf8("12\u202f345\u202f678") << Separators{".", "\u202f"} << 12345678.0;
         QTest::newRow("momayyez decimal") << QString::fromUtf8("3\u066b25") << Separators{"\u066b", "\u066c"} << 3.25;
     }
     void parseReal()
@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(fx(ToFixed4(-922337203685478.0)), QByteArray("fail"));
         QCOMPARE(fx(ToFixed4(std::numeric_limits<double>::infinity())), QByteArray("fail"));
         QCOMPARE(fx(ToFixed4(std::nan(""))), QByteArray("fail"));
-        QCOMPARE(fx(ToFixed4(0.00005)), QByteArray("0"));   // 0.5 ties to even
+        QCOMPARE(fx(ToFixed4(0.00005)), QByteArray("0")); // 0.5 ties to even
         QCOMPARE(ToReal(Fixed4::fromCount(208000)), 20.8);
         QCOMPARE(ToReal(Fixed4::fromCount(std::numeric_limits<std::int64_t>::max())), 922337203685477.5807);
         QCOMPARE(ToReal(Fixed4::fromCount(9007199254740993LL)), 900719925474.0993);
@@ -248,8 +248,7 @@ private slots:
         QTest::newRow("-0.15 to 1") << -1500LL << 1 << -2000LL;
         QTest::newRow("2.5 to 0") << 25000LL << 0 << 20000LL;
         QTest::newRow("four decimals kept") << 12345LL << 4 << 12345LL;
-        QTest::newRow("top of range") << std::numeric_limits<qlonglong>::max() << 0
-                                      << 9223372036854770000LL;
+        QTest::newRow("top of range") << std::numeric_limits<qlonglong>::max() << 0 << 9223372036854770000LL;
     }
     void roundHalfEven()
     {

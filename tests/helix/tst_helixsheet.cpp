@@ -18,7 +18,11 @@ using calc::CheckedReal;
 class StepByStep
 {
 public:
-    StepByStep(helix::HelixSheet &sheet, const calc::Separators &seps) : f(sheet), m_seps(seps) {}
+    StepByStep(helix::HelixSheet &sheet, const calc::Separators &seps)
+        : f(sheet)
+        , m_seps(seps)
+    {
+    }
 
     void completeFromStepHeight()
     {
@@ -216,32 +220,64 @@ private slots:
         QTest::newRow("A: step-height completion")
             << "fresh" << exampleAInputs() << "CompleteFromStepHeight"
             << QStringList{"ast=15", "sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
-        QTest::newRow("A: main computation")
-            << "A completed" << QStringList() << "ComputeHelix"
-            << QStringList{"pi=3,14159265358979", "stw=12", "s0=209,439510239319", "sh=187,5",
-                           "b=0,895246554891914", "s=41,8", "coss=0,745475999682863", "ss=280,947354882542",
-                           "RL=4495,2", "x=1,34142480834449", "y=8,94571199619434", "BR=1799,4", "uw=180",
-                           "RS=1341,42480834449", "VS=8,00861784564824", "KWL=350,8"};
-        QTest::newRow("A: twist angle 20")
-            << "A completed" << QStringList{"KWG=20"} << "ComputeHelix"
-            << QStringList{"pi=3,14159265358979", "stw=12", "s0=209,439510239319", "sh=187,5",
-                           "b=0,895246554891914", "s=41,8", "coss=0,745475999682863", "ss=280,947354882542",
-                           "RL=4495,2", "x=1,34142480834449", "y=8,94571199619434", "BR=1799,4", "uw=180",
-                           "RS=1341,42480834449", "VS=8,00861784564824", "KWL=701,6"};
+        QTest::newRow("A: main computation") << "A completed" << QStringList() << "ComputeHelix"
+                                             << QStringList{"pi=3,14159265358979",
+                                                            "stw=12",
+                                                            "s0=209,439510239319",
+                                                            "sh=187,5",
+                                                            "b=0,895246554891914",
+                                                            "s=41,8",
+                                                            "coss=0,745475999682863",
+                                                            "ss=280,947354882542",
+                                                            "RL=4495,2",
+                                                            "x=1,34142480834449",
+                                                            "y=8,94571199619434",
+                                                            "BR=1799,4",
+                                                            "uw=180",
+                                                            "RS=1341,42480834449",
+                                                            "VS=8,00861784564824",
+                                                            "KWL=350,8"};
+        QTest::newRow("A: twist angle 20") << "A completed" << QStringList{"KWG=20"} << "ComputeHelix"
+                                           << QStringList{"pi=3,14159265358979",
+                                                          "stw=12",
+                                                          "s0=209,439510239319",
+                                                          "sh=187,5",
+                                                          "b=0,895246554891914",
+                                                          "s=41,8",
+                                                          "coss=0,745475999682863",
+                                                          "ss=280,947354882542",
+                                                          "RL=4495,2",
+                                                          "x=1,34142480834449",
+                                                          "y=8,94571199619434",
+                                                          "BR=1799,4",
+                                                          "uw=180",
+                                                          "RS=1341,42480834449",
+                                                          "VS=8,00861784564824",
+                                                          "KWL=701,6"};
         QTest::newRow("B: tread-width completion")
             << "fresh" << exampleBInputs() << "CompleteFromTreadWidth"
-            << QStringList{"stw=11,25", "ast=16", "Text1=5,625", "Text2=10,2022972373783", "abr=196,03",
-                           "sh=176,47"};
+            << QStringList{"stw=11,25", "ast=16", "Text1=5,625", "Text2=10,2022972373783", "abr=196,03", "sh=176,47"};
         // Without U the step angle of the chord stays as its first step wrote it.
         QTest::newRow("B: chord angle before n is rounded")
             << "fresh" << QStringList{"R=1000", "gh=3000", "abr=200"} << "CompleteFromTreadWidth"
             << QStringList{"stw=11,48", "Text1=5,74", "Text2=9,99855967537991", "abr=200,03"};
-        QTest::newRow("B: main computation")
-            << "B completed" << QStringList() << "ComputeHelix"
-            << QStringList{"pi=3,14159265358979", "stw=11,2", "s0=195,476876223365", "sh=176,5",
-                           "b=0,902920096790984", "s=42,1", "coss=0,741975840975617", "ss=263,454502731968",
-                           "RL=4478,7", "x=1,34775277680889", "y=8,31012941892692", "BR=1816,4", "uw=179,2",
-                           "RS=1347,75277680889", "VS=7,50338285928311", "KWL=351,1"};
+        QTest::newRow("B: main computation") << "B completed" << QStringList() << "ComputeHelix"
+                                             << QStringList{"pi=3,14159265358979",
+                                                            "stw=11,2",
+                                                            "s0=195,476876223365",
+                                                            "sh=176,5",
+                                                            "b=0,902920096790984",
+                                                            "s=42,1",
+                                                            "coss=0,741975840975617",
+                                                            "ss=263,454502731968",
+                                                            "RL=4478,7",
+                                                            "x=1,34775277680889",
+                                                            "y=8,31012941892692",
+                                                            "BR=1816,4",
+                                                            "uw=179,2",
+                                                            "RS=1347,75277680889",
+                                                            "VS=7,50338285928311",
+                                                            "KWL=351,1"};
     }
     void examples() { checkProcedure(); }
 
@@ -258,28 +294,59 @@ private slots:
         QTest::newRow("tread width beyond the diameter")
             << "fresh" << ruh + QStringList{"abr=2500"} << "CompleteFromTreadWidth"
             << QStringList{"stw=180", "ast=1", "Text1=90", "Text2=1", "abr=2000", "sh=1500"};
-        QTest::newRow("step count")
-            << "fresh" << ruh + QStringList{"ast=15"} << "CompleteFromStepCount"
-            << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
+        QTest::newRow("step count") << "fresh" << ruh + QStringList{"ast=15"} << "CompleteFromStepCount"
+                                    << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563",
+                                                   "abr=209,06"};
         QTest::newRow("main computation, tread beyond the diameter")
             << "fresh" << QStringList{"R=1000", "gh=3000", "abr=2500", "ast=1"} << "ComputeHelix"
-            << QStringList{"pi=3,14159265358979", "stw=180", "s0=3141,59265358979", "sh=1500",
-                           "b=0,477464829275686", "s=25,5", "coss=0,902585284349861", "ss=3480,66017479191",
-                           "RL=6961,3", "x=1,10792854408247", "y=162,465351182974", "BR=1227,5", "uw=180",
-                           "RS=1107,92854408247", "VS=77,5714911657933", "KWL=448,7"};
+            << QStringList{"pi=3,14159265358979",
+                           "stw=180",
+                           "s0=3141,59265358979",
+                           "sh=1500",
+                           "b=0,477464829275686",
+                           "s=25,5",
+                           "coss=0,902585284349861",
+                           "ss=3480,66017479191",
+                           "RL=6961,3",
+                           "x=1,10792854408247",
+                           "y=162,465351182974",
+                           "BR=1227,5",
+                           "uw=180",
+                           "RS=1107,92854408247",
+                           "VS=77,5714911657933",
+                           "KWL=448,7"};
         // Without R the step angle falls to 180 and the steps that read R
         // keep their texts from Example A, which mix with the new values.
-        QTest::newRow("main computation again with R emptied")
-            << "A computed" << QStringList{"R="} << "ComputeHelix"
-            << QStringList{"stw=180", "s0=209,439510239319", "uw=180", "sh=187,5", "s=41,8", "ss=280,947354882542",
-                           "RL=4495,2", "y=134,185679942915", "BR=120", "RS=89,4283205562991",
-                           "VS=120,129267684724", "KWL=23,4"};
+        QTest::newRow("main computation again with R emptied") << "A computed" << QStringList{"R="} << "ComputeHelix"
+                                                               << QStringList{"stw=180",
+                                                                              "s0=209,439510239319",
+                                                                              "uw=180",
+                                                                              "sh=187,5",
+                                                                              "s=41,8",
+                                                                              "ss=280,947354882542",
+                                                                              "RL=4495,2",
+                                                                              "y=134,185679942915",
+                                                                              "BR=120",
+                                                                              "RS=89,4283205562991",
+                                                                              "VS=120,129267684724",
+                                                                              "KWL=23,4"};
         QTest::newRow("twist angle empty: only the twist length stays")
             << "A completed" << QStringList{"KWG=", "KWL=7"} << "ComputeHelix"
-            << QStringList{"pi=3,14159265358979", "stw=12", "s0=209,439510239319", "sh=187,5",
-                           "b=0,895246554891914", "s=41,8", "coss=0,745475999682863", "ss=280,947354882542",
-                           "RL=4495,2", "x=1,34142480834449", "y=8,94571199619434", "BR=1799,4", "uw=180",
-                           "RS=1341,42480834449", "VS=8,00861784564824"};
+            << QStringList{"pi=3,14159265358979",
+                           "stw=12",
+                           "s0=209,439510239319",
+                           "sh=187,5",
+                           "b=0,895246554891914",
+                           "s=41,8",
+                           "coss=0,745475999682863",
+                           "ss=280,947354882542",
+                           "RL=4495,2",
+                           "x=1,34142480834449",
+                           "y=8,94571199619434",
+                           "BR=1799,4",
+                           "uw=180",
+                           "RS=1341,42480834449",
+                           "VS=8,00861784564824"};
     }
     void moreCases() { checkProcedure(); }
 
@@ -298,15 +365,13 @@ private slots:
         QTest::newRow("step height 0 keeps the count")
             << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "sh=0", "ast=15"} << "CompleteFromStepHeight"
             << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
-        QTest::newRow("step count 0")
-            << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=0"} << "CompleteFromStepCount"
-            << QStringList{"sh=3000"};
-        QTest::newRow("step count -1")
-            << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=-1"} << "CompleteFromStepCount"
-            << QStringList{"stw=-180", "Text1=-90", "Text2=-1", "abr=-2000"};
+        QTest::newRow("step count 0") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=0"}
+                                      << "CompleteFromStepCount" << QStringList{"sh=3000"};
+        QTest::newRow("step count -1") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=-1"}
+                                       << "CompleteFromStepCount"
+                                       << QStringList{"stw=-180", "Text1=-90", "Text2=-1", "abr=-2000"};
         QTest::newRow("rotation 0 takes the tread from the older Text2")
-            << "A completed" << QStringList{"uw=0"} << "CompleteFromStepCount"
-            << QStringList{"stw=0", "Text1=0"};
+            << "A completed" << QStringList{"uw=0"} << "CompleteFromStepCount" << QStringList{"stw=0", "Text1=0"};
         QTest::newRow("rotation 0 on a fresh sheet")
             << "fresh" << QStringList{"R=1000", "uw=0", "gh=3000", "ast=15"} << "CompleteFromStepCount"
             << QStringList{"sh=187,5", "stw=0", "Text1=0"};
@@ -323,8 +388,7 @@ private slots:
         const QStringList ruh = {"R=1000", "uw=180", "gh=3000"};
         QTest::newRow("tread width given")
             << "fresh" << ruh + QStringList{"abr=200"} << "CompleteHelixInputs"
-            << QStringList{"stw=11,25", "ast=16", "Text1=5,625", "Text2=10,2022972373783", "abr=196,03",
-                           "sh=176,47"};
+            << QStringList{"stw=11,25", "ast=16", "Text1=5,625", "Text2=10,2022972373783", "abr=196,03", "sh=176,47"};
         QTest::newRow("step height given")
             << "fresh" << ruh + QStringList{"sh=187,5"} << "CompleteHelixInputs"
             << QStringList{"ast=15", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
@@ -336,8 +400,7 @@ private slots:
         QTest::newRow("negative step height, count given")
             << "fresh" << ruh + QStringList{"sh=-5", "ast=15"} << "CompleteHelixInputs"
             << QStringList{"stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06", "sh=187,5"};
-        QTest::newRow("nothing given")
-            << "fresh" << QStringList() << "CompleteHelixInputs" << QStringList();
+        QTest::newRow("nothing given") << "fresh" << QStringList() << "CompleteHelixInputs" << QStringList();
     }
     void completeHelixInputs() { checkProcedure(); }
 
@@ -347,12 +410,18 @@ private slots:
         QTest::addColumn<QStringList>("inputs");
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("radius"); // empty: no result
-        QTest::newRow("Example A") << "A computed" << QStringList() << "33,7" << "1816,25";
-        QTest::newRow("Example B") << "B computed" << QStringList() << "33,7" << "1833,25";
-        QTest::newRow("R emptied after Example A") << "A recomputed without R" << QStringList() << "33,7" << "136,85";
-        QTest::newRow("BR empty") << "fresh" << QStringList() << "33,7" << "";
-        QTest::newRow("material empty") << "A computed" << QStringList() << "" << "";
-        QTest::newRow("material no number") << "A computed" << QStringList() << "33,7 mm" << "";
+        QTest::newRow("Example A") << "A computed" << QStringList() << "33,7"
+                                   << "1816,25";
+        QTest::newRow("Example B") << "B computed" << QStringList() << "33,7"
+                                   << "1833,25";
+        QTest::newRow("R emptied after Example A") << "A recomputed without R" << QStringList() << "33,7"
+                                                   << "136,85";
+        QTest::newRow("BR empty") << "fresh" << QStringList() << "33,7"
+                                  << "";
+        QTest::newRow("material empty") << "A computed" << QStringList() << ""
+                                        << "";
+        QTest::newRow("material no number") << "A computed" << QStringList() << "33,7 mm"
+                                            << "";
     }
     void outerBendingRadius()
     {
@@ -456,21 +525,28 @@ private slots:
         // What sensible stairs give, so that most steps compute.
         const auto stairs = [&](std::string helix::HelixSheet::*member) -> std::string {
             using S = helix::HelixSheet;
-            if (member == &S::R) return std::to_string(300 + pick(3000));
-            if (member == &S::uw) return std::to_string(45 + pick(720));
-            if (member == &S::gh) return std::to_string(1000 + pick(4000));
-            if (member == &S::abr) return std::to_string(50 + pick(500)) + seps.decimal + digits(pick(3));
-            if (member == &S::sh) return std::to_string(100 + pick(200)) + seps.decimal + digits(pick(3));
-            if (member == &S::ast) return std::to_string(1 + pick(30));
-            if (member == &S::KWG) return std::to_string(pick(90));
+            if (member == &S::R)
+                return std::to_string(300 + pick(3000));
+            if (member == &S::uw)
+                return std::to_string(45 + pick(720));
+            if (member == &S::gh)
+                return std::to_string(1000 + pick(4000));
+            if (member == &S::abr)
+                return std::to_string(50 + pick(500)) + seps.decimal + digits(pick(3));
+            if (member == &S::sh)
+                return std::to_string(100 + pick(200)) + seps.decimal + digits(pick(3));
+            if (member == &S::ast)
+                return std::to_string(1 + pick(30));
+            if (member == &S::KWG)
+                return std::to_string(pick(90));
             return "";
         };
-        const std::array<Procedure, 5> procedures = {helix::CompleteFromStepHeight, helix::CompleteFromTreadWidth,
-                                                     helix::CompleteFromStepCount, helix::CompleteHelixInputs,
-                                                     helix::ComputeHelix};
-        const std::array<void (StepByStep::*)(), 5> stepLists = {
-            &StepByStep::completeFromStepHeight, &StepByStep::completeFromTreadWidth,
-            &StepByStep::completeFromStepCount, &StepByStep::completeHelixInputs, &StepByStep::computeHelix};
+        const std::array<Procedure, 5> procedures
+            = {helix::CompleteFromStepHeight, helix::CompleteFromTreadWidth, helix::CompleteFromStepCount,
+               helix::CompleteHelixInputs, helix::ComputeHelix};
+        const std::array<void (StepByStep::*)(), 5> stepLists
+            = {&StepByStep::completeFromStepHeight, &StepByStep::completeFromTreadWidth,
+               &StepByStep::completeFromStepCount, &StepByStep::completeHelixInputs, &StepByStep::computeHelix};
 
         for (int round = 0; round < 40000; ++round) {
             helix::HelixSheet sheet;

@@ -34,23 +34,43 @@ class TestAuftragsbuch : public QObject
     {
         const QList<journal::Entry> entries{
             entry("2026-11-02T07:15:00+01:00", Kind::Messung, "",
-                  {{Q::Material, "40"}, {Q::ShaftDistance, "400"}, {Q::RollRadius, "80"}, {Q::DesiredRadius, "1000"},
-                   {Q::Reading, "11"}, {Q::RadiusReached, "1116,68"}, {Q::Correction, "1"}}),
+                  {{Q::Material, "40"},
+                   {Q::ShaftDistance, "400"},
+                   {Q::RollRadius, "80"},
+                   {Q::DesiredRadius, "1000"},
+                   {Q::Reading, "11"},
+                   {Q::RadiusReached, "1116,68"},
+                   {Q::Correction, "1"}}),
             entry("2026-11-20T13:40:00+01:00", Kind::Druck, "K-17 Treppe",
-                  {{Q::Material, "40"}, {Q::ShaftDistance, "400"}, {Q::RollRadius, "80"}, {Q::DesiredRadius, "1000"},
+                  {{Q::Material, "40"},
+                   {Q::ShaftDistance, "400"},
+                   {Q::RollRadius, "80"},
+                   {Q::DesiredRadius, "1000"},
                    {Q::StepwiseInfeed, "2 x 9,35"}}),
             entry("2026-12-01T09:00:00+01:00", Kind::Messung, "",
-                  {{Q::Material, "42"}, {Q::ShaftDistance, "400"}, {Q::RollRadius, "80"}, {Q::DesiredRadius, "1080"},
-                   {Q::Reading, "12,5"}, {Q::Correction, "1,2"}}),
+                  {{Q::Material, "42"},
+                   {Q::ShaftDistance, "400"},
+                   {Q::RollRadius, "80"},
+                   {Q::DesiredRadius, "1080"},
+                   {Q::Reading, "12,5"},
+                   {Q::Correction, "1,2"}}),
             entry("2026-12-05T10:30:00+01:00", Kind::Messung, "",
-                  {{Q::Material, "60,3"}, {Q::ShaftDistance, "600"}, {Q::RollRadius, "100"},
-                   {Q::DesiredRadius, "1000"}, {Q::Reading, "9"}, {Q::Correction, "-0,8"}}),
-            entry("2026-12-10T16:05:00+01:00", Kind::Druck, "A-4711; \"Geländer\"\nzweite Zeile",
-                  {{Q::Material, "60,3"}, {Q::ShaftDistance, "600"}, {Q::RollRadius, "100"},
-                   {Q::DesiredRadius, "abc"}}),
+                  {{Q::Material, "60,3"},
+                   {Q::ShaftDistance, "600"},
+                   {Q::RollRadius, "100"},
+                   {Q::DesiredRadius, "1000"},
+                   {Q::Reading, "9"},
+                   {Q::Correction, "-0,8"}}),
+            entry(
+                "2026-12-10T16:05:00+01:00", Kind::Druck, "A-4711; \"Geländer\"\nzweite Zeile",
+                {{Q::Material, "60,3"}, {Q::ShaftDistance, "600"}, {Q::RollRadius, "100"}, {Q::DesiredRadius, "abc"}}),
             entry("2026-12-12T11:20:00+01:00", Kind::Messung, "",
-                  {{Q::Material, "38"}, {Q::ShaftDistance, "400"}, {Q::RollRadius, "80"}, {Q::DesiredRadius, "950"},
-                   {Q::Reading, "10,5"}, {Q::Correction, "1,4"}}),
+                  {{Q::Material, "38"},
+                   {Q::ShaftDistance, "400"},
+                   {Q::RollRadius, "80"},
+                   {Q::DesiredRadius, "950"},
+                   {Q::Reading, "10,5"},
+                   {Q::Correction, "1,4"}}),
         };
         journal::JournalFile file;
         for (const journal::Entry &e : entries)
@@ -73,10 +93,7 @@ class TestAuftragsbuch : public QObject
     }
 
 private slots:
-    void init()
-    {
-        QVERIFY(f.start());
-    }
+    void init() { QVERIFY(f.start()); }
     void cleanup()
     {
         f.stop();
@@ -97,7 +114,8 @@ private slots:
         QVERIFY(!w->isModal());
         QCOMPARE(w->ui.anzahl->text(), QString("6 Einträge"));
         QCOMPARE(w->ui.eintraege->model()->headerData(0, Qt::Horizontal).toString(), QString("Zeit"));
-        QCOMPARE(w->ui.eintraege->model()->headerData(kalmero::journal::JournalModel::kInvalidColumn, Qt::Horizontal)
+        QCOMPARE(w->ui.eintraege->model()
+                     ->headerData(kalmero::journal::JournalModel::kInvalidColumn, Qt::Horizontal)
                      .toString(),
                  QString("Ungültig"));
         // Newest first, times and numbers as a German reader writes them.
@@ -137,31 +155,86 @@ private slots:
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("times");
         for (const Backend b : kBackends) {
-            newRow(b, "no filter") << "" << "" << "" << "alle" << "" << "" << ""
-                                   << QStringList{"12.12.2026 11:20", "10.12.2026 16:05", "05.12.2026 10:30",
-                                                  "01.12.2026 09:00", "20.11.2026 13:40", "02.11.2026 07:15"};
-            newRow(b, "machine 600") << "600" << "" << "" << "alle" << "" << "" << ""
-                                     << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
-            newRow(b, "roll 80, measurements") << "" << "80" << "" << "Messung" << "" << "" << ""
-                                               << QStringList{"12.12.2026 11:20", "01.12.2026 09:00",
-                                                              "02.11.2026 07:15"};
-            newRow(b, "material with decimal comma") << "" << "" << "60,3" << "alle" << "" << "" << ""
-                                                     << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
-            newRow(b, "printed sheets") << "" << "" << "" << "Druck" << "" << "" << ""
-                                        << QStringList{"10.12.2026 16:05", "20.11.2026 13:40"};
-            newRow(b, "order text, case ignored") << "" << "" << "" << "alle" << "treppe" << "" << ""
-                                                  << QStringList{"20.11.2026 13:40"};
-            newRow(b, "order text with a semicolon") << "" << "" << "" << "alle" << "4711;" << "" << ""
-                                                     << QStringList{"10.12.2026 16:05"};
-            newRow(b, "percent sign matches only itself") << "" << "" << "" << "alle" << "%" << "" << ""
-                                                          << QStringList{};
+            newRow(b, "no filter") << ""
+                                   << ""
+                                   << ""
+                                   << "alle"
+                                   << ""
+                                   << ""
+                                   << "" << QStringList{"12.12.2026 11:20", "10.12.2026 16:05", "05.12.2026 10:30",
+                                                        "01.12.2026 09:00", "20.11.2026 13:40", "02.11.2026 07:15"};
+            newRow(b, "machine 600") << "600"
+                                     << ""
+                                     << ""
+                                     << "alle"
+                                     << ""
+                                     << ""
+                                     << "" << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
+            newRow(b, "roll 80, measurements")
+                << ""
+                << "80"
+                << ""
+                << "Messung"
+                << ""
+                << ""
+                << "" << QStringList{"12.12.2026 11:20", "01.12.2026 09:00", "02.11.2026 07:15"};
+            newRow(b, "material with decimal comma") << ""
+                                                     << ""
+                                                     << "60,3"
+                                                     << "alle"
+                                                     << ""
+                                                     << ""
+                                                     << "" << QStringList{"10.12.2026 16:05", "05.12.2026 10:30"};
+            newRow(b, "printed sheets") << ""
+                                        << ""
+                                        << ""
+                                        << "Druck"
+                                        << ""
+                                        << ""
+                                        << "" << QStringList{"10.12.2026 16:05", "20.11.2026 13:40"};
+            newRow(b, "order text, case ignored") << ""
+                                                  << ""
+                                                  << ""
+                                                  << "alle"
+                                                  << "treppe"
+                                                  << ""
+                                                  << "" << QStringList{"20.11.2026 13:40"};
+            newRow(b, "order text with a semicolon") << ""
+                                                     << ""
+                                                     << ""
+                                                     << "alle"
+                                                     << "4711;"
+                                                     << ""
+                                                     << "" << QStringList{"10.12.2026 16:05"};
+            newRow(b, "percent sign matches only itself") << ""
+                                                          << ""
+                                                          << ""
+                                                          << "alle"
+                                                          << "%"
+                                                          << ""
+                                                          << "" << QStringList{};
             newRow(b, "date range, both days included")
-                << "" << "" << "" << "alle" << "" << "2026-12-01" << "2026-12-10"
-                << QStringList{"10.12.2026 16:05", "05.12.2026 10:30", "01.12.2026 09:00"};
-            newRow(b, "machine and date") << "400" << "" << "" << "alle" << "" << "2026-11-01" << "2026-11-30"
-                                          << QStringList{"20.11.2026 13:40", "02.11.2026 07:15"};
-            newRow(b, "a machine that is no number") << "vier" << "" << "" << "alle" << "" << "" << ""
-                                                     << QStringList{};
+                << ""
+                << ""
+                << ""
+                << "alle"
+                << ""
+                << "2026-12-01"
+                << "2026-12-10" << QStringList{"10.12.2026 16:05", "05.12.2026 10:30", "01.12.2026 09:00"};
+            newRow(b, "machine and date") << "400"
+                                          << ""
+                                          << ""
+                                          << "alle"
+                                          << ""
+                                          << "2026-11-01"
+                                          << "2026-11-30" << QStringList{"20.11.2026 13:40", "02.11.2026 07:15"};
+            newRow(b, "a machine that is no number") << "vier"
+                                                     << ""
+                                                     << ""
+                                                     << "alle"
+                                                     << ""
+                                                     << ""
+                                                     << "" << QStringList{};
         }
     }
     void filters()
@@ -204,19 +277,39 @@ private slots:
         QTest::addColumn<QString>("line");
         for (const Backend b : kBackends) {
             newRow(b, "three like measurements")
-                << "40" << "400" << "80" << "1000"
+                << "40"
+                << "400"
+                << "80"
+                << "1000"
                 << "Erfahrung: 3 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)";
             newRow(b, "material 5 % off still counts, 6 % not")
-                << "42" << "400" << "80" << "1000"
+                << "42"
+                << "400"
+                << "80"
+                << "1000"
                 << "Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)";
             newRow(b, "radius 10 % off: only the job bent for 1080")
-                << "40" << "400" << "80" << "1150"
+                << "40"
+                << "400"
+                << "80"
+                << "1150"
                 << "Erfahrung: 1 Messung, Korrektur im Mittel +1,2 mm (zuletzt +1,2 mm am 01.12.2026)";
-            newRow(b, "negative correction") << "60,3" << "600" << "100" << "1000"
+            newRow(b, "negative correction") << "60,3"
+                                             << "600"
+                                             << "100"
+                                             << "1000"
                                              << "Erfahrung: 1 Messung, Korrektur im Mittel -0,8 mm (zuletzt -0,8 mm am "
                                                 "05.12.2026)";
-            newRow(b, "other roll: nothing") << "40" << "400" << "100" << "1000" << "";
-            newRow(b, "other machine: nothing") << "40" << "500" << "80" << "1000" << "";
+            newRow(b, "other roll: nothing") << "40"
+                                             << "400"
+                                             << "100"
+                                             << "1000"
+                                             << "";
+            newRow(b, "other machine: nothing") << "40"
+                                                << "500"
+                                                << "80"
+                                                << "1000"
+                                                << "";
         }
     }
     void experience()
@@ -336,10 +429,12 @@ private slots:
         QVERIFY(raw.readAll().startsWith("\xEF\xBB\xBF"));
 
         QProcess python;
-        python.start("python3", {"-c", "import csv, json, sys\n"
-                                       "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
-                                       "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
-                                 csv});
+        python.start("python3",
+                     {"-c",
+                      "import csv, json, sys\n"
+                      "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                      "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
+                      csv});
         QVERIFY(python.waitForFinished(30000));
         QCOMPARE(python.exitCode(), 0);
         const QJsonArray table = QJsonDocument::fromJson(python.readAllStandardOutput()).array();

@@ -7,10 +7,10 @@
 #include "ui/kit/twips.h"
 
 #include <QPrintDialog>
-#include <QTableView>
 #include <QPrinter>
 #include <QPushButton>
 #include <QSqlError>
+#include <QTableView>
 #include <QTimer>
 
 #include <QThread>
@@ -86,10 +86,22 @@ private slots:
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("correction");
         for (const Backend b : kBackends) {
-            newRow(b, "11 less 0,5") << "11" << "0,5" << "1116,68" << "1,4";
-            newRow(b, "13 gives a negative correction") << "13" << "0" << "911,88" << "-1,2";
-            newRow(b, "11,8 needs no correction, still an evaluation") << "11,8" << "0" << "999,29" << "0";
-            newRow(b, "no deduction typed") << "12" << "" << "983,5" << "-0,2";
+            newRow(b, "11 less 0,5") << "11"
+                                     << "0,5"
+                                     << "1116,68"
+                                     << "1,4";
+            newRow(b, "13 gives a negative correction") << "13"
+                                                        << "0"
+                                                        << "911,88"
+                                                        << "-1,2";
+            newRow(b, "11,8 needs no correction, still an evaluation") << "11,8"
+                                                                       << "0"
+                                                                       << "999,29"
+                                                                       << "0";
+            newRow(b, "no deduction typed") << "12"
+                                            << ""
+                                            << "983,5"
+                                            << "-0,2";
         }
     }
     void measurementEntry()
@@ -247,8 +259,8 @@ private slots:
         QCOMPARE(printed["zustellung"].toDouble(), 13.4);
         QCOMPARE(printed["korrektur_text"].toString(), QString());
 
-        auto *window = qobject_cast<kalmero::Auftragsbuch *>(
-            f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
+        auto *window
+            = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
         QVERIFY(window);
         QCOMPARE(window->ui.eintraege->model()->rowCount(), 2);
         QCOMPARE(window->ui.anzahl->text(), QString("2 Einträge"));
@@ -265,8 +277,8 @@ private slots:
         f.fillMasterData("41", "400", "80");
         QVERIFY(f.runInfeed("1050"));
         const QString today = QDate::currentDate().toString("dd.MM.yyyy");
-        const QString experience =
-            "Erfahrung: 1 Messung, Korrektur im Mittel +1,4 mm (zuletzt +1,4 mm am " + today + ")";
+        const QString experience
+            = "Erfahrung: 1 Messung, Korrektur im Mittel +1,4 mm (zuletzt +1,4 mm am " + today + ")";
         QTRY_COMPARE(line->text(), experience);
         // The test screen leaves the sketch no room: the line stands below the laid-out window.
         auto *sketch = f.eingang().findChild<kalmero::SketchPanel *>("Skizze");
@@ -299,17 +311,25 @@ private slots:
         QTest::addColumn<bool>("needsNonRoot");
         // No server answers on port 1; the test server is not needed.
         newRow(Backend::Server, "an unreachable server")
-            << "unreachable" << "Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein Server" << false;
+            << "unreachable"
+            << "Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein Server" << false;
         // The rest concern the file only.
-        newRow(Backend::Files, "a folder in the journal's place") << "folder" << "ist ein Ordner" << false;
-        newRow(Backend::Files, "a text file under the journal's name") << "text" << "keine Tabellendatei" << false;
-        newRow(Backend::Files, "an SQLite file of another program") << "foreign" << "enthält keine Tabelle" << false;
-        newRow(Backend::Files, "a journal without its marks") << "no marks" << "kein Auftragsbuch" << false;
-        newRow(Backend::Files, "a damaged journal") << "corrupt" << "beschädigt" << false;
-        newRow(Backend::Files, "locked by another program") << "locked" << "gesperrt" << false;
-        newRow(Backend::Files, "a write-protected journal") << "read-only file" << "schreibgeschützt" << true;
-        newRow(Backend::Files, "a write-protected folder")
-            << "read-only folder" << "kann nicht angelegt werden" << true;
+        newRow(Backend::Files, "a folder in the journal's place") << "folder"
+                                                                  << "ist ein Ordner" << false;
+        newRow(Backend::Files, "a text file under the journal's name") << "text"
+                                                                       << "keine Tabellendatei" << false;
+        newRow(Backend::Files, "an SQLite file of another program") << "foreign"
+                                                                    << "enthält keine Tabelle" << false;
+        newRow(Backend::Files, "a journal without its marks") << "no marks"
+                                                              << "kein Auftragsbuch" << false;
+        newRow(Backend::Files, "a damaged journal") << "corrupt"
+                                                    << "beschädigt" << false;
+        newRow(Backend::Files, "locked by another program") << "locked"
+                                                            << "gesperrt" << false;
+        newRow(Backend::Files, "a write-protected journal") << "read-only file"
+                                                            << "schreibgeschützt" << true;
+        newRow(Backend::Files, "a write-protected folder") << "read-only folder"
+                                                           << "kann nicht angelegt werden" << true;
     }
     void faults()
     {
@@ -397,8 +417,8 @@ private slots:
         QVERIFY(measure("13"));
         QCOMPARE(mainText("txtzuko"), QString("-1,2"));
         theJournal().waitForIdle();
-        auto *window = qobject_cast<kalmero::Auftragsbuch *>(
-            f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
+        auto *window
+            = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
         QVERIFY(window);
         QVERIFY(window->ui.lbmeldung->isVisible());
         QCOMPARE(window->ui.lbmeldung->text(), theJournal().fault());

@@ -47,8 +47,8 @@ inline QString testServer()
 // test program's own, so that test programs run side by side.
 inline QString serverSetting()
 {
-    return testServer() + QStringLiteral(" options='-c search_path=")
-        + QCoreApplication::applicationName().toLower() + QLatin1Char('\'');
+    return testServer() + QStringLiteral(" options='-c search_path=") + QCoreApplication::applicationName().toLower()
+        + QLatin1Char('\'');
 }
 
 // Runs statements on the test server, in this test program's schema.
@@ -263,8 +263,8 @@ Q_DECLARE_METATYPE(tablefiles::Backend)
 
 // Takes the test's back end from its column "backend" and puts the tables
 // there; a test on the server is skipped when no test server runs.
-#define KALMERO_FETCH_BACKEND()                                                                                  \
-    QFETCH(tablefiles::Backend, backend);                                                                        \
-    if (backend == tablefiles::Backend::Server && tablefiles::testServer().isEmpty())                             \
-        QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)"); \
+#define KALMERO_FETCH_BACKEND()                                                                                        \
+    QFETCH(tablefiles::Backend, backend);                                                                              \
+    if (backend == tablefiles::Backend::Server && tablefiles::testServer().isEmpty())                                  \
+        QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");   \
     QVERIFY(tablefiles::useBackend(backend))

@@ -45,8 +45,7 @@ QString notSaved()
 {
     return machineTableName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (");
 }
-const QString secondEnde
-    = messages::kSecondEndeEndsWithoutSaving;
+const QString secondEnde = messages::kSecondEndeEndsWithoutSaving;
 
 } // namespace
 
@@ -164,13 +163,9 @@ class TestMasterDataDialogs : public QObject
         case Failure::FolderReadOnly:
             m_folderReadOnly = QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::ExeOwner);
             return m_folderReadOnly;
-        case Failure::JournalBlocked:
-            return QDir().mkdir("maschine.mdb-journal");
-        case Failure::ChangedElsewhere:
-            return run("maschine.mdb", {"UPDATE \"maschine\" SET \"Abstand\" = 999"});
-        case Failure::ServerStopped:
-            m_serverStopped = controlServer("stop");
-            return m_serverStopped;
+        case Failure::JournalBlocked: return QDir().mkdir("maschine.mdb-journal");
+        case Failure::ChangedElsewhere: return run("maschine.mdb", {"UPDATE \"maschine\" SET \"Abstand\" = 999"});
+        case Failure::ServerStopped: m_serverStopped = controlServer("stop"); return m_serverStopped;
         }
         return false;
     }
@@ -326,10 +321,11 @@ private slots:
         QTest::addColumn<QStringList>("headers");
         for (const Backend b : {Backend::Files, Backend::Server}) {
             const char *n = backendName(b);
-            QTest::addRow("%s: machine", n) << b << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"Abstand"};
+            QTest::addRow("%s: machine", n)
+                << b << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"Abstand"};
             QTest::addRow("%s: roll", n) << b << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"Radius"};
-            QTest::addRow("%s: measuring tool", n) << b << "werkzeug" << Window::frmwkz << "test.mdb"
-                                                   << QStringList{"Messbrücke", "Abzug"};
+            QTest::addRow("%s: measuring tool", n)
+                << b << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"Messbrücke", "Abzug"};
         }
     }
     void missingFileIsCreated()
@@ -544,7 +540,8 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"maschine"};
         QTest::newRow("roll") << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"rolle"};
-        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"bruecke", "abzug"};
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb"
+                                        << QStringList{"bruecke", "abzug"};
     }
     void unusableFileIsLeftUnchanged()
     {
@@ -576,7 +573,9 @@ private slots:
             QCOMPARE(f.text(window, field), QString("0"));
         QVERIFY(f.click(window, "Command1"));
         QVERIFY(!f.window(window));
-        const QString mainField = window == Window::frmmas ? "txtmas" : window == Window::frmrol ? "txtrolle" : "txtbruecke";
+        const QString mainField = window == Window::frmmas ? "txtmas"
+            : window == Window::frmrol                     ? "txtrolle"
+                                                           : "txtbruecke";
         QCOMPARE(f.main(mainField)->text(), QString("0"));
         QCOMPARE(digest(file), before);
         QCOMPARE(entries(), names);
@@ -662,8 +661,10 @@ private slots:
         QTest::addColumn<QVariant>("deduction");
         QTest::addColumn<QString>("txtbruecke");
         QTest::addColumn<QString>("txtabzug");
-        QTest::newRow("both") << QVariant(300.0) << QVariant(1.5) << "300" << "1,5";
-        QTest::newRow("no deduction") << QVariant(250.0) << QVariant() << "250" << "";
+        QTest::newRow("both") << QVariant(300.0) << QVariant(1.5) << "300"
+                              << "1,5";
+        QTest::newRow("no deduction") << QVariant(250.0) << QVariant() << "250"
+                                      << "";
     }
     void measuringToolTransfersBoth()
     {
@@ -671,9 +672,10 @@ private slots:
         QFETCH(QVariant, deduction);
         QFETCH(QString, txtbruecke);
         QFETCH(QString, txtabzug);
-        QVERIFY(run("test.mdb", {"CREATE TABLE Tabelle1 (\"Messbrücke\" REAL, Abzug REAL) STRICT",
-                                 "INSERT INTO Tabelle1 VALUES (?, ?)"},
-                    {{}, {width, deduction}}));
+        QVERIFY(run(
+            "test.mdb",
+            {"CREATE TABLE Tabelle1 (\"Messbrücke\" REAL, Abzug REAL) STRICT", "INSERT INTO Tabelle1 VALUES (?, ?)"},
+            {{}, {width, deduction}}));
         f.set("txtabzug", "7");
         QVERIFY(f.click(Window::Eingang, "werkzeug"));
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), txtbruecke);
@@ -690,9 +692,12 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("txtmat");
         QTest::newRow("OK at once") << QString() << "0";
-        QTest::newRow("decimal comma") << "12,5" << "12,5";
-        QTest::newRow("no number") << "abc" << "abc";
-        QTest::newRow("emptied") << "" << "";
+        QTest::newRow("decimal comma") << "12,5"
+                                       << "12,5";
+        QTest::newRow("no number") << "abc"
+                                   << "abc";
+        QTest::newRow("emptied") << ""
+                                 << "";
     }
     void materialDialog()
     {
@@ -838,9 +843,12 @@ private slots:
         QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("target");
-        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine" << "txtmas";
-        QTest::newRow("roll") << "rolle" << Window::frmrol << "rolle" << "txtrolle";
-        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "bruecke" << "txtbruecke";
+        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine"
+                                 << "txtmas";
+        QTest::newRow("roll") << "rolle" << Window::frmrol << "rolle"
+                              << "txtrolle";
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "bruecke"
+                                        << "txtbruecke";
     }
     void unreachableServer()
     {
@@ -851,8 +859,9 @@ private slots:
         // Nothing listens on port 1, and only root could listen there.
         qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=bieger");
         QVERIFY(f.click(Window::Eingang, button));
-        QCOMPARE(f.text(window, "lbmeldung"), QString("Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein "
-                                                      "Server, oder er nimmt keine Verbindungen an)."));
+        QCOMPARE(f.text(window, "lbmeldung"),
+                 QString("Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein "
+                         "Server, oder er nimmt keine Verbindungen an)."));
         QVERIFY(f.control(window, "lbmeldung")->isVisible());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
         QCOMPARE(f.text(window, field), QString("0"));
@@ -953,8 +962,9 @@ private slots:
     {
         QFETCH(QString, action);
         const QString longText = QString("0123456789").repeated(4000);
-        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)",
-                                     "INSERT INTO maschine VALUES (?, ?)", "INSERT INTO maschine VALUES (?, ?)"},
+        QVERIFY(run("maschine.mdb",
+                    {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)", "INSERT INTO maschine VALUES (?, ?)",
+                     "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}, {"400", "kurz"}}));
         const QByteArray before = digest("maschine.mdb");
         QVERIFY(f.click(Window::Eingang, "maschine"));
@@ -992,8 +1002,8 @@ private slots:
     {
         QFETCH(int, column);
         const QString longText = QString("0123456789").repeated(4000);
-        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)",
-                                     "INSERT INTO maschine VALUES (?, ?)"},
+        QVERIFY(run("maschine.mdb",
+                    {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)", "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}}));
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QWidget *editor = nullptr;
@@ -1012,8 +1022,8 @@ private slots:
         }
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QVERIFY(!f.window(Window::hinweis));
-        const QVariantList expected = column == 1 ? QVariantList{longText, longText + "xy"}
-                                                  : QVariantList{longText + "xy", longText};
+        const QVariantList expected
+            = column == 1 ? QVariantList{longText, longText + "xy"} : QVariantList{longText + "xy", longText};
         QCOMPARE(rows("maschine.mdb", "maschine").value(0), expected);
     }
 

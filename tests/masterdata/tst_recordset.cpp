@@ -2,22 +2,22 @@
 #include "tests/masterdata/tablefiles.h"
 #include "tests/testsupport.h"
 
-#include <QItemSelectionModel>
-#include <QProcess>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QItemSelectionModel>
+#include <QProcess>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
 
 #include <csignal>
 #include <memory>
-#include <vector>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <netinet/in.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 using kalmero::RecordSet;
 using kalmero::TableLayout;
@@ -400,13 +400,20 @@ private slots:
     {
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("garbage") << "garbage" << "ist keine Tabellendatei dieses Programms";
-        QTest::newRow("empty file") << "empty" << "ist keine Tabellendatei dieses Programms";
-        QTest::newRow("damaged database") << "damaged" << "beschädigt";
-        QTest::newRow("no such table") << "other table" << "enthält keine Tabelle „maschine“";
-        QTest::newRow("field missing") << "no field" << "fehlt der Tabelle „maschine“ das Feld „Abstand“";
-        QTest::newRow("without row ids") << "without rowid" << "keine Zeilennummern";
-        QTest::newRow("a view of that name") << "view" << "enthält keine Tabelle „maschine“";
+        QTest::newRow("garbage") << "garbage"
+                                 << "ist keine Tabellendatei dieses Programms";
+        QTest::newRow("empty file") << "empty"
+                                    << "ist keine Tabellendatei dieses Programms";
+        QTest::newRow("damaged database") << "damaged"
+                                          << "beschädigt";
+        QTest::newRow("no such table") << "other table"
+                                       << "enthält keine Tabelle „maschine“";
+        QTest::newRow("field missing") << "no field"
+                                       << "fehlt der Tabelle „maschine“ das Feld „Abstand“";
+        QTest::newRow("without row ids") << "without rowid"
+                                         << "keine Zeilennummern";
+        QTest::newRow("a view of that name") << "view"
+                                             << "enthält keine Tabelle „maschine“";
     }
     void unusableFiles()
     {
@@ -428,8 +435,9 @@ private slots:
         } else if (setup == "no field") {
             QVERIFY(run(file, {"CREATE TABLE maschine (Name TEXT)", "INSERT INTO maschine VALUES ('A')"}));
         } else if (setup == "without rowid") {
-            QVERIFY(run(file, {"CREATE TABLE maschine (Abstand REAL PRIMARY KEY) WITHOUT ROWID",
-                               "INSERT INTO maschine VALUES (300)"}));
+            QVERIFY(run(file,
+                        {"CREATE TABLE maschine (Abstand REAL PRIMARY KEY) WITHOUT ROWID",
+                         "INSERT INTO maschine VALUES (300)"}));
         } else if (setup == "view") {
             QVERIFY(run(file, {"CREATE TABLE m (Abstand REAL)", "CREATE VIEW maschine AS SELECT * FROM m"}));
         }
@@ -552,8 +560,9 @@ private slots:
                 QVERIFY(!rs.addNew());
                 QVERIFY(!rs.deleteCurrent());
             } else {
-                QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (die Datei ist beschädigt "
-                                               "oder keine Tabellendatei); die Datei bleibt unverändert."));
+                QCOMPARE(rs.problem(),
+                         QString("maschine.mdb kann nicht gelesen werden (die Datei ist beschädigt "
+                                 "oder keine Tabellendatei); die Datei bleibt unverändert."));
             }
         }
         QCOMPARE(digest("maschine.mdb"), before);
@@ -629,20 +638,24 @@ private slots:
         QTest::addColumn<QString>("definition");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("empty value in a field that must not be empty")
-            << "Abstand REAL NOT NULL" << "" << "ein Feld darf nicht leer bleiben";
-        QTest::newRow("value against a rule of the table")
-            << "Abstand REAL CHECK (Abstand > 0)" << "-5" << "ein Wert verstößt gegen eine Regel der Tabelle";
-        QTest::newRow("value that another record holds")
-            << "Abstand REAL UNIQUE" << "400" << "ein Wert steht schon in einem anderen Datensatz";
+        QTest::newRow("empty value in a field that must not be empty") << "Abstand REAL NOT NULL"
+                                                                       << ""
+                                                                       << "ein Feld darf nicht leer bleiben";
+        QTest::newRow("value against a rule of the table") << "Abstand REAL CHECK (Abstand > 0)"
+                                                           << "-5"
+                                                           << "ein Wert verstößt gegen eine Regel der Tabelle";
+        QTest::newRow("value that another record holds") << "Abstand REAL UNIQUE"
+                                                         << "400"
+                                                         << "ein Wert steht schon in einem anderen Datensatz";
     }
     void reasonsOfFailedSaves()
     {
         QFETCH(QString, definition);
         QFETCH(QString, typed);
         QFETCH(QString, reason);
-        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (" + definition + ")",
-                                     "INSERT INTO maschine VALUES (300)", "INSERT INTO maschine VALUES (400)"}));
+        QVERIFY(run("maschine.mdb",
+                    {"CREATE TABLE maschine (" + definition + ")", "INSERT INTO maschine VALUES (300)",
+                     "INSERT INTO maschine VALUES (400)"}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", typed));
         QVERIFY(!rs.update());
@@ -664,8 +677,9 @@ private slots:
         QVERIFY(renamed ? QFile::rename("maschine.mdb", "alt.mdb") : QFile::remove("maschine.mdb"));
         QVERIFY(type(rs, 0, "Abstand", "310"));
         QVERIFY(!rs.update());
-        QCOMPARE(rs.problem(), QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (die Datei wurde "
-                                       "inzwischen gelöscht, umbenannt oder verschoben)."));
+        QCOMPARE(rs.problem(),
+                 QString("maschine.mdb: Der Datensatz wurde nicht gespeichert (die Datei wurde "
+                         "inzwischen gelöscht, umbenannt oder verschoben)."));
     }
 
     void linkToNoFile()
@@ -673,8 +687,9 @@ private slots:
         QVERIFY(QFile::link("fehlt.mdb", "maschine.mdb"));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(!rs.isOpen());
-        QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (die Verknüpfung führt zu keiner "
-                                       "Datei); die Datei bleibt unverändert."));
+        QCOMPARE(rs.problem(),
+                 QString("maschine.mdb kann nicht gelesen werden (die Verknüpfung führt zu keiner "
+                         "Datei); die Datei bleibt unverändert."));
         QVERIFY(!QFile::exists("fehlt.mdb"));
     }
 
@@ -685,8 +700,9 @@ private slots:
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", "zwei\nZeilen " + QString(50000, 'x')));
         QVERIFY(!rs.update());
-        QCOMPARE(rs.problem(), "maschine.mdb: Der Datensatz wurde nicht gespeichert („zwei Zeilen "
-                                   + QString(27, 'x') + "…“ ist keine Zahl).");
+        QCOMPARE(rs.problem(),
+                 "maschine.mdb: Der Datensatz wurde nicht gespeichert („zwei Zeilen " + QString(27, 'x')
+                     + "…“ ist keine Zahl).");
     }
 
     // A kill while a missing file was created leaves its temporary file and
@@ -704,8 +720,8 @@ private slots:
             QVERIFY(rs.isOpen());
             QCOMPARE(rs.problem(), QString());
         }
-        QCOMPARE(entries(), (QStringList{"maschine.mdb", "maschine.mdb.Zz9Yy8", "maschine.mdb.a1B2c3d4",
-                                         "maschine.mdb.bak"}));
+        QCOMPARE(entries(),
+                 (QStringList{"maschine.mdb", "maschine.mdb.Zz9Yy8", "maschine.mdb.a1B2c3d4", "maschine.mdb.bak"}));
     }
 
     void readOnlyFileIsShownButNotChanged()
@@ -873,9 +889,10 @@ private slots:
     // of the file, is listed once, after the file's records.
     void newRecordWithATypedRowId()
     {
-        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Nr INTEGER PRIMARY KEY, Abstand REAL)",
-                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
-                                     "INSERT INTO maschine SELECT i, i FROM n"}));
+        QVERIFY(run("maschine.mdb",
+                    {"CREATE TABLE maschine (Nr INTEGER PRIMARY KEY, Abstand REAL)",
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+                     "INSERT INTO maschine SELECT i, i FROM n"}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(rs.deleteCurrent());
         QVERIFY(rs.addNew());
@@ -897,8 +914,9 @@ private slots:
         QVERIFY(run("maschine.mdb", {"DELETE FROM maschine WHERE rowid > 500"}));
         QCOMPARE(rs.rowCount(), 1000);
         QCOMPARE(text(rs, 900, "Abstand"), QString());
-        QCOMPARE(rs.problem(), QString("maschine.mdb konnte nicht ganz gelesen werden (ein anderes Programm hat "
-                                       "inzwischen Datensätze gelöscht)."));
+        QCOMPARE(rs.problem(),
+                 QString("maschine.mdb konnte nicht ganz gelesen werden (ein anderes Programm hat "
+                         "inzwischen Datensätze gelöscht)."));
         QVERIFY(!type(rs, 900, "Abstand", "5"));
         QCOMPARE(text(rs, 400, "Abstand"), QString("401"));
         QCOMPARE(rows("maschine.mdb", "maschine").size(), 500);
@@ -917,8 +935,9 @@ private slots:
         // A new file change counter: SQLite reads the file again.
         QVERIFY(patch("maschine.mdb", 24, QByteArray("\x7f\x7f\x7f\x7f", 4)));
         QCOMPARE(text(rs, 39999, "Abstand"), QString());
-        QCOMPARE(rs.problem(), QString("maschine.mdb konnte nicht ganz gelesen werden (die Datei ist beschädigt oder "
-                                       "keine Tabellendatei)."));
+        QCOMPARE(rs.problem(),
+                 QString("maschine.mdb konnte nicht ganz gelesen werden (die Datei ist beschädigt oder "
+                         "keine Tabellendatei)."));
         QVERIFY(!type(rs, 39999, "Abstand", "5"));
     }
 
@@ -938,9 +957,9 @@ private slots:
     void valuesCompareExactly()
     {
         QFETCH(QString, stored);
-        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Abstand REAL, Extra)",
-                                     "INSERT INTO maschine VALUES (300, " + stored + ")",
-                                     "INSERT INTO maschine VALUES (400, " + stored + ")"}));
+        QVERIFY(run("maschine.mdb",
+                    {"CREATE TABLE maschine (Abstand REAL, Extra)", "INSERT INTO maschine VALUES (300, " + stored + ")",
+                     "INSERT INTO maschine VALUES (400, " + stored + ")"}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", "310"));
         QVERIFY2(rs.update(), qPrintable(rs.problem()));
@@ -964,8 +983,7 @@ private slots:
                 << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << false
                 << QStringList{"310", "400"};
             QTest::addRow("%s: changed elsewhere, deleted here", n)
-                << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << true
-                << QStringList{"310", "400"};
+                << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << true << QStringList{"310", "400"};
             QTest::addRow("%s: changed to the same value elsewhere, saved here", n)
                 << b << "UPDATE \"maschine\" SET \"Abstand\" = 300 WHERE %key = 1" << false
                 << QStringList{"300", "400"};
@@ -992,15 +1010,17 @@ private slots:
             QVERIFY(rs.update());
         } else if (deleting) {
             QVERIFY(!rs.deleteCurrent());
-            QCOMPARE(rs.problem(), rs.tableName()
-                                       + ": Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
-                                         "einem anderen Programm geändert oder gelöscht).");
+            QCOMPARE(rs.problem(),
+                     rs.tableName()
+                         + ": Der Datensatz wurde nicht gelöscht (er wurde inzwischen von "
+                           "einem anderen Programm geändert oder gelöscht).");
         } else {
             QVERIFY(type(rs, 0, "Abstand", "320"));
             QVERIFY(!rs.update());
-            QCOMPARE(rs.problem(), rs.tableName()
-                                       + ": Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
-                                         "von einem anderen Programm geändert oder gelöscht).");
+            QCOMPARE(rs.problem(),
+                     rs.tableName()
+                         + ": Der Datensatz wurde nicht gespeichert (er wurde inzwischen "
+                           "von einem anderen Programm geändert oder gelöscht).");
         }
         QVERIFY(rs.tableName().startsWith(backend == Backend::Files ? "maschine.mdb" : "„maschine“ auf "));
         QStringList texts;
@@ -1024,8 +1044,9 @@ private slots:
         QVERIFY(QFile::setPermissions("maschine.mdb", {}));
         {
             RecordSet rs(kalmero::machineTable());
-            QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (keine Berechtigung); die Datei "
-                                           "bleibt unverändert."));
+            QCOMPARE(rs.problem(),
+                     QString("maschine.mdb kann nicht gelesen werden (keine Berechtigung); die Datei "
+                             "bleibt unverändert."));
         }
         QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner));
 
@@ -1049,9 +1070,10 @@ private slots:
         {
             RecordSet rs(kalmero::machineTable());
             QVERIFY(!rs.isOpen());
-            QCOMPARE(rs.problem(), QString("maschine.mdb kann nicht gelesen werden (eine unterbrochene Änderung kann "
-                                           "nicht zurückgenommen werden, weil die Datei nicht geschrieben werden "
-                                           "darf); die Datei bleibt unverändert."));
+            QCOMPARE(rs.problem(),
+                     QString("maschine.mdb kann nicht gelesen werden (eine unterbrochene Änderung kann "
+                             "nicht zurückgenommen werden, weil die Datei nicht geschrieben werden "
+                             "darf); die Datei bleibt unverändert."));
         }
         // Once it may be written, the crashed save is rolled back.
         QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner | QFile::WriteOwner));
@@ -1062,8 +1084,9 @@ private slots:
 
     void furtherFieldsAreShownAndEdited()
     {
-        QVERIFY(run("maschine.mdb", {"CREATE TABLE maschine (Nr INTEGER, Abstand REAL, \"Be\"\"merkung\" TEXT)",
-                                     "INSERT INTO maschine VALUES (1, 300, 'alt')"}));
+        QVERIFY(run("maschine.mdb",
+                    {"CREATE TABLE maschine (Nr INTEGER, Abstand REAL, \"Be\"\"merkung\" TEXT)",
+                     "INSERT INTO maschine VALUES (1, 300, 'alt')"}));
         {
             RecordSet rs(kalmero::machineTable());
             QCOMPARE(rs.columnCount(), 3);
@@ -1104,17 +1127,17 @@ private slots:
         const QString passwordLeftOut = "Die Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das "
                                         "Kennwort gehört in die Kennwortdatei ~/.pgpass.";
         QTest::newRow("none") << "" << QStringList{} << false << "";
-        QTest::newRow("key/value form")
-            << "host=db.werkstatt port=5432 dbname=kalmero user=bieger sslmode=require"
-            << QStringList{"host=db.werkstatt", "port=5432", "dbname=kalmero", "user=bieger", "sslmode=require"}
-            << false << "";
+        QTest::newRow("key/value form") << "host=db.werkstatt port=5432 dbname=kalmero user=bieger sslmode=require"
+                                        << QStringList{"host=db.werkstatt", "port=5432", "dbname=kalmero",
+                                                       "user=bieger", "sslmode=require"}
+                                        << false << "";
         QTest::newRow("quoted values and blanks around =")
             << "host = db  dbname='Werk statt' user='o\\'brien'"
             << QStringList{"host=db", "dbname=Werk statt", "user=o'brien"} << false << "";
         QTest::newRow("password left out") << "host=db password=geheim user=bieger"
                                            << QStringList{"host=db", "user=bieger"} << false << passwordLeftOut;
-        QTest::newRow("quoted password left out") << "password='ge heim' host=db" << QStringList{"host=db"} << false
-                                                  << passwordLeftOut;
+        QTest::newRow("quoted password left out")
+            << "password='ge heim' host=db" << QStringList{"host=db"} << false << passwordLeftOut;
         QTest::newRow("only a password") << "password=geheim" << QStringList{} << true << passwordLeftOut;
         QTest::newRow("address form")
             << "postgresql://bieger:geheim@db/kalmero" << QStringList{} << true
@@ -1152,7 +1175,8 @@ private slots:
     {
         QCOMPARE(kalmero::settingsFile(), qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero/kalmero.conf");
         QVERIFY(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero"));
-        QVERIFY(writeFile(kalmero::settingsFile(), "[Tabellen]\nServer=host=db.werkstatt dbname=kalmero user=bieger\n"));
+        QVERIFY(
+            writeFile(kalmero::settingsFile(), "[Tabellen]\nServer=host=db.werkstatt dbname=kalmero user=bieger\n"));
         QCOMPARE(kalmero::serverSetting().value("host"), QString("db.werkstatt"));
         QCOMPARE(kalmero::serverSetting().value("user"), QString("bieger"));
         qputenv("KALMERO_SERVER", "host=anderer dbname=kalmero");
@@ -1199,9 +1223,8 @@ private slots:
         QVERIFY(probe >= 0);
         ::close(probe);
         const QString port = QString::number(free);
-        QTest::newRow("nothing listens on the port")
-            << "host=127.0.0.1 port=" + port + " dbname=kalmero user=bieger"
-            << "Der Server „127.0.0.1:" + port
+        QTest::newRow("nothing listens on the port") << "host=127.0.0.1 port=" + port + " dbname=kalmero user=bieger"
+                                                     << "Der Server „127.0.0.1:" + port
                 + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an).";
         QTest::newRow("no server behind the socket folder")
             << "host=/nonexistent/kalmero dbname=kalmero"
@@ -1297,10 +1320,11 @@ private slots:
         RecordSet rs(kalmero::machineTable());
         const qint64 waited = timer.elapsed();
         QVERIFY(!rs.isOpen());
-        QCOMPARE(rs.problem(), "Der Server „127.0.0.1:" + port
-                                   + "“ ist nicht erreichbar (keine Antwort innerhalb von 15 Sekunden).");
+        QCOMPARE(rs.problem(),
+                 "Der Server „127.0.0.1:" + port + "“ ist nicht erreichbar (keine Antwort innerhalb von 15 Sekunden).");
         // The program's own time-out, not the setting's.
-        QVERIFY2(waited >= (kalmero::kServerConnectTimeoutS - 1) * 1000 && waited < 2 * kalmero::kServerConnectTimeoutS * 1000,
+        QVERIFY2(waited >= (kalmero::kServerConnectTimeoutS - 1) * 1000
+                     && waited < 2 * kalmero::kServerConnectTimeoutS * 1000,
                  qPrintable(QString::number(waited)));
     }
 

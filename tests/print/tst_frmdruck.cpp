@@ -24,9 +24,9 @@ const QString kFailed = messages::kNotPrinted;
 const QList<std::pair<QString, QString>> &job()
 {
     static const QList<std::pair<QString, QString>> values = {
-        {"txtdz", "-4,2"},       {"txtmat", "33,7"},   {"txtmas", "1.250"},   {"txtrolle", " 95,5"},
-        {"txtbruecke", "200"},   {"txtabzug", "12,3456"}, {"txtradius", "1816,25"}, {"txts", "3 x 1,4"},
-        {"txtmw", "17,0 mm"},    {"KWG", "10"},        {"kwl", "350,8"},
+        {"txtdz", "-4,2"},     {"txtmat", "33,7"},      {"txtmas", "1.250"},      {"txtrolle", " 95,5"},
+        {"txtbruecke", "200"}, {"txtabzug", "12,3456"}, {"txtradius", "1816,25"}, {"txts", "3 x 1,4"},
+        {"txtmw", "17,0 mm"},  {"KWG", "10"},           {"kwl", "350,8"},
     };
     return values;
 }
@@ -35,19 +35,34 @@ const QList<std::pair<QString, QString>> &job()
 const QList<std::pair<QString, QString>> &copies()
 {
     static const QList<std::pair<QString, QString>> rows = {
-        {"material", "txtmat"},     {"maschine", "txtmas"}, {"werkzeug", "txtrolle"},  {"messwkz", "txtbruecke"},
-        {"abzug", "txtabzug"},      {"radius", "txtradius"}, {"zustellung", "txtdz"},  {"swzust", "txts"},
-        {"messwert", "txtmw"},      {"verdrehung", "KWG"},  {"verdrlaenge", "kwl"},
+        {"material", "txtmat"}, {"maschine", "txtmas"},  {"werkzeug", "txtrolle"}, {"messwkz", "txtbruecke"},
+        {"abzug", "txtabzug"},  {"radius", "txtradius"}, {"zustellung", "txtdz"},  {"swzust", "txts"},
+        {"messwert", "txtmw"},  {"verdrehung", "KWG"},   {"verdrlaenge", "kwl"},
     };
     return rows;
 }
 
-bool isLightBlue(QRgb c) { return qAbs(qRed(c) - 192) <= 10 && qAbs(qGreen(c) - 192) <= 10 && qBlue(c) >= 245; }
-bool isWhite(QRgb c) { return qRed(c) >= 245 && qGreen(c) >= 245 && qBlue(c) >= 245; }
-bool isDark(QRgb c) { return qMax(qRed(c), qMax(qGreen(c), qBlue(c))) < 110; }
+bool isLightBlue(QRgb c)
+{
+    return qAbs(qRed(c) - 192) <= 10 && qAbs(qGreen(c) - 192) <= 10 && qBlue(c) >= 245;
+}
+bool isWhite(QRgb c)
+{
+    return qRed(c) >= 245 && qGreen(c) >= 245 && qBlue(c) >= 245;
+}
+bool isDark(QRgb c)
+{
+    return qMax(qRed(c), qMax(qGreen(c), qBlue(c))) < 110;
+}
 // The buttons' faces are shaded lighter than their colour.
-bool isRed(QRgb c) { return qRed(c) >= 200 && qRed(c) - qMax(qGreen(c), qBlue(c)) >= 80; }
-bool isGreen(QRgb c) { return qGreen(c) >= 200 && qGreen(c) - qMax(qRed(c), qBlue(c)) >= 80; }
+bool isRed(QRgb c)
+{
+    return qRed(c) >= 200 && qRed(c) - qMax(qGreen(c), qBlue(c)) >= 80;
+}
+bool isGreen(QRgb c)
+{
+    return qGreen(c) >= 200 && qGreen(c) - qMax(qRed(c), qBlue(c)) >= 80;
+}
 
 // Types text key by key, umlauts too (QTest::keyClicks takes Latin-1 letters only).
 void type(QWidget *w, const QString &text)
@@ -112,7 +127,6 @@ class TestFrmDruck : public QObject
         QTest::mouseClick(field, Qt::LeftButton);
         return field->hasFocus();
     }
-
 
     // The first page of a PDF as an image.
     QImage rasterize(const QString &pdf, int dpi)
@@ -217,19 +231,45 @@ private slots:
         QTest::addColumn<int>("alignment");
         QTest::addColumn<bool>("editable");
         const int right = Qt::AlignRight, left = Qt::AlignLeft;
-        QTest::newRow("1 auftrag") << "Auftrag:" << "auftrag" << "" << left << true;
-        QTest::newRow("2 material") << "Materialdurchmesser:" << "material" << "auftrag" << right << false;
-        QTest::newRow("3 maschine") << "Biegemaschine:" << "maschine" << "material" << right << false;
-        QTest::newRow("4 werkzeug") << "Biegewerkzeug:" << "werkzeug" << "maschine" << right << false;
-        QTest::newRow("5 messwkz") << "Messwerkzeug:" << "messwkz" << "werkzeug" << right << false;
-        QTest::newRow("5 abzug") << "Messwerkzeug:" << "abzug" << "werkzeug" << right << false;
-        QTest::newRow("6 radius") << "Biegeradius:" << "radius" << "abzug" << right << false;
-        QTest::newRow("7 spiralrd") << "um Wendelradius von" << "spiralrd" << "radius" << right << true;
-        QTest::newRow("8 zustellung") << "Zustellung:" << "zustellung" << "spiralrd" << right << false;
-        QTest::newRow("9 swzust") << "schrittweise Zustellung" << "swzust" << "zustellung" << left << true;
-        QTest::newRow("10 messwert") << "Messwert:" << "messwert" << "swzust" << right << false;
-        QTest::newRow("11 verdrehung") << "Rohrverdrehung Grad:" << "verdrehung" << "messwert" << right << false;
-        QTest::newRow("12 verdrlaenge") << "Rohrverdrehung mm.:" << "verdrlaenge" << "verdrehung" << right << false;
+        QTest::newRow("1 auftrag") << "Auftrag:"
+                                   << "auftrag"
+                                   << "" << left << true;
+        QTest::newRow("2 material") << "Materialdurchmesser:"
+                                    << "material"
+                                    << "auftrag" << right << false;
+        QTest::newRow("3 maschine") << "Biegemaschine:"
+                                    << "maschine"
+                                    << "material" << right << false;
+        QTest::newRow("4 werkzeug") << "Biegewerkzeug:"
+                                    << "werkzeug"
+                                    << "maschine" << right << false;
+        QTest::newRow("5 messwkz") << "Messwerkzeug:"
+                                   << "messwkz"
+                                   << "werkzeug" << right << false;
+        QTest::newRow("5 abzug") << "Messwerkzeug:"
+                                 << "abzug"
+                                 << "werkzeug" << right << false;
+        QTest::newRow("6 radius") << "Biegeradius:"
+                                  << "radius"
+                                  << "abzug" << right << false;
+        QTest::newRow("7 spiralrd") << "um Wendelradius von"
+                                    << "spiralrd"
+                                    << "radius" << right << true;
+        QTest::newRow("8 zustellung") << "Zustellung:"
+                                      << "zustellung"
+                                      << "spiralrd" << right << false;
+        QTest::newRow("9 swzust") << "schrittweise Zustellung"
+                                  << "swzust"
+                                  << "zustellung" << left << true;
+        QTest::newRow("10 messwert") << "Messwert:"
+                                     << "messwert"
+                                     << "swzust" << right << false;
+        QTest::newRow("11 verdrehung") << "Rohrverdrehung Grad:"
+                                       << "verdrehung"
+                                       << "messwert" << right << false;
+        QTest::newRow("12 verdrlaenge") << "Rohrverdrehung mm.:"
+                                        << "verdrlaenge"
+                                        << "verdrehung" << right << false;
     }
     void rows()
     {
@@ -316,12 +356,26 @@ private slots:
         QTest::addColumn<QString>("mainField");
         QTest::addColumn<QString>("mainText");
         QTest::addColumn<bool>("neu");
-        QTest::newRow("swzust typed over") << "swzust" << "von Hand" << "" << "" << false;
-        QTest::newRow("spiralrd typed over") << "spiralrd" << "1200" << "" << "" << false;
-        QTest::newRow("material changed on the main window") << "swzust" << "" << "txtmat" << "40" << false;
-        QTest::newRow("stepwise infeed changed after swzust typed over")
-            << "swzust" << "von Hand" << "txts" << "2 x 2,1" << false;
-        QTest::newRow("NEU on the main window") << "spiralrd" << "1200" << "" << "" << true;
+        QTest::newRow("swzust typed over") << "swzust"
+                                           << "von Hand"
+                                           << ""
+                                           << "" << false;
+        QTest::newRow("spiralrd typed over") << "spiralrd"
+                                             << "1200"
+                                             << ""
+                                             << "" << false;
+        QTest::newRow("material changed on the main window") << "swzust"
+                                                             << ""
+                                                             << "txtmat"
+                                                             << "40" << false;
+        QTest::newRow("stepwise infeed changed after swzust typed over") << "swzust"
+                                                                         << "von Hand"
+                                                                         << "txts"
+                                                                         << "2 x 2,1" << false;
+        QTest::newRow("NEU on the main window") << "spiralrd"
+                                                << "1200"
+                                                << ""
+                                                << "" << true;
     }
     void refill()
     {
@@ -402,11 +456,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("20 characters") << "ABCDEFGHIJ0123456789" << "ABCDEFGHIJ0123456789";
-        QTest::newRow("25 characters") << "ABCDEFGHIJ0123456789KLMNO" << "ABCDEFGHIJ0123456789";
+        QTest::newRow("20 characters") << "ABCDEFGHIJ0123456789"
+                                       << "ABCDEFGHIJ0123456789";
+        QTest::newRow("25 characters") << "ABCDEFGHIJ0123456789KLMNO"
+                                       << "ABCDEFGHIJ0123456789";
         QTest::newRow("umlauts count as one character each")
             << QString("ÄÖÜäöüß-ÄÖÜäöüß-ÄÖÜäöüß") << QString("ÄÖÜäöüß-ÄÖÜäöüß-ÄÖÜä");
-        QTest::newRow("short") << "4711" << "4711";
+        QTest::newRow("short") << "4711"
+                               << "4711";
     }
     void orderNumberLimit()
     {
@@ -483,10 +540,14 @@ private slots:
         QTest::addColumn<bool>("withJob");
         QTest::addColumn<QString>("orderNumber");
         QTest::addColumn<QString>("swzustByHand");
-        QTest::newRow("full job with order number") << true << "A-4711" << "";
-        QTest::newRow("empty job with order number") << false << "A-4711" << "";
-        QTest::newRow("full job, focus in the empty order number") << true << "" << "";
-        QTest::newRow("empty job, swzust typed, then DRUCKEN focused") << false << "" << "2 x 3";
+        QTest::newRow("full job with order number") << true << "A-4711"
+                                                    << "";
+        QTest::newRow("empty job with order number") << false << "A-4711"
+                                                     << "";
+        QTest::newRow("full job, focus in the empty order number") << true << ""
+                                                                   << "";
+        QTest::newRow("empty job, swzust typed, then DRUCKEN focused") << false << ""
+                                                                       << "2 x 3";
     }
     void printedPage()
     {
@@ -563,11 +624,10 @@ private slots:
         QVERIFY(countPixels(page, map.toPage(label1), isDark) > 0);
         for (auto it = places.cbegin(); it != places.cend(); ++it) {
             const QRect inner = map.toPage(it.value()).adjusted(2, 2, -2, -2);
-            const bool hasValue = it.key() == "swzust" ? withJob || !swzustByHand.isEmpty()
-                                                       : withJob && it.key() != "spiralrd";
+            const bool hasValue
+                = it.key() == "swzust" ? withJob || !swzustByHand.isEmpty() : withJob && it.key() != "spiralrd";
             QVERIFY2((countPixels(page, inner, isDark) > 0) == hasValue, qPrintable(it.key()));
-            QVERIFY2(countPixels(page, inner, isLightBlue) > inner.width() * inner.height() / 2,
-                     qPrintable(it.key()));
+            QVERIFY2(countPixels(page, inner, isLightBlue) > inner.width() * inner.height() / 2, qPrintable(it.key()));
         }
         // The order number, and no text cursor where the focus was.
         const QRect auftragInside = map.toPage(auftrag).adjusted(4, 4, -4, -4);

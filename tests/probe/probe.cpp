@@ -99,10 +99,7 @@ class ProbePlugin : public QGenericPlugin
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "probe.json")
 
 public:
-    QObject *create(const QString &, const QString &options) override
-    {
-        return new Probe(options);
-    }
+    QObject *create(const QString &, const QString &options) override { return new Probe(options); }
 };
 
 } // namespace

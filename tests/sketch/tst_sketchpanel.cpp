@@ -126,18 +126,48 @@ private slots:
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("line");
         const QString sep = texts::kMissingSeparator;
-        QTest::newRow("fresh start") << "" << "" << "" << "" << "" << ""
+        QTest::newRow("fresh start") << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << ""
+                                     << ""
                                      << QStringList{texts::kNoMaterial, texts::kNoMachine, texts::kNoRoll,
                                                     texts::kNoRadius, texts::kNoMeasuringTool}
                                             .join(sep);
-        QTest::newRow("machine alone") << "" << "300" << "" << "" << "" << ""
-                                       << QStringList{texts::kNoMaterial, texts::kNoRoll, texts::kNoRadius,
-                                                      texts::kNoMeasuringTool}
-                                              .join(sep);
-        QTest::newRow("no radius yet") << "40" << "300" << "50" << "" << "300" << "0" << texts::kNoRadius;
-        QTest::newRow("no deduction") << "40" << "300" << "50" << "500" << "300" << "" << texts::kNoDeduction;
-        QTest::newRow("complete") << "40" << "300" << "50" << "500" << "300" << "0" << "";
-        QTest::newRow("unreachable") << "10" << "200" << "25" << "60" << "100" << "0" << texts::kUnreachable;
+        QTest::newRow("machine alone")
+            << ""
+            << "300"
+            << ""
+            << ""
+            << ""
+            << ""
+            << QStringList{texts::kNoMaterial, texts::kNoRoll, texts::kNoRadius, texts::kNoMeasuringTool}.join(sep);
+        QTest::newRow("no radius yet") << "40"
+                                       << "300"
+                                       << "50"
+                                       << ""
+                                       << "300"
+                                       << "0" << texts::kNoRadius;
+        QTest::newRow("no deduction") << "40"
+                                      << "300"
+                                      << "50"
+                                      << "500"
+                                      << "300"
+                                      << "" << texts::kNoDeduction;
+        QTest::newRow("complete") << "40"
+                                  << "300"
+                                  << "50"
+                                  << "500"
+                                  << "300"
+                                  << "0"
+                                  << "";
+        QTest::newRow("unreachable") << "10"
+                                     << "200"
+                                     << "25"
+                                     << "60"
+                                     << "100"
+                                     << "0" << texts::kUnreachable;
     }
     void saysWhatIsMissing()
     {

@@ -18,7 +18,8 @@ private slots:
         QTest::addColumn<QByteArray>("utf8");
         QTest::newRow("no material") << messages::kNoMaterial
                                      << QByteArray("Bitte geben Sie zunächst die Materialdaten ein!");
-        QTest::newRow("no machine") << messages::kNoMachine << QByteArray("Bitte wählen Sie zunächst die Maschine aus!");
+        QTest::newRow("no machine") << messages::kNoMachine
+                                    << QByteArray("Bitte wählen Sie zunächst die Maschine aus!");
         QTest::newRow("no roll") << messages::kNoRoll
                                  << QByteArray("Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!");
         QTest::newRow("no radius") << messages::kNoRadius
@@ -26,10 +27,11 @@ private slots:
         QTest::newRow("radius too small")
             << messages::kRadiusTooSmall
             << QByteArray("Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar!");
-        QTest::newRow("no measuring tool") << messages::kNoMeasuringTool
-                                           << QByteArray("Bitte wählen Sie zunächst ein Messwerkzeug!");
+        QTest::newRow("no measuring tool")
+            << messages::kNoMeasuringTool << QByteArray("Bitte wählen Sie zunächst ein Messwerkzeug!");
         QTest::newRow("no correction") << messages::kNoCorrection
-                                       << QByteArray("Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!");
+                                       << QByteArray(
+                                              "Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!");
         QTest::newRow("no helix data") << messages::kNoHelixData
                                        << QByteArray("Bitte geben Sie zunächst alle Wendeldaten ein!");
         QTest::newRow("not printed") << messages::kNotPrinted

@@ -14,7 +14,6 @@ class TestEingang : public QObject
 
     ProgramFixture f;
 
-
 private slots:
     void init() { QVERIFY(f.start()); }
     void cleanup() { f.stop(); }
@@ -26,11 +25,11 @@ private slots:
         QVERIFY(w.isVisible());
         QVERIFY(w.windowState() & Qt::WindowMaximized);
         QCOMPARE(w.palette().color(QPalette::Window), look::mainBlue);
-        for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz",
-                                 "txts", "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
+        for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz", "txts",
+                                 "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
             QVERIFY2(f.main(name) && f.main(name)->text().isEmpty(), name);
-        for (const char *name : {"lbmat", "lbmas", "lbrolle", "lbbruecke", "lbabzug", "lbradius", "lbdz", "lbs",
-                                 "LBAR", "LBMW", "lbzuko", "lbkwg", "lbkwl", "lbrl"})
+        for (const char *name : {"lbmat", "lbmas", "lbrolle", "lbbruecke", "lbabzug", "lbradius", "lbdz", "lbs", "LBAR",
+                                 "LBMW", "lbzuko", "lbkwg", "lbkwl", "lbrl"})
             QVERIFY2(f.mainLabel(name) && f.mainLabel(name)->isHidden(), name);
         for (const char *name : {"txtar", "txtmw", "KWG", "kwl", "rl"})
             QVERIFY2(f.main(name)->isHidden(), name);
@@ -58,14 +57,30 @@ private slots:
         const QString noRoll = messages::kNoRoll;
         for (const char *button : {"zustellung", "wendel"}) {
             const QString b = QString::fromLatin1(button);
-            QTest::addRow("%s: all empty", button) << b << "" << "" << "" << noMaterial;
-            QTest::addRow("%s: material zero", button) << b << "0" << "300" << "50" << noMaterial;
-            QTest::addRow("%s: material negative", button) << b << "-5" << "300" << "50" << noMaterial;
-            QTest::addRow("%s: material text", button) << b << "abc" << "300" << "50" << noMaterial;
-            QTest::addRow("%s: machine missing", button) << b << "30" << "" << "50" << noMachine;
-            QTest::addRow("%s: machine and roll missing", button) << b << "30" << "" << "" << noMachine;
-            QTest::addRow("%s: roll missing", button) << b << "30" << "300" << "" << noRoll;
-            QTest::addRow("%s: roll zero", button) << b << "30" << "300" << "0,0" << noRoll;
+            QTest::addRow("%s: all empty", button) << b << ""
+                                                   << ""
+                                                   << "" << noMaterial;
+            QTest::addRow("%s: material zero", button) << b << "0"
+                                                       << "300"
+                                                       << "50" << noMaterial;
+            QTest::addRow("%s: material negative", button) << b << "-5"
+                                                           << "300"
+                                                           << "50" << noMaterial;
+            QTest::addRow("%s: material text", button) << b << "abc"
+                                                       << "300"
+                                                       << "50" << noMaterial;
+            QTest::addRow("%s: machine missing", button) << b << "30"
+                                                         << ""
+                                                         << "50" << noMachine;
+            QTest::addRow("%s: machine and roll missing", button) << b << "30"
+                                                                  << ""
+                                                                  << "" << noMachine;
+            QTest::addRow("%s: roll missing", button) << b << "30"
+                                                      << "300"
+                                                      << "" << noRoll;
+            QTest::addRow("%s: roll zero", button) << b << "30"
+                                                   << "300"
+                                                   << "0,0" << noRoll;
         }
     }
     void guards()
@@ -155,12 +170,36 @@ private slots:
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("stepwise");
         QTest::addColumn<QString>("direct");
-        QTest::newRow("500") << "50" << "300" << "500" << "20,8" << "15,6";
-        QTest::newRow("1000") << "80" << "400" << "1000" << "18,7" << "13,4";
-        QTest::newRow("250") << "40" << "250" << "250" << "28,3" << "21,4";
-        QTest::newRow("whole result") << "30" << "350" << "800" << "18,7" << "16";
-        QTest::newRow("decimal radius") << "50" << "300" << "500,5" << "20,8" << "15,6";
-        QTest::newRow("boundary 4c2 = a2") << "50" << "300" << "100" << "150" << "112,5";
+        QTest::newRow("500") << "50"
+                             << "300"
+                             << "500"
+                             << "20,8"
+                             << "15,6";
+        QTest::newRow("1000") << "80"
+                              << "400"
+                              << "1000"
+                              << "18,7"
+                              << "13,4";
+        QTest::newRow("250") << "40"
+                             << "250"
+                             << "250"
+                             << "28,3"
+                             << "21,4";
+        QTest::newRow("whole result") << "30"
+                                      << "350"
+                                      << "800"
+                                      << "18,7"
+                                      << "16";
+        QTest::newRow("decimal radius") << "50"
+                                        << "300"
+                                        << "500,5"
+                                        << "20,8"
+                                        << "15,6";
+        QTest::newRow("boundary 4c2 = a2") << "50"
+                                           << "300"
+                                           << "100"
+                                           << "150"
+                                           << "112,5";
     }
     void infeedTable()
     {
@@ -183,13 +222,21 @@ private slots:
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty radius") << "50" << "300" << "" << messages::kNoRadius;
-        QTest::newRow("radius text") << "50" << "300" << "abc" << messages::kNoRadius;
-        QTest::newRow("radius zero") << "50" << "300" << "0" << messages::kNoRadius;
-        QTest::newRow("radius negative") << "50" << "300" << "-500"
-                                         << messages::kNoRadius;
-        QTest::newRow("radius too small") << "25" << "200" << "60"
-                                          << messages::kRadiusTooSmall;
+        QTest::newRow("empty radius") << "50"
+                                      << "300"
+                                      << "" << messages::kNoRadius;
+        QTest::newRow("radius text") << "50"
+                                     << "300"
+                                     << "abc" << messages::kNoRadius;
+        QTest::newRow("radius zero") << "50"
+                                     << "300"
+                                     << "0" << messages::kNoRadius;
+        QTest::newRow("radius negative") << "50"
+                                         << "300"
+                                         << "-500" << messages::kNoRadius;
+        QTest::newRow("radius too small") << "25"
+                                          << "200"
+                                          << "60" << messages::kRadiusTooSmall;
     }
     void infeedRefused()
     {
@@ -227,12 +274,29 @@ private slots:
         QTest::addColumn<QString>("stepwise");
         QTest::addColumn<QString>("direct");
         QTest::addColumn<QString>("message"); // empty: no notice
-        QTest::newRow("shaft distance 0,00004") << "50" << "0,00004" << "500" << "50" << "0" << "";
-        QTest::newRow("roll radius 0,00004") << "0,00004" << "300" << "500" << "23" << "23" << "";
-        QTest::newRow("radius 0,00004 with a wide roll") << "200" << "300" << "0,00004" << "67,7" << "29" << "";
-        QTest::newRow("radius 0,00004 too small")
-            << "50" << "300" << "0,00004" << "" << ""
-            << messages::kRadiusTooSmall;
+        QTest::newRow("shaft distance 0,00004") << "50"
+                                                << "0,00004"
+                                                << "500"
+                                                << "50"
+                                                << "0"
+                                                << "";
+        QTest::newRow("roll radius 0,00004") << "0,00004"
+                                             << "300"
+                                             << "500"
+                                             << "23"
+                                             << "23"
+                                             << "";
+        QTest::newRow("radius 0,00004 with a wide roll") << "200"
+                                                         << "300"
+                                                         << "0,00004"
+                                                         << "67,7"
+                                                         << "29"
+                                                         << "";
+        QTest::newRow("radius 0,00004 too small") << "50"
+                                                  << "300"
+                                                  << "0,00004"
+                                                  << ""
+                                                  << "" << messages::kRadiusTooSmall;
     }
     void smallPositiveValues()
     {
@@ -292,11 +356,11 @@ private slots:
         f.main("rl")->show();
 
         QVERIFY(f.click(Window::Eingang, "Command1"));
-        for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz",
-                                 "txts", "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
+        for (const char *name : {"txtmat", "txtmas", "txtrolle", "txtbruecke", "txtabzug", "txtradius", "txtdz", "txts",
+                                 "txtar", "txtmw", "txtzuko", "KWG", "kwl", "rl"})
             QVERIFY2(f.main(name)->text().isEmpty(), name);
-        for (const char *name : {"lbmat", "lbmas", "lbrolle", "lbbruecke", "lbabzug", "lbradius", "lbdz", "lbs",
-                                 "LBAR", "LBMW", "lbzuko", "lbkwg", "lbkwl", "lbrl"})
+        for (const char *name : {"lbmat", "lbmas", "lbrolle", "lbbruecke", "lbabzug", "lbradius", "lbdz", "lbs", "LBAR",
+                                 "LBMW", "lbzuko", "lbkwg", "lbkwl", "lbrl"})
             QVERIFY2(f.mainLabel(name)->isHidden(), name);
         for (const char *name : {"txtar", "txtmw", "KWG", "kwl"})
             QVERIFY2(f.main(name)->isHidden(), name);
