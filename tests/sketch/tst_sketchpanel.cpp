@@ -5,6 +5,7 @@
 #include "ui/kit/twips.h"
 
 #include <QImage>
+#include <QSet>
 
 namespace look = kalmero::look;
 namespace texts = kalmero::sketchtexts;
@@ -254,6 +255,43 @@ private slots:
         QCOMPARE(at({0, g.middleRoll.y + g.r + g.lowering / 2}), red);
         // Under the tube between the rolls: the ground.
         QCOMPARE(at({-g.a / 4, -g.r / 2}), rgb(look::panelBlue.rgb()));
+    }
+
+    // The arrows point the way they mean: the infeed's head down at the fed-in
+    // middle roll, the radius's head on the outer arc. A line is a pixel or
+    // two wide, a head several.
+    void arrowsPointTheirWay()
+    {
+        QVERIFY(knownJob("500"));
+        SketchPanel *p = panel();
+        const QImage image = picture();
+        const calc::BendGeometry &g = p->shown();
+        const auto redRun = [&](double y) {
+            const QPoint centre = p->toPanel({0, 0}).toPoint();
+            int run = 0;
+            for (int x = centre.x() - 12; x <= centre.x() + 12; ++x)
+                run += image.pixel(x, int(y)) == look::red.rgb();
+            return run;
+        };
+        const double fedTop = p->toPanel({0, g.middleRoll.y + g.r}).y();
+        const double straightTop = p->toPanel({0, g.middleRollStraight + g.r}).y();
+        QVERIFY2(fedTop - straightTop > 12, "the infeed arrow is long enough to tell its ends apart");
+        QVERIFY(redRun(fedTop - 6) >= 5);
+        QVERIFY(redRun((fedTop + straightTop) / 2) <= 3);
+
+        // Dark pixels in a band just inside the outer arc, left of the middle.
+        const QPointF centre = p->toPanel(g.bendCentre);
+        const double radius = p->toPanel({g.bendCentre.x, g.bendCentre.y - g.outerRadius}).y() - centre.y();
+        const double contactAngle = std::atan2(g.a / 2, g.bendCentre.y);
+        QSet<QPair<int, int>> dark;
+        for (double angle = -contactAngle; angle <= 0; angle += 0.3 / radius)
+            for (double inside = 2; inside <= 6; inside += 0.5) {
+                const QPoint at = (centre + QPointF(std::sin(angle), std::cos(angle)) * (radius - inside)).toPoint();
+                const QRgb c = image.pixel(at);
+                if (qRed(c) < 80 && qGreen(c) < 80 && qBlue(c) < 80)
+                    dark.insert({at.x(), at.y()});
+            }
+        QVERIFY2(dark.size() >= 12, qPrintable(QString("%1 dark pixels at the arc").arg(dark.size())));
     }
 
     void drawsAnUnreachableRadiusInRed()
