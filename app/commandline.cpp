@@ -1,6 +1,7 @@
 #include "app/commandline.h"
 
 #include "app/datafolder.h"
+#include "masterdata/server.h"
 
 #include <QCoreApplication>
 
@@ -49,8 +50,21 @@ QString helpText()
                           "  --version      zeigt die Version und endet\n"
                           "\n"
                           "Umgebung:\n"
-                          "  KALMERO_DATA   der Ordner der Tabellen, wenn --data fehlt\n")
-        .arg(defaultDataFolder());
+                          "  KALMERO_DATA   der Ordner der Tabellen, wenn --data fehlt\n"
+                          "  KALMERO_SERVER die Verbindung zum Server der Werkstatt („host=… dbname=… user=…“),\n"
+                          "                 statt der Einstellungsdatei; leer: die Dateien im Datenordner\n"
+                          "  XDG_DATA_HOME  wo der Datenordner liegt, ohne Angabe ~/.local/share\n"
+                          "  XDG_CONFIG_HOME wo die Einstellungsdatei liegt, ohne Angabe ~/.config\n"
+                          "\n"
+                          "Dateien:\n"
+                          "  maschine.mdb, walzen.mdb, test.mdb  die Tabellen, im Datenordner\n"
+                          "  auftragsbuch.sqlite                 das Auftragsbuch, im Datenordner\n"
+                          "  %2\n"
+                          "                 die Einstellungsdatei: [Tabellen] Server=… nennt den Server\n"
+                          "\n"
+                          "Rückgabewert: 0 nach „Ende“, 2 bei einer Angabe, die Kalmero nicht kennt.\n"
+                          "Die Einrichtung für eine Werkstatt beschreibt /usr/share/doc/kalmero/Einrichtung.md.\n")
+        .arg(defaultDataFolder(), settingsFile());
 }
 
 QString versionText()

@@ -57,6 +57,7 @@ expected="./usr/
 ./usr/share/applications/$id.desktop
 ./usr/share/doc/
 ./usr/share/doc/kalmero/
+./usr/share/doc/kalmero/Einrichtung.md
 ./usr/share/doc/kalmero/changelog.gz
 ./usr/share/doc/kalmero/copyright
 ./usr/share/icons/
@@ -83,6 +84,25 @@ depends() { # the run-time pieces the binary does not name
     done
 }
 check "dependencies" depends
+recommends_nothing() { # a recommended package is installed by default and stays after removal
+    local r
+    r="$(dpkg-deb --field "$deb" Recommends)"
+    [ -z "$r" ] || { echo "      Recommends: $r"; return 1; }
+}
+check "nothing recommended" recommends_nothing
+admin_documentation() { # what an administrator looks for, in the manual page and the set-up
+    local page
+    page="$(zcat "$unpacked/root/usr/share/man/man1/kalmero.1.gz")"
+    for s in "SH DATEIEN" "SH UMGEBUNG" "SH RÜCKGABEWERT" KALMERO_SERVER KALMERO_DATA XDG_DATA_HOME kalmero.conf \
+        auftragsbuch.sqlite pgpass; do
+        grep -q -- "$s" <<<"$page" || { echo "      the manual page lacks $s"; return 1; }
+    done
+    for s in KALMERO_SERVER kalmero.conf .pgpass auftragsbuch.sqlite pg_dump XDG_DATA_HOME; do
+        grep -qF -- "$s" "$unpacked/root/usr/share/doc/kalmero/Einrichtung.md" ||
+            { echo "      the set-up lacks $s"; return 1; }
+    done
+}
+check "the manual page and the set-up name files, environment and exit status" admin_documentation
 
 start_program() {
     local data="$unpacked/data" said

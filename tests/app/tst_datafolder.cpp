@@ -32,7 +32,8 @@ class TestDataFolder : public QObject
     [[nodiscard]] bool run(const QStringList &arguments, const QStringList &environment, bool withDisplay = true)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        for (const char *name : {"XDG_DATA_HOME", "KALMERO_DATA", "DISPLAY", "WAYLAND_DISPLAY"})
+        for (const char *name :
+             {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "KALMERO_DATA", "KALMERO_SERVER", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(name);
         env.insert("HOME", tmp() + "/home");
         env.insert("XDG_RUNTIME_DIR", tmp() + "/runtime");
@@ -190,7 +191,20 @@ private slots:
                              "  --version      zeigt die Version und endet\n"
                              "\n"
                              "Umgebung:\n"
-                             "  KALMERO_DATA   der Ordner der Tabellen, wenn --data fehlt\n";
+                             "  KALMERO_DATA   der Ordner der Tabellen, wenn --data fehlt\n"
+                             "  KALMERO_SERVER die Verbindung zum Server der Werkstatt („host=… dbname=… user=…“),\n"
+                             "                 statt der Einstellungsdatei; leer: die Dateien im Datenordner\n"
+                             "  XDG_DATA_HOME  wo der Datenordner liegt, ohne Angabe ~/.local/share\n"
+                             "  XDG_CONFIG_HOME wo die Einstellungsdatei liegt, ohne Angabe ~/.config\n"
+                             "\n"
+                             "Dateien:\n"
+                             "  maschine.mdb, walzen.mdb, test.mdb  die Tabellen, im Datenordner\n"
+                             "  auftragsbuch.sqlite                 das Auftragsbuch, im Datenordner\n"
+                             "  $TMP/home/.config/kalmero/kalmero.conf\n"
+                             "                 die Einstellungsdatei: [Tabellen] Server=… nennt den Server\n"
+                             "\n"
+                             "Rückgabewert: 0 nach „Ende“, 2 bei einer Angabe, die Kalmero nicht kennt.\n"
+                             "Die Einrichtung für eine Werkstatt beschreibt /usr/share/doc/kalmero/Einrichtung.md.\n";
         QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
         QTest::newRow("--help after --data") << QStringList{"--data", "x", "--help"} << 0 << help << "";

@@ -36,6 +36,40 @@ private slots:
             QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
         }
     }
+
+    // The tube's orange face lies within its dark outline all along, ends
+    // included: both are arcs about one centre (32, 22.9 in the icon's 64
+    // units), the outline 12 wide and radius 25, the face 7.5 wide.
+    void tubeIsDrawnClean_data()
+    {
+        QTest::addColumn<int>("size");
+        for (int size : {128, 256, 512})
+            QTest::addRow("%d px", size) << size;
+    }
+    void tubeIsDrawnClean()
+    {
+        QFETCH(int, size);
+        const QImage icon = kalmero::look::svgPixmap(":/desktop/de.kalmero.Kalmero.svg", QSize(size, size))
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32);
+        const double unit = size / 64.0;
+        const QPointF centre(32 * unit, 22.9 * unit);
+        int face = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                if (icon.pixel(x, y) != qRgb(0xff, 0xb2, 0x1e))
+                    continue;
+                ++face;
+                const QPointF at = QPointF(x + 0.5, y + 0.5) - centre;
+                const double r = std::hypot(at.x(), at.y()) / unit;
+                QVERIFY2(std::abs(r - 25) <= 3.75 + 1 / unit,
+                         qPrintable(QString("face at %1,%2 is %3 from the centre").arg(x).arg(y).arg(r)));
+                // Below the ends of the outline, by its width.
+                QVERIFY2(at.y() / unit >= 2.25 * 0.5,
+                         qPrintable(QString("face at %1,%2 above the outline's end").arg(x).arg(y)));
+            }
+        QVERIFY(face > size * size / 40);
+    }
 };
 
 KALMERO_TEST_MAIN(TestWindowIcon)
