@@ -180,8 +180,9 @@ void Program::attachExperience()
 namespace {
 
 // The toolkit draws dialogs and menus of its own (the printer dialog, the
-// context menu of every text field); they speak the user's language through
-// the toolkit's translations for that language. A second start (the tests
+// file dialogs, the context menu of every text field); they speak German, as
+// the program's own windows do, whatever the desktop's language (numbers
+// still follow the user's regional settings). A second start (the tests
 // start the program many times) replaces those of the first.
 void loadToolkitTranslations()
 {
@@ -191,7 +192,8 @@ void loadToolkitTranslations()
         delete installed;
     }
     auto *translator = new QTranslator(QCoreApplication::instance());
-    if (translator->load(QLocale(), "qtbase", "_", QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (translator->load(QLocale(QLocale::German, QLocale::Germany), "qtbase", "_",
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(translator);
         installed = translator;
     } else {

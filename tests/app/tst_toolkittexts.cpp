@@ -6,8 +6,8 @@
 #include <QPrintDialog>
 #include <QTimer>
 
-// The dialogs and menus that the toolkit draws for the program speak German
-// under the German locale, as the program's own windows do.
+// The dialogs and menus that the toolkit draws for the program speak German,
+// as the program's own windows do, also on a desktop in another language.
 class TestToolkitTexts : public QObject
 {
     Q_OBJECT
@@ -41,9 +41,21 @@ class TestToolkitTexts : public QObject
         return texts;
     }
 
+    // The program started again on a desktop in the language.
+    bool startUnder(const QLocale &desktop)
+    {
+        f.stop();
+        QLocale::setDefault(desktop);
+        return f.start();
+    }
+
 private slots:
     void init() { QVERIFY(f.start()); }
-    void cleanup() { f.stop(); }
+    void cleanup()
+    {
+        f.stop();
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    }
 
     void textFieldMenu_data()
     {
@@ -51,6 +63,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("german");
+        QTest::addColumn<QLocale>("desktop");
         const char *entries[][2] = {
             {"&Undo", "&Rückgängig"},          {"&Redo", "Wieder&herstellen"},
             {"Cu&t", "&Ausschneiden"},         {"&Copy", "&Kopieren"},
@@ -58,8 +71,15 @@ private slots:
             {"Select All", "Alles auswählen"},
         };
         for (const auto &[english, german] : entries) {
-            QTest::addRow("main window deduction, %s", german) << Window::Eingang << "txtabzug" << english << german;
-            QTest::addRow("helix window R, %s", german) << Window::FRMWENDEL << "R" << english << german;
+            QTest::addRow("main window deduction, %s", german)
+                << Window::Eingang << "txtabzug" << english << german << QLocale(QLocale::German, QLocale::Germany);
+            QTest::addRow("helix window R, %s", german)
+                << Window::FRMWENDEL << "R" << english << german << QLocale(QLocale::German, QLocale::Germany);
+            QTest::addRow("English desktop, main window deduction, %s", german)
+                << Window::Eingang << "txtabzug" << english << german
+                << QLocale(QLocale::English, QLocale::UnitedStates);
+            QTest::addRow("C desktop, helix window R, %s", german)
+                << Window::FRMWENDEL << "R" << english << german << QLocale::c();
         }
     }
     void textFieldMenu()
@@ -68,6 +88,8 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, english);
         QFETCH(QString, german);
+        QFETCH(QLocale, desktop);
+        QVERIFY(startUnder(desktop));
         QWidget *w = f.window(window) ? f.window(window) : f.forms().show(window);
         QVERIFY(w);
         auto *edit = w->findChild<QLineEdit *>(field);
@@ -82,21 +104,27 @@ private slots:
     {
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("german");
-        QTest::newRow("printer group") << "Printer"
-                                       << "Drucker";
-        QTest::newRow("print to a PDF file") << "Print to File (PDF)"
-                                             << "In PDF-Datei drucken";
-        QTest::newRow("options") << "&Options >>"
-                                 << "&Einstellungen >>";
-        QTest::newRow("print") << "&Print"
-                               << "&Drucken";
-        QTest::newRow("cancel") << "Cancel"
-                                << "Abbrechen";
+        QTest::addColumn<QLocale>("desktop");
+        const char *texts[][2] = {
+            {"Printer", "Drucker"},
+            {"Print to File (PDF)", "In PDF-Datei drucken"},
+            {"&Options >>", "&Einstellungen >>"},
+            {"&Print", "&Drucken"},
+            {"Cancel", "Abbrechen"},
+        };
+        for (const auto &[english, german] : texts) {
+            QTest::addRow("German desktop, %s", german)
+                << english << german << QLocale(QLocale::German, QLocale::Germany);
+            QTest::addRow("English desktop, %s", german)
+                << english << german << QLocale(QLocale::English, QLocale::UnitedStates);
+        }
     }
     void printerDialog()
     {
         QFETCH(QString, english);
         QFETCH(QString, german);
+        QFETCH(QLocale, desktop);
+        QVERIFY(startUnder(desktop));
         QWidget *sheet = f.forms().show(Window::frmdruck);
         QVERIFY(sheet);
         QVERIFY(f.activate(sheet));
