@@ -2,8 +2,11 @@
 
 #include "ui/kit/look.h"
 
+#include <QWindow>
+
 // Every window of the program shows the program's icon, drawn from its SVG
-// at the sizes a window manager asks for.
+// at the sizes a window manager asks for, and stays in front of the main
+// window as one of its own.
 class TestWindowIcon : public QObject
 {
     Q_OBJECT
@@ -35,6 +38,24 @@ private slots:
             QVERIFY2(!drawn.isNull() && drawn.pixelColor(size / 2, size / 2).alpha() == 255, "the SVG drew nothing");
             QCOMPARE(shown.convertToFormat(QImage::Format_ARGB32), drawn.convertToFormat(QImage::Format_ARGB32));
         }
+    }
+
+    void everyWindowStaysInFront_data()
+    {
+        QTest::addColumn<Window>("window");
+        for (Window w : {Window::hinweis, Window::frmradius, Window::frmm, Window::frmmas, Window::frmrol,
+                         Window::frmwkz, Window::FRMWENDEL, Window::frmdruck, Window::Auftragsbuch})
+            QTest::addRow("%s", qPrintable(windowName(w))) << w;
+    }
+    void everyWindowStaysInFront()
+    {
+        QFETCH(Window, window);
+        QWidget *w = f.forms().show(window);
+        QVERIFY(w && w->windowHandle());
+        QCOMPARE(w->windowHandle()->transientParent(), f.eingang().windowHandle());
+        // Also when it is shown again while open.
+        QCOMPARE(f.forms().show(window), w);
+        QCOMPARE(w->windowHandle()->transientParent(), f.eingang().windowHandle());
     }
 
     // The tube's orange face lies within its dark outline all along, ends

@@ -1,6 +1,7 @@
 #include "ui/kit/forms.h"
 
 #include <QApplication>
+#include <QWindow>
 
 namespace kalmero {
 
@@ -44,6 +45,20 @@ void Forms::bringToFront(QWidget *window)
         QApplication::setActiveWindow(window);
 }
 
+void Forms::keepBeforeMain(QWidget *window) const
+{
+    QWidget *main = m_open.value(Window::Eingang).data();
+    if (!main || main == window)
+        return;
+    // A window manager keeps a window in front of the one it is transient
+    // for; without that, a dialog drops behind the maximised main window
+    // whenever the main window is clicked or another dialog closes, and
+    // looks gone. The native windows are made for it before the first show.
+    main->winId();
+    window->winId();
+    window->windowHandle()->setTransientParent(main->windowHandle());
+}
+
 QWidget *Forms::show(Window name)
 {
     if (QWidget *open = find(name)) {
@@ -53,6 +68,7 @@ QWidget *Forms::show(Window name)
     QWidget *window = m_factories.value(name)();
     window->setObjectName(windowName(name));
     m_open.insert(name, window);
+    keepBeforeMain(window);
     bringToFront(window);
 
     QWidget *first = window->nextInFocusChain();

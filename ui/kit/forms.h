@@ -75,6 +75,7 @@ public:
 
     // Brings a window to the front and makes it the active window.
     static void bringToFront(QWidget *window);
+    void keepBeforeMain(QWidget *window) const;
 
 signals:
     void unloaded(kalmero::Window window);
