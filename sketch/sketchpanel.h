@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/bendgeometry.h"
+#include "sketch/sketchdrawing.h"
 
 #include <QPointF>
 #include <QRect>
@@ -13,9 +14,8 @@ namespace kalmero {
 
 class Eingang;
 
-// The sketch of the bend ("Skizze"): the lower rolls, the tube bent to the
-// radius, the middle roll fed in by the stepwise infeed and the measuring
-// bridge with its reading, drawn to scale from the main window's fields. It
+// The sketch of the bend ("Skizze") on the main window: the drawing of the
+// job (see SketchDrawing), to scale, from the main window's fields. It
 // stands in the part of the main window that the laid-out controls leave
 // free, takes no focus and writes nothing.
 class SketchPanel : public QWidget
@@ -42,18 +42,20 @@ public:
     void setPreviewRadius(const std::optional<QString> &radius);
     // One line of further information under the drawing; empty hides it.
     void setFootnote(const QString &text);
-    QString footnote() const { return m_footnote; }
+    QString footnote() const { return m_drawing.footnote(); }
 
     // What the picture shows, for the tests.
-    const calc::BendGeometry &job() const { return m_job; }
+    const calc::BendGeometry &job() const { return m_drawing.job(); }
     // The line that says what is missing or wrong, empty when nothing is.
-    QString statusLine() const;
+    QString statusLine() const { return m_drawing.statusLine(); }
     // The heights of the bend are drawn this many times exaggerated.
-    int exaggeration() const { return m_exaggeration; }
+    int exaggeration() const { return m_drawing.exaggeration(); }
     // A place of the drawn (exaggerated) picture in pixels of the panel.
-    QPointF toPanel(calc::Point p) const;
+    QPointF toPanel(calc::Point p) const { return m_drawing.toTarget(p); }
     // The drawn geometry (the job's, or the exaggerated one).
-    const calc::BendGeometry &shown() const { return m_shown; }
+    const calc::BendGeometry &shown() const { return m_drawing.shown(); }
+    // The drawing as the panel shows it, to paint elsewhere.
+    const SketchDrawing &drawing() const { return m_drawing; }
 
 signals:
     // The panel was placed anew: shown when the window leaves it room, hidden when not.
@@ -65,22 +67,10 @@ protected:
 
 private:
     void place();
-    void fit(const QRectF &room);
-    QRectF worldBounds() const;
-    QFont legendFont() const;
-    QFont statusFont() const;
 
     Eingang &m_eingang;
     std::optional<QString> m_previewRadius;
-    QString m_footnote;
-    calc::BendGeometry m_job, m_shown;
-    int m_exaggeration = 1;
-    // The lines the legend, the status line and the footnote take at the
-    // panel's width, wrapped at words.
-    int m_legendLines = 1, m_statusLines = 1, m_footnoteLines = 0;
-    // mm to pixels: x → m_origin.x + m_scale·x, y → m_origin.y − m_scale·y.
-    QPointF m_origin;
-    double m_scale = 1;
+    SketchDrawing m_drawing;
 };
 
 } // namespace kalmero
