@@ -157,21 +157,24 @@ double RadiusForLowering(const BendGeometry &job, double lowering)
     return (q + lowering * lowering) / (2 * lowering) - job.r;
 }
 
-int VerticalExaggeration(const BendGeometry &job)
+double DrawnLowering(const BendGeometry &job)
+{
+    if (!job.hasBend() || job.lowering <= 0)
+        return job.lowering;
+    const double visible = (job.a + 2 * job.r) / 40;
+    if (job.lowering >= visible)
+        return job.lowering;
+    // Below the visible lowering, a logarithmic scale: ten times shallower
+    // draws about a third less deep, however shallow the bend. It meets the
+    // true lowering at the visible one and rises with it everywhere.
+    return visible / (1 + std::log(visible / job.lowering) / 4);
+}
+
+double VerticalExaggeration(const BendGeometry &job)
 {
     if (!job.hasBend() || job.lowering <= 0)
         return 1;
-    // The lowering should show as a fortieth of the machine's width at least.
-    const double wanted = (job.a + 2 * job.r) / 40;
-    int factor = 1;
-    for (int decade = 1; decade <= 100000000; decade *= 10) {
-        for (const int step : {1, 2, 5}) {
-            factor = step * decade;
-            if (job.lowering * factor >= wanted)
-                return factor;
-        }
-    }
-    return factor;
+    return DrawnLowering(job) / job.lowering;
 }
 
 } // namespace calc

@@ -87,10 +87,16 @@ BendGeometry ComputeBendGeometry(const JobTexts &job, const Separators &seps);
 // picture uses it to show a shallow bend with its heights exaggerated.
 BendGeometry BendGeometryForRadius(const BendGeometry &job, double radius);
 
-// How many times the heights of the bend must be exaggerated so that the
-// lowering of the middle roll can be seen beside the width of the machine:
-// 1 when the bend is deep enough, else 2, 5, 10, 20, 50, ...
-int VerticalExaggeration(const BendGeometry &job);
+// The lowering of the middle roll as the picture draws it: the job's own
+// when it can be seen beside the width of the machine (a fortieth of it at
+// least); a shallower bend is drawn deeper, the more so the shallower it is,
+// but never as deep as a tighter bend is drawn: the drawn lowering grows
+// with the true one, so a flatter bend never looks more bent.
+double DrawnLowering(const BendGeometry &job);
+
+// How many times the heights of the bend are drawn exaggerated: the drawn
+// lowering over the true one, 1 when the bend is deep enough.
+double VerticalExaggeration(const BendGeometry &job);
 
 // The outer radius at which the middle roll stands `lowering` lower than on
 // a straight tube, on the job's machine and rolls.

@@ -127,7 +127,7 @@ void SketchDrawing::setJob(const calc::BendGeometry &job)
     m_job = job;
     m_exaggeration = calc::VerticalExaggeration(m_job);
     m_shown = m_exaggeration > 1
-        ? calc::BendGeometryForRadius(m_job, calc::RadiusForLowering(m_job, m_exaggeration * m_job.lowering))
+        ? calc::BendGeometryForRadius(m_job, calc::RadiusForLowering(m_job, calc::DrawnLowering(m_job)))
         : m_job;
 }
 
@@ -189,6 +189,16 @@ QString SketchDrawing::statusLine() const
     if (m_job.bridgeTooWide)
         return t::kBridgeTooWide;
     return {};
+}
+
+QString SketchDrawing::exaggerationLine() const
+{
+    // Heights drawn up to 5 % deeper than they are go unsaid: the eye does
+    // not tell them apart, and "×1" would read as a contradiction.
+    if (m_exaggeration < 1.05)
+        return {};
+    const double shown = calc::RoundHalfEven(m_exaggeration, m_exaggeration < 10 ? 1 : 0);
+    return t::kExaggerated.arg(qtext(calc::FormatReal(shown, separators())));
 }
 
 QPointF SketchDrawing::toTarget(calc::Point p) const
@@ -262,9 +272,9 @@ void SketchDrawing::paint(QPainter &p) const
         p.setFont(valueFont());
         const int legendBottom = kLegendTop + m_legendLines * kLegendHeight;
         const int statusTop = m_target.height() - kInset - (m_footnoteLines + m_statusLines) * kLineHeight;
-        p.setClipRect(QRect(m_target.left() + 1, m_target.top() + legendBottom, m_target.width() - 2,
-                            statusTop - legendBottom),
-                      p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        p.setClipRect(
+            QRect(m_target.left() + 1, m_target.top() + legendBottom, m_target.width() - 2, statusTop - legendBottom),
+            p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
         if (!m_shown.hasRolls()) {
             paintMachineAlone(p);
         } else {
@@ -321,13 +331,13 @@ void SketchDrawing::paintStatus(QPainter &p) const
         p.drawText(QRect(kInset, footTop, textWidth, m_footnoteLines * kLineHeight).translated(o),
                    Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, m_footnote);
     }
-    if (m_exaggeration > 1) {
+    if (const QString exaggerated = exaggerationLine(); !exaggerated.isEmpty()) {
         p.setPen(kBlack);
         QFont italic = m_font;
         italic.setItalic(true);
         p.setFont(italic);
         p.drawText(QRect(kInset, kTitlePlace.top(), textWidth, kTitlePlace.height()).translated(o),
-                   Qt::AlignRight | Qt::AlignVCenter, t::kExaggerated.arg(m_exaggeration));
+                   Qt::AlignRight | Qt::AlignVCenter, exaggerated);
         p.setFont(m_font);
     }
 }
@@ -478,8 +488,7 @@ void SketchDrawing::paintDimensions(QPainter &p) const
     const QPointF radiusEnd = arcEnd + towards * reach;
     p.setPen(kOutline);
     arrow(p, radiusEnd, arcEnd);
-    paintLabel(p, radiusEnd, t::kBendRadius.arg(asTheFieldsShow(m_job.R)), Qt::AlignHCenter | Qt::AlignBottom,
-               kBlack);
+    paintLabel(p, radiusEnd, t::kBendRadius.arg(asTheFieldsShow(m_job.R)), Qt::AlignHCenter | Qt::AlignBottom, kBlack);
 }
 
 void SketchDrawing::paintInfeed(QPainter &p) const

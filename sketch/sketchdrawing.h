@@ -39,7 +39,9 @@ public:
     // The drawn geometry (the job's, or the exaggerated one).
     const calc::BendGeometry &shown() const { return m_shown; }
     // The heights of the bend are drawn this many times exaggerated.
-    int exaggeration() const { return m_exaggeration; }
+    double exaggeration() const { return m_exaggeration; }
+    // "Höhen überhöht ×4,2", or empty when the heights are drawn as they are.
+    QString exaggerationLine() const;
     // The line that says what is missing or wrong, empty when nothing is.
     QString statusLine() const;
     // A place of the drawn (exaggerated) picture, in the target's coordinates.
@@ -70,7 +72,7 @@ private:
     QFont valueFont() const;
 
     calc::BendGeometry m_job, m_shown;
-    int m_exaggeration = 1;
+    double m_exaggeration = 1;
     QString m_footnote;
 
     QRect m_target;

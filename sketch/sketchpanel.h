@@ -49,7 +49,7 @@ public:
     // The line that says what is missing or wrong, empty when nothing is.
     QString statusLine() const { return m_drawing.statusLine(); }
     // The heights of the bend are drawn this many times exaggerated.
-    int exaggeration() const { return m_drawing.exaggeration(); }
+    double exaggeration() const { return m_drawing.exaggeration(); }
     // A place of the drawn (exaggerated) picture in pixels of the panel.
     QPointF toPanel(calc::Point p) const { return m_drawing.toTarget(p); }
     // The drawn geometry (the job's, or the exaggerated one).

@@ -18,7 +18,7 @@ inline const QString kMissingSeparator = QStringLiteral(", ");
 inline const QString kUnreachable
     = QStringLiteral("Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar");
 inline const QString kBridgeTooWide = QStringLiteral("Die Messbrücke ist breiter als der Innendurchmesser");
-// A shallow bend drawn with its heights exaggerated n times.
+// A shallow bend drawn with its heights exaggerated n times (n as "4,2" or "42").
 inline const QString kExaggerated = QStringLiteral("Höhen überhöht ×%1");
 // The labels of the dimensions and of the gauge.
 inline const QString kShaftDistance = QStringLiteral("a = %1");

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <limits>
 
 using namespace calc;
 
@@ -366,24 +367,66 @@ private slots:
     void shallowBendIsExaggerated_data()
     {
         QTest::addColumn<QString>("radius");
-        QTest::addColumn<int>("factor");
-        QTest::newRow("deep enough 500") << "500" << 1;
-        QTest::newRow("deep enough 1000") << "1000" << 1;
-        QTest::newRow("2000") << "2000" << 2;
-        QTest::newRow("100000") << "100000" << 100;
+        QTest::addColumn<bool>("exaggerated");
+        QTest::newRow("deep enough 500") << "500" << false;
+        QTest::newRow("deep enough 1000") << "1000" << false;
+        QTest::newRow("2000") << "2000" << true;
+        QTest::newRow("100000") << "100000" << true;
     }
     void shallowBendIsExaggerated()
     {
         QFETCH(QString, radius);
-        QFETCH(int, factor);
+        QFETCH(bool, exaggerated);
         const BendGeometry g = ComputeBendGeometry(job("40", "300", "50", radius), de);
-        QCOMPARE(VerticalExaggeration(g), factor);
-        const BendGeometry shown = BendGeometryForRadius(g, RadiusForLowering(g, factor * g.lowering));
+        const double factor = VerticalExaggeration(g);
+        QCOMPARE(factor > 1, exaggerated);
+        QVERIFY(std::abs(DrawnLowering(g) - factor * g.lowering) <= 1e-9 * DrawnLowering(g));
+        const BendGeometry shown = BendGeometryForRadius(g, RadiusForLowering(g, DrawnLowering(g)));
         QVERIFY(std::abs(shown.lowering - factor * g.lowering) <= 1e-6 * factor);
         QVERIFY(shown.hasTube());
         // The texts stay those of the job.
         QCOMPARE(shown.sText, g.sText);
         QCOMPARE(shown.reading, g.reading);
+    }
+
+    // A flatter bend never looks more bent than a tighter one: over radii
+    // from deep to very shallow the drawn lowering falls with every step,
+    // and it stays visible (a fifth of the visible lowering, a two-hundredth
+    // of the machine's width) up to a radius of a kilometre.
+    void flatterBendsAreDrawnFlatter_data()
+    {
+        QTest::addColumn<QString>("machine");
+        QTest::addColumn<QString>("roll");
+        QTest::newRow("400, roll 80") << "400"
+                                      << "80";
+        QTest::newRow("300, roll 50") << "300"
+                                      << "50";
+        QTest::newRow("2000, roll 200") << "2000"
+                                        << "200";
+    }
+    void flatterBendsAreDrawnFlatter()
+    {
+        QFETCH(QString, machine);
+        QFETCH(QString, roll);
+        double previous = std::numeric_limits<double>::infinity();
+        QString previousRadius;
+        for (double radius = 400; radius <= 1e6; radius *= 1.05) {
+            const QString text = QString::number(std::round(radius));
+            const BendGeometry g = ComputeBendGeometry(job("40", machine, roll, text), de);
+            if (!g.hasBend())
+                continue;
+            const double drawn = DrawnLowering(g);
+            QVERIFY2(drawn < previous,
+                     qPrintable(QString("radius %1 drawn %2 deep, %3 drawn %4 deep")
+                                    .arg(text)
+                                    .arg(drawn)
+                                    .arg(previousRadius)
+                                    .arg(previous)));
+            QVERIFY(drawn >= g.lowering);
+            QVERIFY2(drawn >= (g.a + 2 * g.r) / 200, qPrintable(text));
+            previous = drawn;
+            previousRadius = text;
+        }
     }
 };
 

@@ -306,13 +306,28 @@ private slots:
         QCOMPARE(rgb(image.pixel(ring)), rgb(look::lightRed.rgb()));
     }
 
+    // The example of a flat bend on the drawing's machine (300, roll 50):
+    // 2000 and 100000 are drawn exaggerated and say so, 100000 flatter and
+    // more exaggerated than 2000.
     void exaggeratesAShallowBend()
     {
+        QVERIFY(knownJob("2000"));
+        const double factor2000 = panel()->exaggeration();
+        const double drawn2000 = panel()->shown().lowering;
+        QVERIFY(factor2000 > 1.05);
+        QCOMPARE(panel()->drawing().exaggerationLine(),
+                 QString("Höhen überhöht ×%1").arg(QLocale().toString(factor2000, 'f', 1)));
+
         QVERIFY(knownJob("100000"));
-        QCOMPARE(panel()->exaggeration(), 100);
         QCOMPARE(panel()->job().R, 100000.0);
-        QVERIFY(std::abs(panel()->shown().lowering - 100 * panel()->job().lowering) < 1e-6 * 100);
-        QCOMPARE(texts::kExaggerated.arg(panel()->exaggeration()), QString("Höhen überhöht ×100"));
+        QVERIFY(panel()->exaggeration() > factor2000);
+        QVERIFY(panel()->shown().lowering < drawn2000);
+        QVERIFY(std::abs(panel()->shown().lowering - panel()->exaggeration() * panel()->job().lowering) < 1e-6 * 100);
+        QCOMPARE(panel()->drawing().exaggerationLine(),
+                 QString("Höhen überhöht ×%1").arg(std::round(panel()->exaggeration())));
+
+        QVERIFY(knownJob("500"));
+        QCOMPARE(panel()->drawing().exaggerationLine(), QString());
     }
 
     void footnoteShowsUnderTheDrawing()
