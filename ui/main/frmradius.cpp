@@ -93,6 +93,10 @@ void FrmRadius::ok()
     if (refusal) {
         main.txts->clear();
         main.txtdz->clear();
+        // Nor is a reading predicted for a bend that cannot be made: the
+        // write of the infeed above worked one for the refused radius, or
+        // left the last radius's standing.
+        main.txtmw->clear();
     } else {
         const calc::Infeed infeed = calc::ComputeInfeed(text(main.txtrolle), text(ui.radius), text(main.txtmas), seps);
         main.txts->setText(qtext(infeed.stepwise));

@@ -245,8 +245,11 @@ private slots:
         QFETCH(QString, radius);
         QFETCH(QString, message);
         f.fillMasterData("30", machine, roll);
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", "0");
         QVERIFY(f.runInfeed("500"));
         QVERIFY(!f.main("txtdz")->text().isEmpty());
+        QVERIFY(!f.main("txtmw")->text().isEmpty());
         QVERIFY(f.click(Window::Eingang, "zustellung"));
         QLineEdit *field = f.field(Window::frmradius, "radius");
         field->selectAll();
@@ -261,6 +264,9 @@ private slots:
         QCOMPARE(f.main("txtdz")->text(), QString());
         QVERIFY(f.mainLabel("lbdz")->isVisible());
         QVERIFY(f.mainLabel("lbs")->isVisible());
+        // No reading is predicted for a bend that is not made, nor is the
+        // earlier radius's left standing.
+        QCOMPARE(f.main("txtmw")->text(), QString());
         QCOMPARE(f.notice(), message);
     }
 
