@@ -302,6 +302,8 @@ void FrmWendel::transferHelixResult()
     main.rl->show();
     main.rl->setText(field(&HelixSheet::RL)->text());
     main.lbrl->show();
+    // The twist and the tube length belong to this helix's bending radius.
+    m_eingang.resultsComputed({main.KWG, main.kwl, main.rl}, {main.txtradius, main.txtmat});
 
     // The infeed dialog with the outer bending radius filled in and locked:
     // the operator only confirms it there.

@@ -134,18 +134,28 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
 void FrmDruck::fill()
 {
     const Eingang::Ui &job = m_eingang.ui;
+    // A result computed before its inputs changed is printed marked, never
+    // as if it belonged to the job on the sheet.
+    const auto copied = [this](const TextBox *field) {
+        const QString value = field->text();
+        return m_eingang.isOutdated(field) ? value + QStringLiteral(" (veraltet)") : value;
+    };
     ui.material->setText(job.txtmat->text());
     ui.maschine->setText(job.txtmas->text());
     ui.radius->setText(job.txtradius->text());
-    ui.zustellung->setText(job.txtdz->text());
-    ui.swzust->setText(job.txts->text());
+    ui.zustellung->setText(copied(job.txtdz));
+    ui.swzust->setText(copied(job.txts));
     ui.messwkz->setText(job.txtbruecke->text());
-    ui.messwert->setText(job.txtmw->text());
+    ui.messwert->setText(copied(job.txtmw));
     ui.werkzeug->setText(job.txtrolle->text());
-    ui.verdrehung->setText(job.KWG->text());
-    ui.verdrlaenge->setText(job.kwl->text());
+    ui.verdrehung->setText(copied(job.KWG));
+    ui.verdrlaenge->setText(copied(job.kwl));
     ui.abzug->setText(job.txtabzug->text());
-    ui.spiralrd->setText(m_helixRadius ? m_helixRadius() : QString());
+    // The helix radius belongs to the helix whose twist the main window
+    // shows: once the bending radius has changed since that helix was
+    // computed, it is another job's, and left out.
+    const bool helixOfAnotherJob = m_eingang.isOutdated(job.KWG);
+    ui.spiralrd->setText(m_helixRadius && !helixOfAnotherJob ? m_helixRadius() : QString());
 }
 
 void FrmDruck::abbrechen()

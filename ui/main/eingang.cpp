@@ -40,6 +40,10 @@ Eingang::Eingang(Forms &forms)
     connect(ui.radius, &QPushButton::clicked, this, &Eingang::radiusClick);
     connect(ui.messwert, &QPushButton::clicked, this, &Eingang::messwertClick);
     connect(ui.txtmw, &QLineEdit::textChanged, this, [this] { m_takenReading.reset(); });
+    // A result the operator types over is his value, no computed one.
+    for (TextBox *typed : {ui.txtdz, ui.txts, ui.txtar, ui.txtmw})
+        connect(typed, &QLineEdit::textEdited, this, [this, typed] { m_outdated.forget(typed); });
+    connect(&m_outdated, &OutdatedResults::changed, this, &Eingang::showOutdated);
 }
 
 void Eingang::buildButtons()
@@ -192,6 +196,14 @@ void Eingang::buildResultsPanel()
     ui.rl->setBorderless();
     ui.rl->setLocked(true);
     ui.rl->hide();
+
+    // Below the results panel, in the room the laid-out window leaves there.
+    ui.lbveraltet
+        = hidden(addLabel(this, "lbveraltet", QString(), twipsRect(3360, 6435, 4455, 780), LabelLines::Wrapped));
+    ui.lbveraltet->setFont(look::boldFont(ui.lbveraltet, ui.lbveraltet->font().pointSizeF()));
+    QPalette red = ui.lbveraltet->palette();
+    red.setColor(QPalette::WindowText, look::lightRed);
+    ui.lbveraltet->setPalette(red);
 }
 
 bool Eingang::guard(const TextBox *field, const QString &message)
@@ -216,9 +228,16 @@ void Eingang::notice(const QString &message)
 
 void Eingang::txtdzChanged()
 {
-    writeReading(calc::MeasuredValueForRadius(text(ui.txtradius), text(ui.txtmat), text(ui.txtbruecke),
-                                              text(ui.txtabzug), separators()));
+    const std::optional<std::string> reading = calc::MeasuredValueForRadius(
+        text(ui.txtradius), text(ui.txtmat), text(ui.txtbruecke), text(ui.txtabzug), separators());
+    writeReading(reading);
+    // The reading is the infeed's prediction: it belongs to that infeed's
+    // machine and roll as much as to the radius, the tube and the bridge.
+    if (reading)
+        resultsComputed({ui.txtmw}, {ui.txtradius, ui.txtmat, ui.txtbruecke, ui.txtabzug, ui.txtmas, ui.txtrolle});
     ui.txtar->setText(ui.txtradius->text());
+    // The desired radius again, no radius reached.
+    m_outdated.forget(ui.txtar);
     ui.LBMW->show();
     ui.txtmw->show();
     ui.LBAR->show();
@@ -259,7 +278,68 @@ void Eingang::neu()
     ui.rl->clear();
     ui.lbzuko->hide();
     ui.txtzuko->clear();
+    m_outdated.forgetAll();
     m_forms.unload(Window::FRMWENDEL);
+}
+
+void Eingang::resultsComputed(const QList<TextBox *> &results, const QList<TextBox *> &inputs)
+{
+    m_outdated.computed(results, inputs);
+}
+
+QString Eingang::inputName(const TextBox *input) const
+{
+    const std::pair<const TextBox *, const char *> names[] = {
+        {ui.txtmat, "Material"},          {ui.txtmas, "Abstand Wellen"},
+        {ui.txtrolle, "Radius Walzen"},   {ui.txtbruecke, "Breite Messbrücke"},
+        {ui.txtabzug, "Abzug Brücke"},    {ui.txtradius, "Biegeradius"},
+        {ui.txtdz, "Direkte Zustellung"}, {ui.txtar, "aktueller Radius"},
+        {ui.txtmw, "Messwert"},
+    };
+    for (const auto &[field, name] : names)
+        if (field == input)
+            return QString::fromUtf8(name);
+    return input->objectName();
+}
+
+QStringList Eingang::changedInputNames(const TextBox *field) const
+{
+    QStringList names;
+    for (const TextBox *input : m_outdated.changedInputs(field))
+        names << inputName(input);
+    return names;
+}
+
+QString Eingang::outdatedNote(const TextBox *field) const
+{
+    const QStringList names = changedInputNames(field);
+    return names.isEmpty() ? QString() : QStringLiteral("veraltet: %1 geändert").arg(names.join(QStringLiteral(", ")));
+}
+
+void Eingang::showOutdated()
+{
+    QStringList changed;
+    for (TextBox *result : {ui.txts, ui.txtdz, ui.txtmw, ui.txtar, ui.txtzuko, ui.KWG, ui.kwl, ui.rl}) {
+        const bool outdated = m_outdated.isOutdated(result);
+        QFont font = result->font();
+        if (font.strikeOut() != outdated) {
+            font.setStrikeOut(outdated);
+            result->setFont(font);
+        }
+        const QStringList names = changedInputNames(result);
+        result->setToolTip(
+            outdated ? QStringLiteral("Veraltet: %1 seit der Berechnung geändert").arg(names.join(QStringLiteral(", ")))
+                     : QString());
+        for (const QString &name : names)
+            if (!changed.contains(name))
+                changed << name;
+    }
+    ui.lbveraltet->setVisible(!changed.isEmpty());
+    ui.lbveraltet->setText(changed.isEmpty()
+                               ? QString()
+                               : QStringLiteral("Durchgestrichene Ergebnisse sind veraltet (%1 geändert): "
+                                                "bitte neu berechnen.")
+                                     .arg(changed.join(QStringLiteral(", "))));
 }
 
 void Eingang::ende()

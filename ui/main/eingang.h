@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/kit/windownames.h"
+#include "ui/main/outdatedresults.h"
 
 #include <QString>
 #include <QWidget>
@@ -40,6 +41,8 @@ public:
         TextBox *txtmat, *txtmas, *txtrolle, *txtbruecke, *txtabzug;
         QLabel *lbradius, *lbdz, *lbs, *LBAR, *LBMW, *lbzuko, *lbkwg, *lbkwl, *lbrl;
         TextBox *txtradius, *txtdz, *txts, *txtar, *txtmw, *txtzuko, *KWG, *kwl, *rl;
+        // Under the results: which of them are outdated, and why.
+        QLabel *lbveraltet;
     } ui;
 
     // The three guards of both "berechnen" buttons, in their order; false
@@ -55,6 +58,15 @@ public:
     void radiusClick();
     // "Messwert ausgeben": the reading the bridge gives for the radius typed.
     void messwertClick();
+
+    // The results were just computed from these inputs; they are shown as
+    // outdated once one of the inputs changes, until computed again.
+    void resultsComputed(const QList<TextBox *> &results, const QList<TextBox *> &inputs);
+    // Whether the field holds a result computed from inputs that have changed since.
+    bool isOutdated(const TextBox *field) const { return m_outdated.isOutdated(field); }
+    // "Veraltet" and the inputs that changed, for a sheet or a tooltip;
+    // empty for a current value.
+    QString outdatedNote(const TextBox *field) const;
 
     // "NEU": empties the job.
     void neu();
@@ -78,8 +90,13 @@ private:
     // A step that writes a reading into the measured-value field: with a
     // result, a new reading, whose deduction is still to be subtracted.
     void writeReading(const std::optional<std::string> &reading);
+    // Strikes outdated results through and says under them why.
+    void showOutdated();
+    QString inputName(const TextBox *input) const;
+    QStringList changedInputNames(const TextBox *field) const;
 
     Forms &m_forms;
+    OutdatedResults m_outdated;
 
     // The reading the last evaluation took and the net reading it wrote back,
     // so that the deduction is subtracted once per reading; forgotten as soon

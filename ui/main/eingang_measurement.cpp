@@ -55,6 +55,12 @@ void Eingang::radiusClick()
         p.setColor(QPalette::Text, look::red);
         ui.txtzuko->setPalette(p);
     }
+    // The radius reached and the correction belong to this reading, on this
+    // machine and roll, for this infeed and this job's radius; the net
+    // reading is the operator's, no computed value.
+    resultsComputed({ui.txtar, ui.txtzuko},
+                    {ui.txtmw, ui.txtbruecke, ui.txtmat, ui.txtrolle, ui.txtmas, ui.txtdz, ui.txtradius});
+    m_outdated.forget(ui.txtmw);
     if (correction)
         emit correctionWritten(reading);
     else
@@ -67,8 +73,11 @@ void Eingang::messwertClick()
         notice(messages::kNoMeasuringTool);
         return;
     }
-    writeReading(calc::MeasuredValueForRadius(text(ui.txtar), text(ui.txtmat), text(ui.txtbruecke), text(ui.txtabzug),
-                                              separators()));
+    const std::optional<std::string> reading = calc::MeasuredValueForRadius(
+        text(ui.txtar), text(ui.txtmat), text(ui.txtbruecke), text(ui.txtabzug), separators());
+    writeReading(reading);
+    if (reading)
+        resultsComputed({ui.txtmw}, {ui.txtar, ui.txtmat, ui.txtbruecke, ui.txtabzug});
     ui.LBMW->show();
     ui.txtmw->show();
 }
