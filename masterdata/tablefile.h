@@ -48,7 +48,11 @@ public:
 
 private:
     bool create();
+    // Removes what a creation killed halfway left behind: files of the
+    // temporary file's name that hold nothing but (a part of) the empty
+    // table. Any other file stays where it is.
     void removeLeftovers() const;
+    bool holdsOnlyTheEmptyTable(const QString &path) const;
     bool openConnection(bool readOnly);
     bool readStructure();
     bool checkIntegrity();

@@ -436,6 +436,49 @@ private slots:
         QCOMPARE(snapshot(f.workingDirectory()), before);
     }
 
+    // The journal is made in a file of its own first, in several statements;
+    // a creation killed halfway leaves that file with some of them done. It
+    // goes before the first entry makes the journal, and only then: a file
+    // of its name with anything else in it, and the operator's copies, stay.
+    void leftoversOfAnInterruptedCreation_data()
+    {
+        const QStringList schema = journal::JournalFile::layout().schema;
+        const QString ours = ".auftragsbuch.sqlite.kalmero-neu.a1B2c3";
+        const QString entry = "INSERT INTO auftragsbuch (zeit, art) VALUES ('2026-12-01T08:00:00+01:00', 'Messung')";
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("removed");
+        // clang-format off
+        QTest::newRow("the first three statements done") << ours << schema.mid(0, 3) << true;
+        QTest::newRow("all statements done") << ours << schema << true;
+        QTest::newRow("leftover's name, an entry in it") << ours << schema + QStringList{entry} << false;
+        QTest::newRow("leftover's name, a trigger of another text") << ours << schema.mid(0, schema.size() - 1) + QStringList{"CREATE TRIGGER ungueltig_vollstaendig BEFORE DELETE ON ungueltig BEGIN SELECT 1; END"} << false;
+        QTest::newRow("leftover's name, a table more") << ours << schema + QStringList{"CREATE TABLE notizen (text TEXT)"} << false;
+        QTest::newRow("copy .backup, all statements done") << "auftragsbuch.sqlite.backup" << schema << false;
+        // clang-format on
+    }
+    void leftoversOfAnInterruptedCreation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, statements);
+        QFETCH(bool, removed);
+        QVERIFY(tablefiles::run(name, statements));
+        QVERIFY(tablefiles::makeOld(name, 60));
+        const QByteArray before = tablefiles::digest(name);
+        {
+            journal::JournalFile file;
+            QVERIFY(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "neu", {}), {",", "."}));
+        }
+        QStringList left{kFile};
+        if (!removed)
+            left << name;
+        left.sort();
+        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
+        if (!removed)
+            QCOMPARE(tablefiles::digest(name), before);
+        QCOMPARE(readEntries().size(), 1);
+    }
+
     // Once the journal can be written again, the line says from when to when
     // entries were lost, and the next entry is written.
     void faultEnds()

@@ -705,23 +705,79 @@ private slots:
                      + "…“ ist keine Zahl).");
     }
 
-    // A kill while a missing file was created leaves its temporary file and
-    // journal; they go before the file is created anew. A file a second
-    // copy is creating at this moment is young and stays.
-    void leftoversOfAnInterruptedCreation()
+    // A kill while a missing file was created leaves its temporary file (and
+    // a journal); it goes before the file is created anew, and only when it
+    // holds nothing but what the creation makes. A file a second copy is
+    // creating at this moment is young and stays. The operator's own copies
+    // beside the file stay whatever their name and age.
+    void onlyLeftoversOfAnInterruptedCreationGo_data()
     {
-        QVERIFY(writeFile("maschine.mdb.a1B2c3", QByteArray("SQLite format 3\0", 16), 60));
-        QVERIFY(writeFile("maschine.mdb.a1B2c3-journal", QByteArray(512, 'j'), 60));
-        QVERIFY(writeFile("maschine.mdb.Zz9Yy8", {}));
-        QVERIFY(writeFile("maschine.mdb.bak", "kept", 60));
-        QVERIFY(writeFile("maschine.mdb.a1B2c3d4", "kept", 60));
+        const QString ours = ".maschine.mdb.kalmero-neu.";
+        const QStringList table{"CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT"};
+        const QStringList row{table.first(), "INSERT INTO \"maschine\" VALUES (300)"};
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("removed");
+        // clang-format off
+        QTest::newRow("copy .backup, a table with records") << "maschine.mdb.backup" << row << QByteArray() << 3600 << false;
+        QTest::newRow("copy .kopie1, the empty table") << "maschine.mdb.kopie1" << table << QByteArray() << 3600 << false;
+        QTest::newRow("copy .sicher, text") << "maschine.mdb.sicher" << QStringList() << QByteArray("300\n") << 3600 << false;
+        QTest::newRow("copy .a1B2c3, the empty table") << "maschine.mdb.a1B2c3" << table << QByteArray() << 3600 << false;
+        QTest::newRow("copy .a1B2c3-journal") << "maschine.mdb.a1B2c3-journal" << QStringList() << QByteArray(512, 'j') << 3600 << false;
+        QTest::newRow("hidden copy .backup, the empty table") << ".maschine.mdb.backup" << table << QByteArray() << 3600 << false;
+        QTest::newRow("leftover, the empty table") << ours + "a1B2c3" << table << QByteArray() << 60 << true;
+        QTest::newRow("leftover, nothing written yet") << ours + "Zz9Yy8" << QStringList() << QByteArray() << 60 << true;
+        QTest::newRow("leftover's name, a table with records") << ours + "a1B2c3" << row << QByteArray() << 60 << false;
+        QTest::newRow("leftover's name, another table") << ours + "a1B2c3" << QStringList{"CREATE TABLE kunden (name TEXT)"} << QByteArray() << 60 << false;
+        QTest::newRow("leftover's name, text") << ours + "a1B2c3" << QStringList() << QByteArray("SQLite format 3") << 60 << false;
+        QTest::newRow("leftover's name, a longer end") << ours + "a1B2c3d" << table << QByteArray() << 60 << false;
+        QTest::newRow("leftover of the roll table") << ".walzen.mdb.kalmero-neu.a1B2c3" << QStringList{"CREATE TABLE \"walzen\" (\"Radius\" REAL) STRICT"} << QByteArray() << 60 << false;
+        QTest::newRow("a second copy creating it now") << ours + "a1B2c3" << table << QByteArray() << 0 << false;
+        // clang-format on
+    }
+    void onlyLeftoversOfAnInterruptedCreationGo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, statements);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, age);
+        QFETCH(bool, removed);
+        if (statements.isEmpty())
+            QVERIFY(writeFile(name, bytes));
+        else
+            QVERIFY(run(name, statements));
+        // A journal SQLite left beside it goes and stays with it.
+        QVERIFY(writeFile(name + "-journal", QByteArray(512, 'j'), age));
+        const QByteArray before = digest(name);
+        QVERIFY(makeOld(name, age));
         {
             RecordSet rs(kalmero::machineTable());
             QVERIFY(rs.isOpen());
             QCOMPARE(rs.problem(), QString());
         }
-        QCOMPARE(entries(),
-                 (QStringList{"maschine.mdb", "maschine.mdb.Zz9Yy8", "maschine.mdb.a1B2c3d4", "maschine.mdb.bak"}));
+        const QStringList left
+            = removed ? QStringList{"maschine.mdb"} : QStringList{"maschine.mdb", name, name + "-journal"};
+        QStringList sorted = left;
+        sorted.sort();
+        QCOMPARE(entries(), sorted);
+        if (!removed)
+            QCOMPARE(digest(name), before);
+    }
+
+    // Neither a link of the leftover's name nor the file it leads to goes.
+    void aLinkNamedLikeALeftoverStays()
+    {
+        QVERIFY(run("leer.mdb", {"CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT"}));
+        QVERIFY(QFile::link("leer.mdb", ".maschine.mdb.kalmero-neu.a1B2c3"));
+        QVERIFY(makeOld(".maschine.mdb.kalmero-neu.a1B2c3", 60));
+        QVERIFY(makeOld("leer.mdb", 60));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(rs.isOpen());
+        }
+        QCOMPARE(entries(), (QStringList{".maschine.mdb.kalmero-neu.a1B2c3", "leer.mdb", "maschine.mdb"}));
     }
 
     void readOnlyFileIsShownButNotChanged()
