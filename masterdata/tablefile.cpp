@@ -262,7 +262,19 @@ TableFile::TableFile(TableLayout layout, Access access)
     // A reader of a file it could write opens it as a writer would, though it
     // never writes: SQLite then removes the log of a write-ahead-log file when
     // the last reader leaves, where a read-only reader would leave it behind.
-    if (!openConnection(!writable) || !readStructure())
+    // A reader of a file in write-ahead-log mode would make the log beside
+    // it, with the file's permissions, and leave it behind: a write-protected
+    // file would then stay unwritable for good once it is allowed again. No
+    // log there means no program has the file open, so it is read as it
+    // stands.
+    const bool logged
+        = uchar(header.at(kWriteVersion)) == kNewestVersion || uchar(header.at(kReadVersion)) == kNewestVersion;
+    const auto noLog = [](const QString &file) {
+        const QFileInfo log(file + QStringLiteral("-wal"));
+        return !log.exists() && !log.isSymLink();
+    };
+    const bool asItStands = !writable && logged && noLog(name) && noLog(target.filePath());
+    if (!openConnection(!writable, asItStands) || !readStructure())
         return;
     if (access == Access::Read) {
         m_readOnly = true;
@@ -532,7 +544,7 @@ bool TableFile::create()
     return true;
 }
 
-bool TableFile::openConnection(bool readOnly)
+bool TableFile::openConnection(bool readOnly, bool asItStands)
 {
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
         ? database()
@@ -546,7 +558,8 @@ bool TableFile::openConnection(bool readOnly)
     // created afresh.
     const QString path = QString::fromLatin1(QUrl::toPercentEncoding(m_layout.fileName, "/"));
     db.setDatabaseName(QStringLiteral("file:") + path
-                       + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+                       + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"))
+                       + (asItStands ? QStringLiteral("&immutable=1") : QString()));
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kBusyTimeoutMs);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");

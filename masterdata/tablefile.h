@@ -53,7 +53,9 @@ private:
     // table. Any other file stays where it is.
     void removeLeftovers() const;
     bool holdsOnlyTheEmptyTable(const QString &path) const;
-    bool openConnection(bool readOnly);
+    // asItStands reads the file without locks and without looking for a
+    // journal or a log beside it.
+    bool openConnection(bool readOnly, bool asItStands = false);
     bool readStructure();
     bool checkIntegrity();
     void fail(const QString &problem);

@@ -337,8 +337,8 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(bool, needsNonRoot);
         QFETCH(Backend, backend);
-        if (needsNonRoot && ::geteuid() == 0)
-            QSKIP("Write protection does not hold for root.");
+        if (needsNonRoot)
+            KALMERO_ROW_AS_ORDINARY_USER();
         if (backend == Backend::Server)
             qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=kalmero");
 

@@ -782,8 +782,7 @@ private slots:
 
     void readOnlyFileIsShownButNotChanged()
     {
-        if (geteuid() == 0)
-            QSKIP("file permissions do not bind the superuser");
+        KALMERO_ROW_AS_ORDINARY_USER();
         writeMachines({300.0});
         QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner));
         const QByteArray before = digest("maschine.mdb");
@@ -803,8 +802,7 @@ private slots:
 
     void unreadableFileAndReadOnlyFolder()
     {
-        if (geteuid() == 0)
-            QSKIP("file permissions do not bind the superuser");
+        KALMERO_ROW_AS_ORDINARY_USER();
         writeMachines({300.0});
         QVERIFY(QFile::setPermissions("maschine.mdb", {}));
         {
@@ -1094,8 +1092,7 @@ private slots:
     // What the operating system says is told in German.
     void refusalsOfTheSystemInGerman()
     {
-        if (geteuid() == 0)
-            QSKIP("file permissions do not bind the superuser");
+        KALMERO_ROW_AS_ORDINARY_USER();
         writeMachines({300.0});
         QVERIFY(QFile::setPermissions("maschine.mdb", {}));
         {
@@ -1118,8 +1115,7 @@ private slots:
     // A crashed save in a file without write permission.
     void crashedSaveInAReadOnlyFile()
     {
-        if (geteuid() == 0)
-            QSKIP("file permissions do not bind the superuser");
+        KALMERO_ROW_AS_ORDINARY_USER();
         QVERIFY(writeManyMachines(3000));
         QVERIFY(crashDuringSave());
         QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner));
