@@ -1,5 +1,7 @@
 #include "masterdata/tablefile.h"
 
+#include "masterdata/otherusers.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -195,6 +197,13 @@ TableFile::TableFile(TableLayout layout, Access access)
     if (info.isSymLink() && !info.exists()) {
         // Creating the file would write wherever the link points.
         fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (die Verknüpfung führt zu keiner Datei)")));
+        return;
+    }
+    // A journal another user put beside the file would be rolled back into
+    // it, and a file put into an open folder taken for the operator's own.
+    if (const QString why = otherusers::refusal(name); !why.isEmpty()) {
+        fail(info.exists() ? unchanged(name + QStringLiteral(" wird nicht geöffnet (") + why + QLatin1Char(')'))
+                           : name + QStringLiteral(" wird nicht angelegt (") + why + QStringLiteral(")."));
         return;
     }
     if (!info.exists() && access == Access::Read) {

@@ -17,6 +17,8 @@
 
 #include <atomic>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace journaltest;
@@ -330,6 +332,11 @@ private slots:
                                                             << "schreibgeschützt" << true;
         newRow(Backend::Files, "a write-protected folder") << "read-only folder"
                                                            << "kann nicht angelegt werden" << true;
+        // Taken up, another user's log would change what the journal holds.
+        newRow(Backend::Files, "a log of another user beside the journal")
+            << "foreign log"
+            << "wird nicht geöffnet (die Datei „auftragsbuch.sqlite-wal“ daneben gehört einem anderen Benutzer)"
+            << false;
     }
     void faults()
     {
@@ -339,6 +346,8 @@ private slots:
         QFETCH(Backend, backend);
         if (needsNonRoot)
             KALMERO_ROW_AS_ORDINARY_USER();
+        if (fault == "foreign log" && ::geteuid() != 0)
+            QSKIP("Only the administrator can give a file to another user; CI runs the tests as root.");
         if (backend == Backend::Server)
             qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=kalmero");
 
@@ -387,6 +396,13 @@ private slots:
         } else if (fault == "read-only file") {
             QVERIFY(makeJournal());
             QVERIFY(QFile::setPermissions(kFile, QFile::ReadOwner | QFile::ReadGroup));
+        } else if (fault == "foreign log") {
+            QVERIFY(makeJournal());
+            const QString log = kFile + "-wal";
+            QVERIFY(tablefiles::writeFile(log, QByteArray(4096, 'w')));
+            const passwd *nobody = ::getpwnam("nobody");
+            QVERIFY(nobody);
+            QCOMPARE(::chown(QFile::encodeName(log).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         } else if (fault == "read-only folder") {
             QVERIFY(QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::ExeOwner));
         }
@@ -434,6 +450,35 @@ private slots:
         QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(snapshot(f.workingDirectory()), before);
+    }
+
+    // The journal and an export get what the user's umask leaves of read
+    // and write for everybody, as any file the user makes.
+    void filesFollowTheUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 077: the owner alone") << 077 << 0600;
+        QTest::newRow("umask 022: everybody reads") << 022 << 0644;
+    }
+    void filesFollowTheUmask()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, mode);
+        KALMERO_ROW_IN_CHILD((testsupport::ChildRow{false, umask}));
+        QVERIFY(prepareJob());
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        QCOMPARE(theJournal().fault(), QString());
+        auto *window
+            = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
+        QVERIFY(window);
+        QVERIFY(window->exportTo("export.csv"));
+        for (const char *file : {"auftragsbuch.sqlite", "export.csv"}) {
+            struct stat status = {};
+            QCOMPARE(::stat(file, &status), 0);
+            QCOMPARE(int(status.st_mode & 07777), mode);
+        }
     }
 
     // The journal is made in a file of its own first, in several statements;

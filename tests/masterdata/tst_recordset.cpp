@@ -13,6 +13,7 @@
 #include <csignal>
 #include <memory>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -1110,6 +1111,89 @@ private slots:
             QCOMPARE(rs.problem(), QString("walzen.mdb kann nicht angelegt werden (keine Berechtigung)."));
         }
         QVERIFY(QFile::setPermissions(".", folder));
+    }
+
+    // A new table file gets what the user's umask leaves of read and write
+    // for everybody, as any file the user makes.
+    void newFileFollowsTheUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 077: the owner alone") << 077 << 0600;
+        QTest::newRow("umask 022: everybody reads") << 022 << 0644;
+        QTest::newRow("umask 002: the group writes") << 002 << 0664;
+    }
+    void newFileFollowsTheUmask()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, mode);
+        KALMERO_ROW_IN_CHILD((testsupport::ChildRow{false, umask}));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(rs.isOpen());
+            QVERIFY(rs.addNew() && type(rs, 0, "Abstand", "300") && rs.update());
+        }
+        struct stat status = {};
+        QCOMPARE(::stat("maschine.mdb", &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), mode);
+    }
+
+    // Files of another user that SQLite would take up: a journal or log
+    // beside the table (a planted hot journal would be rolled back into the
+    // operator's file), or a table put into a folder others may write. The
+    // table is not opened and stays as it is; the line says why.
+    void filesOfAnotherUserAreNotTakenUp_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("problem");
+        const QString unchanged = "; die Datei bleibt unverändert.";
+        // clang-format off
+        QTest::newRow("a hot journal of another user") << "maschine.mdb-journal" << 0700 << "maschine.mdb wird nicht geöffnet (die Datei „maschine.mdb-journal“ daneben gehört einem anderen Benutzer)" + unchanged;
+        QTest::newRow("a log of another user") << "maschine.mdb-wal" << 0700 << "maschine.mdb wird nicht geöffnet (die Datei „maschine.mdb-wal“ daneben gehört einem anderen Benutzer)" + unchanged;
+        QTest::newRow("a journal of another user beside a missing file") << "walzen.mdb-journal" << 0700 << "walzen.mdb wird nicht angelegt (die Datei „walzen.mdb-journal“ daneben gehört einem anderen Benutzer).";
+        QTest::newRow("another user's table in a folder all may write") << "maschine.mdb" << 01777 << "maschine.mdb wird nicht geöffnet (sie gehört einem anderen Benutzer, und andere dürfen in ihren Ordner schreiben)" + unchanged;
+        QTest::newRow("another user's table in a folder of the operator's") << "maschine.mdb" << 0700 << "";
+        // clang-format on
+    }
+    void filesOfAnotherUserAreNotTakenUp()
+    {
+        QFETCH(QString, planted);
+        QFETCH(int, folderMode);
+        QFETCH(QString, problem);
+        if (::geteuid() != 0)
+            QSKIP("Only the administrator can give a file to another user; CI runs the tests as root.");
+        const bool rolls = planted.startsWith("walzen");
+        if (rolls) {
+            QVERIFY(writeFile(planted, QByteArray(512, 'j')));
+        } else {
+            QVERIFY(writeManyMachines(3000));
+            if (planted.endsWith("-journal"))
+                QVERIFY(crashDuringSave());
+            else if (planted.endsWith("-wal"))
+                QVERIFY(writeFile(planted, QByteArray(4096, 'w')));
+        }
+        const passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QCOMPARE(::lchown(QFile::encodeName(planted).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        QCOMPARE(::chmod(".", mode_t(folderMode)), 0);
+        const QStringList names = entries();
+        QMap<QString, QByteArray> before;
+        for (const QString &name : names)
+            before.insert(name, digest(name));
+        {
+            RecordSet rs(rolls ? kalmero::rollTable() : kalmero::machineTable());
+            QCOMPARE(rs.problem(), problem);
+            QCOMPARE(rs.isOpen(), problem.isEmpty());
+            if (problem.isEmpty())
+                QCOMPARE(text(rs, 0, "Abstand"), QString("1"));
+        }
+        QCOMPARE(::chmod(".", 0700), 0);
+        if (problem.isEmpty())
+            return;
+        QCOMPARE(entries(), names);
+        for (const QString &name : names)
+            QCOMPARE(digest(name), before.value(name));
     }
 
     // A crashed save in a file without write permission.
