@@ -1,5 +1,7 @@
 #include "app/datafolder.h"
 
+#include "journal/journalfile.h"
+#include "masterdata/otherusers.h"
 #include "masterdata/tablefile.h"
 
 #include <QByteArray>
@@ -87,7 +89,9 @@ QString enterDataFolder(const QString &folder)
     if (const int error = writeError(shown))
         return QStringLiteral("In den Datenordner „%1“ lässt sich nicht schreiben (%2).")
             .arg(shown, folderReason(error, true));
-    return QString();
+    const QStringList tables{machineTable().fileName, rollTable().fileName, toolTable().fileName,
+                             journal::JournalFile::fileName()};
+    return otherusers::noticeLines(shown, tables).join(QLatin1Char('\n'));
 }
 
 } // namespace kalmero

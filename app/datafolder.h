@@ -14,8 +14,9 @@ QString chosenDataFolder(const QString &fromCommandLine);
 
 // Makes the folder the working directory, creating it when it is missing,
 // so that the table files are found in the same place however the program
-// was started. Returns the line that says why the folder cannot be used, or
-// an empty text when it can.
+// was started. Returns the line that says why the folder cannot be used,
+// or the lines that say which of its files other users may change or put
+// there; an empty text when all is well.
 QString enterDataFolder(const QString &folder);
 
 } // namespace kalmero

@@ -53,7 +53,8 @@ int main(int argc, char *argv[])
     }
     const QString problem = kalmero::enterDataFolder(kalmero::chosenDataFolder(line.data));
     if (!problem.isEmpty())
-        std::fprintf(stderr, "kalmero: %s\n", qPrintable(problem));
+        for (const QString &problemLine : problem.split(QLatin1Char('\n')))
+            std::fprintf(stderr, "kalmero: %s\n", qPrintable(problemLine));
 
     const auto program = kalmero::start();
     if (!problem.isEmpty())

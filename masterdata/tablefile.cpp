@@ -1,17 +1,23 @@
 #include "masterdata/tablefile.h"
 
+#include "masterdata/otherusers.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -193,6 +199,13 @@ TableFile::TableFile(TableLayout layout, Access access)
         fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (die Verknüpfung führt zu keiner Datei)")));
         return;
     }
+    // A journal another user put beside the file would be rolled back into
+    // it, and a file put into an open folder taken for the operator's own.
+    if (const QString why = otherusers::refusal(name); !why.isEmpty()) {
+        fail(info.exists() ? unchanged(name + QStringLiteral(" wird nicht geöffnet (") + why + QLatin1Char(')'))
+                           : name + QStringLiteral(" wird nicht angelegt (") + why + QStringLiteral(")."));
+        return;
+    }
     if (!info.exists() && access == Access::Read) {
         fail(name + QStringLiteral(" ist nicht vorhanden."));
         return;
@@ -258,7 +271,19 @@ TableFile::TableFile(TableLayout layout, Access access)
     // A reader of a file it could write opens it as a writer would, though it
     // never writes: SQLite then removes the log of a write-ahead-log file when
     // the last reader leaves, where a read-only reader would leave it behind.
-    if (!openConnection(!writable) || !readStructure())
+    // A reader of a file in write-ahead-log mode would make the log beside
+    // it, with the file's permissions, and leave it behind: a write-protected
+    // file would then stay unwritable for good once it is allowed again. No
+    // log there means no program has the file open, so it is read as it
+    // stands.
+    const bool logged
+        = uchar(header.at(kWriteVersion)) == kNewestVersion || uchar(header.at(kReadVersion)) == kNewestVersion;
+    const auto noLog = [](const QString &file) {
+        const QFileInfo log(file + QStringLiteral("-wal"));
+        return !log.exists() && !log.isSymLink();
+    };
+    const bool asItStands = !writable && logged && noLog(name) && noLog(target.filePath());
+    if (!openConnection(!writable, asItStands) || !readStructure())
         return;
     if (access == Access::Read) {
         m_readOnly = true;
@@ -299,18 +324,163 @@ void TableFile::fail(const QString &problem)
     close();
 }
 
+namespace {
+
+// The beginning of the name of the file a missing table is made in: hidden,
+// and with the program's name in it, so that no copy an operator keeps
+// beside the table (maschine.mdb.backup, maschine.mdb.kopie1) is ever taken
+// for one.
+QString newFilePrefix(const QFileInfo &file)
+{
+    return QLatin1Char('.') + file.fileName() + QStringLiteral(".kalmero-neu.");
+}
+
+constexpr int kNewFileSuffixLength = 6;
+
+// A leftover larger than this holds more than an empty table, whatever its
+// name says.
+constexpr qint64 kLeftoverMaxBytes = 1 << 20;
+
+// The files SQLite keeps beside a database while it writes to it.
+const QStringList kCompanions{QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+// The statements that make the table in a new file.
+QStringList creationStatements(const TableLayout &layout)
+{
+    if (!layout.schema.isEmpty())
+        return layout.schema;
+    QStringList columns;
+    for (const QString &field : layout.fields)
+        columns << quoted(field) + QStringLiteral(" REAL");
+    return {QStringLiteral("CREATE TABLE ") + quoted(layout.tableName) + QStringLiteral(" (")
+            + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT")};
+}
+
+// A regular file (not a link) of this user's, with its status.
+bool ownRegularFile(const QString &path, struct stat &status)
+{
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode)
+        && status.st_uid == ::geteuid();
+}
+
+// Runs the statements on a new connection to the file; false when one fails.
+bool runOn(const QString &file, const QString &connection, const QStringList &statements)
+{
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            QSqlQuery q(db);
+            ok = std::all_of(statements.begin(), statements.end(),
+                             [&q](const QString &statement) { return q.exec(statement); });
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
+}
+
+// The objects of a database as SQLite keeps them (kind, name, table and the
+// statement that made it), and whether any of its tables holds a row; an
+// empty optional when the file cannot be read as a database.
+struct Contents
+{
+    QSet<QStringList> objects;
+    bool rows = false;
+};
+
+std::optional<Contents> contentsOf(const QString &file, const QString &connection)
+{
+    std::optional<Contents> found;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        if (db.open()) {
+            Contents contents;
+            QSqlQuery q(db);
+            q.setForwardOnly(true);
+            QStringList tables;
+            bool ok = q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+            while (ok && q.next()) {
+                const QStringList object{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                         q.value(3).toString()};
+                contents.objects.insert(object);
+                if (object.first() == QLatin1String("table"))
+                    tables << object.at(1);
+            }
+            ok = ok && !q.lastError().isValid();
+            q.finish();
+            for (const QString &table : tables) {
+                ok = ok && q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + quoted(table) + QLatin1Char(')'))
+                    && q.next();
+                contents.rows = contents.rows || (ok && q.value(0).toBool());
+                q.finish();
+            }
+            if (ok)
+                found = contents;
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return found;
+}
+
+} // namespace
+
 void TableFile::removeLeftovers() const
 {
     const QFileInfo file(m_layout.fileName);
-    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(file.fileName())
-                                      + QStringLiteral("\\.[A-Za-z0-9]{6}(-journal)?$"));
+    const QString prefix = newFilePrefix(file);
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(prefix)
+                                      + QStringLiteral("[A-Za-z0-9]{%1}$").arg(kNewFileSuffixLength));
     const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAgeS);
     const QFileInfoList entries
-        = file.absoluteDir().entryInfoList({file.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
-    for (const QFileInfo &entry : entries)
-        if (!entry.isSymLink() && entry.isFile() && leftover.match(entry.fileName()).hasMatch()
-            && entry.lastModified() < old)
+        = file.absoluteDir().entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo &entry : entries) {
+        struct stat status = {};
+        if (!leftover.match(entry.fileName()).hasMatch() || !ownRegularFile(entry.filePath(), status)
+            || entry.lastModified() >= old)
+            continue;
+        if (holdsOnlyTheEmptyTable(entry.filePath())) {
+            for (const QString &companion : kCompanions)
+                if (ownRegularFile(entry.filePath() + companion, status))
+                    QFile::remove(entry.filePath() + companion);
             QFile::remove(entry.filePath());
+        }
+    }
+}
+
+bool TableFile::holdsOnlyTheEmptyTable(const QString &path) const
+{
+    // The file is read in a copy, with the journal or log SQLite may have left
+    // beside it, so that taking back an unfinished creation never writes to
+    // it; what the creation makes is made once more beside it to compare.
+    const QTemporaryDir work;
+    if (!work.isValid())
+        return false;
+    const QString copy = work.filePath(QStringLiteral("leftover"));
+    qint64 bytes = 0;
+    for (const QString &suffix : QStringList{QString()} + kCompanions) {
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(path + suffix).constData(), &status) != 0) {
+            if (suffix.isEmpty())
+                return false;
+            continue;
+        }
+        bytes += status.st_size;
+        if (!ownRegularFile(path + suffix, status) || bytes > kLeftoverMaxBytes)
+            return false;
+        if (suffix != QLatin1String("-shm") && !QFile::copy(path + suffix, copy + suffix))
+            return false;
+    }
+    const QString reference = work.filePath(QStringLiteral("reference"));
+    if (!runOn(reference, m_connection + QStringLiteral("-reference"), creationStatements(m_layout)))
+        return false;
+    const std::optional<Contents> expected = contentsOf(reference, m_connection + QStringLiteral("-reference"));
+    const std::optional<Contents> found = contentsOf(copy, m_connection + QStringLiteral("-leftover"));
+    // A creation that was cut short has made only some of the objects.
+    return expected && found && !found->rows && expected->objects.contains(found->objects);
 }
 
 bool TableFile::create()
@@ -322,32 +492,42 @@ bool TableFile::create()
     };
 
     // The table is made in a file of its own and then given the name, so no
-    // other program ever sees a half-made file under that name.
-    QTemporaryFile temp(name + QStringLiteral(".XXXXXX"));
-    if (!temp.open())
-        return notCreated(systemReason(errno));
-    const QString tempName = temp.fileName();
-    temp.close();
-
-    QStringList statements = m_layout.schema;
-    if (statements.isEmpty()) {
-        QStringList columns;
-        for (const QString &field : m_layout.fields)
-            columns << quoted(field) + QStringLiteral(" REAL");
-        statements << QStringLiteral("CREATE TABLE ") + quoted(m_layout.tableName) + QStringLiteral(" (")
-                + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT");
+    // other program ever sees a half-made file under that name. The file
+    // gets the permissions the user's umask leaves of read and write for
+    // everybody, as any file the user makes; SQLite gives its journal the
+    // same.
+    const QFileInfo file(name);
+    const QString prefix = file.dir().filePath(newFilePrefix(file));
+    static const QString kLetters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QString tempName;
+    int fd = -1;
+    for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        tempName = prefix;
+        for (int i = 0; i < kNewFileSuffixLength; ++i)
+            tempName += kLetters.at(QRandomGenerator::global()->bounded(int(kLetters.size())));
+        fd = ::open(QFile::encodeName(tempName).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
     }
+    if (fd < 0)
+        return notCreated(systemReason(errno));
+    ::close(fd);
+    const auto removeTemp = [&] {
+        for (const QString &companion : kCompanions)
+            QFile::remove(tempName + companion);
+        QFile::remove(tempName);
+    };
 
-    const QString connection = m_connection + QStringLiteral("-new");
     QString why;
     {
+        const QString connection = m_connection + QStringLiteral("-new");
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(tempName);
         if (!db.open()) {
             why = reason(db.lastError());
         } else {
             QSqlQuery q(db);
-            for (const QString &statement : statements) {
+            for (const QString &statement : creationStatements(m_layout)) {
                 if (!q.exec(statement)) {
                     why = reason(q.lastError());
                     break;
@@ -355,22 +535,25 @@ bool TableFile::create()
             }
         }
         db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connection);
     }
-    QSqlDatabase::removeDatabase(connection);
-    if (!why.isEmpty())
+    if (!why.isEmpty()) {
+        removeTemp();
         return notCreated(why);
+    }
 
-    QFile::setPermissions(tempName, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
     // The rename never replaces a file: one that another copy of the program
     // created meanwhile is opened instead.
     if (QFile::rename(tempName, name))
-        temp.setAutoRemove(false);
-    else if (!QFileInfo::exists(name))
+        return true;
+    removeTemp();
+    if (!QFileInfo::exists(name))
         return notCreated(QStringLiteral("die Datei kann nicht umbenannt werden"));
     return true;
 }
 
-bool TableFile::openConnection(bool readOnly)
+bool TableFile::openConnection(bool readOnly, bool asItStands)
 {
     QSqlDatabase db = QSqlDatabase::contains(m_connection)
         ? database()
@@ -384,7 +567,8 @@ bool TableFile::openConnection(bool readOnly)
     // created afresh.
     const QString path = QString::fromLatin1(QUrl::toPercentEncoding(m_layout.fileName, "/"));
     db.setDatabaseName(QStringLiteral("file:") + path
-                       + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw")));
+                       + (readOnly ? QStringLiteral("?mode=ro") : QStringLiteral("?mode=rw"))
+                       + (asItStands ? QStringLiteral("&immutable=1") : QString()));
     QString options = QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1;QSQLITE_OPEN_URI").arg(kBusyTimeoutMs);
     if (readOnly)
         options += QStringLiteral(";QSQLITE_OPEN_READONLY");

@@ -48,8 +48,14 @@ public:
 
 private:
     bool create();
+    // Removes what a creation killed halfway left behind: files of the
+    // temporary file's name that hold nothing but (a part of) the empty
+    // table. Any other file stays where it is.
     void removeLeftovers() const;
-    bool openConnection(bool readOnly);
+    bool holdsOnlyTheEmptyTable(const QString &path) const;
+    // asItStands reads the file without locks and without looking for a
+    // journal or a log beside it.
+    bool openConnection(bool readOnly, bool asItStands = false);
     bool readStructure();
     bool checkIntegrity();
     void fail(const QString &problem);

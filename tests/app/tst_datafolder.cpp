@@ -11,6 +11,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // The program as it is started from the menu or a shell: the built binary in
 // a process of its own, its environment and arguments chosen per row, in a
 // temporary home. The probe loaded into it (tests/probe) reports the working
@@ -172,6 +177,75 @@ private slots:
         program->forms().unload(kalmero::Window::frmmas);
         QVERIFY(QDir(tmp() + "/start").isEmpty());
         QVERIFY(!QFileInfo::exists(tmp() + "/file/maschine.mdb"));
+    }
+
+    // A data folder or a table file that others may write, or a file of
+    // another user that SQLite would take up, is named in the notice at
+    // start and on standard error; the program starts all the same.
+    void otherUsersAreNamed_data()
+    {
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("fileMode");
+        QTest::addColumn<bool>("ofNobody");
+        QTest::addColumn<QStringList>("lines");
+        const QString open = "Andere Benutzer dürfen in den Datenordner „$TMP/daten“ schreiben und dort Tabellen "
+                             "ablegen oder ersetzen.";
+        // clang-format off
+        QTest::newRow("a folder all may write") << 0777 << "" << "" << 0 << false << QStringList{open};
+        QTest::newRow("a folder all may write, sticky") << 01777 << "" << "" << 0 << false << QStringList{open};
+        QTest::newRow("a folder its group of others may write") << 0770 << "nogroup" << "" << 0 << false << QStringList{open};
+        QTest::newRow("a folder the owner's own group may write") << 0775 << "own" << "" << 0 << false << QStringList();
+        QTest::newRow("a folder of the operator's alone") << 0700 << "" << "maschine.mdb" << 0644 << false << QStringList();
+        QTest::newRow("a table all may write") << 0700 << "" << "maschine.mdb" << 0666 << false << QStringList{"Andere Benutzer dürfen in maschine.mdb schreiben und die Werte darin ändern."};
+        QTest::newRow("a log all may write") << 0700 << "" << "auftragsbuch.sqlite-wal" << 0646 << false << QStringList{"Andere Benutzer dürfen in auftragsbuch.sqlite-wal schreiben und die Werte darin ändern."};
+        QTest::newRow("a journal of another user") << 0700 << "" << "test.mdb-journal" << 0644 << true << QStringList{"test.mdb wird nicht angelegt (die Datei „test.mdb-journal“ daneben gehört einem anderen Benutzer)."};
+        QTest::newRow("another user's table in a folder all may write") << 01777 << "" << "walzen.mdb" << 0644 << true << QStringList{open, "walzen.mdb wird nicht geöffnet (sie gehört einem anderen Benutzer, und andere dürfen in ihren Ordner schreiben)."};
+        // clang-format on
+    }
+    void otherUsersAreNamed()
+    {
+        QFETCH(int, folderMode);
+        QFETCH(QString, group);
+        QFETCH(QString, file);
+        QFETCH(int, fileMode);
+        QFETCH(bool, ofNobody);
+        QFETCH(QStringList, lines);
+        if ((ofNobody || !group.isEmpty()) && ::geteuid() != 0)
+            QSKIP("Only the administrator can give a file to another user or group; CI runs the tests as root.");
+        const QString folder = tmp() + "/daten";
+        QVERIFY(QDir().mkdir(folder));
+        const passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        if (!file.isEmpty()) {
+            QFile made(folder + "/" + file);
+            QVERIFY(made.open(QIODevice::WriteOnly));
+            made.write("SQLite format 3");
+            made.close();
+            QCOMPARE(::chmod(QFile::encodeName(made.fileName()).constData(), mode_t(fileMode)), 0);
+            if (ofNobody)
+                QCOMPARE(::chown(QFile::encodeName(made.fileName()).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+        if (!group.isEmpty()) {
+            const gid_t gid = group == "own" ? ::getpwuid(::geteuid())->pw_gid : ::getgrnam(qPrintable(group))->gr_gid;
+            QCOMPARE(::chown(QFile::encodeName(folder).constData(), ::geteuid(), gid), 0);
+        }
+        QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(folderMode)), 0);
+
+        QVERIFY(run({"--data", folder}, {}));
+        QVERIFY2(m_exit == 0, qPrintable(report()));
+        QVERIFY2(m_out.contains("window Eingang"), qPrintable(report()));
+        QString err;
+        for (QString &line : lines) {
+            line.replace("$TMP", tmp());
+            err += "kalmero: " + line + "\n";
+        }
+        if (lines.isEmpty())
+            QVERIFY2(!m_out.contains("notice"), qPrintable(report()));
+        else
+            QVERIFY2(m_out.contains("\nnotice " + lines.join('\n') + "\n"), qPrintable(report()));
+        QCOMPARE(m_err, err);
     }
 
     void answersWithoutWindow_data()

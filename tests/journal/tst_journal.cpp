@@ -17,6 +17,8 @@
 
 #include <atomic>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace journaltest;
@@ -330,6 +332,11 @@ private slots:
                                                             << "schreibgeschützt" << true;
         newRow(Backend::Files, "a write-protected folder") << "read-only folder"
                                                            << "kann nicht angelegt werden" << true;
+        // Taken up, another user's log would change what the journal holds.
+        newRow(Backend::Files, "a log of another user beside the journal")
+            << "foreign log"
+            << "wird nicht geöffnet (die Datei „auftragsbuch.sqlite-wal“ daneben gehört einem anderen Benutzer)"
+            << false;
     }
     void faults()
     {
@@ -337,8 +344,10 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(bool, needsNonRoot);
         QFETCH(Backend, backend);
-        if (needsNonRoot && ::geteuid() == 0)
-            QSKIP("Write protection does not hold for root.");
+        if (needsNonRoot)
+            KALMERO_ROW_AS_ORDINARY_USER();
+        if (fault == "foreign log" && ::geteuid() != 0)
+            QSKIP("Only the administrator can give a file to another user; CI runs the tests as root.");
         if (backend == Backend::Server)
             qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=kalmero");
 
@@ -387,6 +396,13 @@ private slots:
         } else if (fault == "read-only file") {
             QVERIFY(makeJournal());
             QVERIFY(QFile::setPermissions(kFile, QFile::ReadOwner | QFile::ReadGroup));
+        } else if (fault == "foreign log") {
+            QVERIFY(makeJournal());
+            const QString log = kFile + "-wal";
+            QVERIFY(tablefiles::writeFile(log, QByteArray(4096, 'w')));
+            const passwd *nobody = ::getpwnam("nobody");
+            QVERIFY(nobody);
+            QCOMPARE(::chown(QFile::encodeName(log).constData(), nobody->pw_uid, nobody->pw_gid), 0);
         } else if (fault == "read-only folder") {
             QVERIFY(QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::ExeOwner));
         }
@@ -434,6 +450,78 @@ private slots:
         QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(snapshot(f.workingDirectory()), before);
+    }
+
+    // The journal and an export get what the user's umask leaves of read
+    // and write for everybody, as any file the user makes.
+    void filesFollowTheUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 077: the owner alone") << 077 << 0600;
+        QTest::newRow("umask 022: everybody reads") << 022 << 0644;
+    }
+    void filesFollowTheUmask()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, mode);
+        KALMERO_ROW_IN_CHILD((testsupport::ChildRow{false, umask}));
+        QVERIFY(prepareJob());
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        QCOMPARE(theJournal().fault(), QString());
+        auto *window
+            = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
+        QVERIFY(window);
+        QVERIFY(window->exportTo("export.csv"));
+        for (const char *file : {"auftragsbuch.sqlite", "export.csv"}) {
+            struct stat status = {};
+            QCOMPARE(::stat(file, &status), 0);
+            QCOMPARE(int(status.st_mode & 07777), mode);
+        }
+    }
+
+    // The journal is made in a file of its own first, in several statements;
+    // a creation killed halfway leaves that file with some of them done. It
+    // goes before the first entry makes the journal, and only then: a file
+    // of its name with anything else in it, and the operator's copies, stay.
+    void leftoversOfAnInterruptedCreation_data()
+    {
+        const QStringList schema = journal::JournalFile::layout().schema;
+        const QString ours = ".auftragsbuch.sqlite.kalmero-neu.a1B2c3";
+        const QString entry = "INSERT INTO auftragsbuch (zeit, art) VALUES ('2026-12-01T08:00:00+01:00', 'Messung')";
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("removed");
+        // clang-format off
+        QTest::newRow("the first three statements done") << ours << schema.mid(0, 3) << true;
+        QTest::newRow("all statements done") << ours << schema << true;
+        QTest::newRow("leftover's name, an entry in it") << ours << schema + QStringList{entry} << false;
+        QTest::newRow("leftover's name, a trigger of another text") << ours << schema.mid(0, schema.size() - 1) + QStringList{"CREATE TRIGGER ungueltig_vollstaendig BEFORE DELETE ON ungueltig BEGIN SELECT 1; END"} << false;
+        QTest::newRow("leftover's name, a table more") << ours << schema + QStringList{"CREATE TABLE notizen (text TEXT)"} << false;
+        QTest::newRow("copy .backup, all statements done") << "auftragsbuch.sqlite.backup" << schema << false;
+        // clang-format on
+    }
+    void leftoversOfAnInterruptedCreation()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, statements);
+        QFETCH(bool, removed);
+        QVERIFY(tablefiles::run(name, statements));
+        QVERIFY(tablefiles::makeOld(name, 60));
+        const QByteArray before = tablefiles::digest(name);
+        {
+            journal::JournalFile file;
+            QVERIFY(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "neu", {}), {",", "."}));
+        }
+        QStringList left{kFile};
+        if (!removed)
+            left << name;
+        left.sort();
+        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
+        if (!removed)
+            QCOMPARE(tablefiles::digest(name), before);
+        QCOMPARE(readEntries().size(), 1);
     }
 
     // Once the journal can be written again, the line says from when to when

@@ -12,6 +12,9 @@
 #include <QVariantList>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include "masterdata/server.h"
 #include "masterdata/servertable.h"
 #include "masterdata/tablesource.h"
@@ -240,6 +243,14 @@ inline bool writeFile(const QString &file, const QByteArray &bytes, int age = 0)
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush())
         return false;
     return age == 0 || f.setFileTime(QDateTime::currentDateTime().addSecs(-age), QFileDevice::FileModificationTime);
+}
+
+// Sets a file's (or a link's own) times the given seconds back.
+inline bool makeOld(const QString &name, int seconds)
+{
+    const timespec then{QDateTime::currentSecsSinceEpoch() - seconds, 0};
+    const timespec times[2] = {then, then};
+    return ::utimensat(AT_FDCWD, QFile::encodeName(name).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 inline QByteArray digest(const QString &file)

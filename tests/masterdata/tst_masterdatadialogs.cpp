@@ -226,9 +226,6 @@ class TestMasterDataDialogs : public QObject
                 {"record changed by a second copy", Failure::ChangedElsewhere, 999.0}};
     }
 
-    // Whether the failure can be made here at all.
-    static bool canFail(Failure failure) { return failure != Failure::FolderReadOnly || geteuid() != 0; }
-
     // Whether the whole cell of the index can be seen in the grid.
     bool inView(QTableView *view, const QModelIndex &index)
     {
@@ -762,8 +759,8 @@ private slots:
         KALMERO_FETCH_BACKEND();
         QFETCH(Failure, failure);
         QFETCH(double, stored);
-        if (!canFail(failure))
-            QSKIP("Folder permissions do not stop root from writing.");
+        if (failure == Failure::FolderReadOnly)
+            KALMERO_ROW_AS_ORDINARY_USER();
         writeMachines({300.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
@@ -910,8 +907,8 @@ private slots:
         QFETCH(Failure, failure);
         QFETCH(double, stored);
         QFETCH(bool, closeRequest);
-        if (!canFail(failure))
-            QSKIP("Folder permissions do not stop root from writing.");
+        if (failure == Failure::FolderReadOnly)
+            KALMERO_ROW_AS_ORDINARY_USER();
         const auto end = [&] {
             if (closeRequest)
                 f.eingang().close();

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <memory>
 #include <netinet/in.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -705,29 +706,84 @@ private slots:
                      + "…“ ist keine Zahl).");
     }
 
-    // A kill while a missing file was created leaves its temporary file and
-    // journal; they go before the file is created anew. A file a second
-    // copy is creating at this moment is young and stays.
-    void leftoversOfAnInterruptedCreation()
+    // A kill while a missing file was created leaves its temporary file (and
+    // a journal); it goes before the file is created anew, and only when it
+    // holds nothing but what the creation makes. A file a second copy is
+    // creating at this moment is young and stays. The operator's own copies
+    // beside the file stay whatever their name and age.
+    void onlyLeftoversOfAnInterruptedCreationGo_data()
     {
-        QVERIFY(writeFile("maschine.mdb.a1B2c3", QByteArray("SQLite format 3\0", 16), 60));
-        QVERIFY(writeFile("maschine.mdb.a1B2c3-journal", QByteArray(512, 'j'), 60));
-        QVERIFY(writeFile("maschine.mdb.Zz9Yy8", {}));
-        QVERIFY(writeFile("maschine.mdb.bak", "kept", 60));
-        QVERIFY(writeFile("maschine.mdb.a1B2c3d4", "kept", 60));
+        const QString ours = ".maschine.mdb.kalmero-neu.";
+        const QStringList table{"CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT"};
+        const QStringList row{table.first(), "INSERT INTO \"maschine\" VALUES (300)"};
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("age");
+        QTest::addColumn<bool>("removed");
+        // clang-format off
+        QTest::newRow("copy .backup, a table with records") << "maschine.mdb.backup" << row << QByteArray() << 3600 << false;
+        QTest::newRow("copy .kopie1, the empty table") << "maschine.mdb.kopie1" << table << QByteArray() << 3600 << false;
+        QTest::newRow("copy .sicher, text") << "maschine.mdb.sicher" << QStringList() << QByteArray("300\n") << 3600 << false;
+        QTest::newRow("copy .a1B2c3, the empty table") << "maschine.mdb.a1B2c3" << table << QByteArray() << 3600 << false;
+        QTest::newRow("copy .a1B2c3-journal") << "maschine.mdb.a1B2c3-journal" << QStringList() << QByteArray(512, 'j') << 3600 << false;
+        QTest::newRow("hidden copy .backup, the empty table") << ".maschine.mdb.backup" << table << QByteArray() << 3600 << false;
+        QTest::newRow("leftover, the empty table") << ours + "a1B2c3" << table << QByteArray() << 60 << true;
+        QTest::newRow("leftover, nothing written yet") << ours + "Zz9Yy8" << QStringList() << QByteArray() << 60 << true;
+        QTest::newRow("leftover's name, a table with records") << ours + "a1B2c3" << row << QByteArray() << 60 << false;
+        QTest::newRow("leftover's name, another table") << ours + "a1B2c3" << QStringList{"CREATE TABLE kunden (name TEXT)"} << QByteArray() << 60 << false;
+        QTest::newRow("leftover's name, text") << ours + "a1B2c3" << QStringList() << QByteArray("SQLite format 3") << 60 << false;
+        QTest::newRow("leftover's name, a longer end") << ours + "a1B2c3d" << table << QByteArray() << 60 << false;
+        QTest::newRow("leftover of the roll table") << ".walzen.mdb.kalmero-neu.a1B2c3" << QStringList{"CREATE TABLE \"walzen\" (\"Radius\" REAL) STRICT"} << QByteArray() << 60 << false;
+        QTest::newRow("a second copy creating it now") << ours + "a1B2c3" << table << QByteArray() << 0 << false;
+        // clang-format on
+    }
+    void onlyLeftoversOfAnInterruptedCreationGo()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, statements);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, age);
+        QFETCH(bool, removed);
+        if (statements.isEmpty())
+            QVERIFY(writeFile(name, bytes));
+        else
+            QVERIFY(run(name, statements));
+        // A journal SQLite left beside it goes and stays with it.
+        QVERIFY(writeFile(name + "-journal", QByteArray(512, 'j'), age));
+        const QByteArray before = digest(name);
+        QVERIFY(makeOld(name, age));
         {
             RecordSet rs(kalmero::machineTable());
             QVERIFY(rs.isOpen());
             QCOMPARE(rs.problem(), QString());
         }
-        QCOMPARE(entries(),
-                 (QStringList{"maschine.mdb", "maschine.mdb.Zz9Yy8", "maschine.mdb.a1B2c3d4", "maschine.mdb.bak"}));
+        const QStringList left
+            = removed ? QStringList{"maschine.mdb"} : QStringList{"maschine.mdb", name, name + "-journal"};
+        QStringList sorted = left;
+        sorted.sort();
+        QCOMPARE(entries(), sorted);
+        if (!removed)
+            QCOMPARE(digest(name), before);
+    }
+
+    // Neither a link of the leftover's name nor the file it leads to goes.
+    void aLinkNamedLikeALeftoverStays()
+    {
+        QVERIFY(run("leer.mdb", {"CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT"}));
+        QVERIFY(QFile::link("leer.mdb", ".maschine.mdb.kalmero-neu.a1B2c3"));
+        QVERIFY(makeOld(".maschine.mdb.kalmero-neu.a1B2c3", 60));
+        QVERIFY(makeOld("leer.mdb", 60));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(rs.isOpen());
+        }
+        QCOMPARE(entries(), (QStringList{".maschine.mdb.kalmero-neu.a1B2c3", "leer.mdb", "maschine.mdb"}));
     }
 
     void readOnlyFileIsShownButNotChanged()
     {
-        if (geteuid() == 0)
-            QSKIP("file permissions do not bind the superuser");
+        KALMERO_ROW_AS_ORDINARY_USER();
         writeMachines({300.0});
         QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner));
         const QByteArray before = digest("maschine.mdb");
@@ -747,8 +803,7 @@ private slots:
 
     void unreadableFileAndReadOnlyFolder()
     {
-        if (geteuid() == 0)
-            QSKIP("file permissions do not bind the superuser");
+        KALMERO_ROW_AS_ORDINARY_USER();
         writeMachines({300.0});
         QVERIFY(QFile::setPermissions("maschine.mdb", {}));
         {
@@ -1038,8 +1093,7 @@ private slots:
     // What the operating system says is told in German.
     void refusalsOfTheSystemInGerman()
     {
-        if (geteuid() == 0)
-            QSKIP("file permissions do not bind the superuser");
+        KALMERO_ROW_AS_ORDINARY_USER();
         writeMachines({300.0});
         QVERIFY(QFile::setPermissions("maschine.mdb", {}));
         {
@@ -1059,11 +1113,93 @@ private slots:
         QVERIFY(QFile::setPermissions(".", folder));
     }
 
+    // A new table file gets what the user's umask leaves of read and write
+    // for everybody, as any file the user makes.
+    void newFileFollowsTheUmask_data()
+    {
+        QTest::addColumn<int>("umask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 077: the owner alone") << 077 << 0600;
+        QTest::newRow("umask 022: everybody reads") << 022 << 0644;
+        QTest::newRow("umask 002: the group writes") << 002 << 0664;
+    }
+    void newFileFollowsTheUmask()
+    {
+        QFETCH(int, umask);
+        QFETCH(int, mode);
+        KALMERO_ROW_IN_CHILD((testsupport::ChildRow{false, umask}));
+        {
+            RecordSet rs(kalmero::machineTable());
+            QVERIFY(rs.isOpen());
+            QVERIFY(rs.addNew() && type(rs, 0, "Abstand", "300") && rs.update());
+        }
+        struct stat status = {};
+        QCOMPARE(::stat("maschine.mdb", &status), 0);
+        QCOMPARE(int(status.st_mode & 07777), mode);
+    }
+
+    // Files of another user that SQLite would take up: a journal or log
+    // beside the table (a planted hot journal would be rolled back into the
+    // operator's file), or a table put into a folder others may write. The
+    // table is not opened and stays as it is; the line says why.
+    void filesOfAnotherUserAreNotTakenUp_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<int>("folderMode");
+        QTest::addColumn<QString>("problem");
+        const QString unchanged = "; die Datei bleibt unverändert.";
+        // clang-format off
+        QTest::newRow("a hot journal of another user") << "maschine.mdb-journal" << 0700 << "maschine.mdb wird nicht geöffnet (die Datei „maschine.mdb-journal“ daneben gehört einem anderen Benutzer)" + unchanged;
+        QTest::newRow("a log of another user") << "maschine.mdb-wal" << 0700 << "maschine.mdb wird nicht geöffnet (die Datei „maschine.mdb-wal“ daneben gehört einem anderen Benutzer)" + unchanged;
+        QTest::newRow("a journal of another user beside a missing file") << "walzen.mdb-journal" << 0700 << "walzen.mdb wird nicht angelegt (die Datei „walzen.mdb-journal“ daneben gehört einem anderen Benutzer).";
+        QTest::newRow("another user's table in a folder all may write") << "maschine.mdb" << 01777 << "maschine.mdb wird nicht geöffnet (sie gehört einem anderen Benutzer, und andere dürfen in ihren Ordner schreiben)" + unchanged;
+        QTest::newRow("another user's table in a folder of the operator's") << "maschine.mdb" << 0700 << "";
+        // clang-format on
+    }
+    void filesOfAnotherUserAreNotTakenUp()
+    {
+        QFETCH(QString, planted);
+        QFETCH(int, folderMode);
+        QFETCH(QString, problem);
+        if (::geteuid() != 0)
+            QSKIP("Only the administrator can give a file to another user; CI runs the tests as root.");
+        const bool rolls = planted.startsWith("walzen");
+        if (rolls) {
+            QVERIFY(writeFile(planted, QByteArray(512, 'j')));
+        } else {
+            QVERIFY(writeManyMachines(3000));
+            if (planted.endsWith("-journal"))
+                QVERIFY(crashDuringSave());
+            else if (planted.endsWith("-wal"))
+                QVERIFY(writeFile(planted, QByteArray(4096, 'w')));
+        }
+        const passwd *nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        QCOMPARE(::lchown(QFile::encodeName(planted).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+        QCOMPARE(::chmod(".", mode_t(folderMode)), 0);
+        const QStringList names = entries();
+        QMap<QString, QByteArray> before;
+        for (const QString &name : names)
+            before.insert(name, digest(name));
+        {
+            RecordSet rs(rolls ? kalmero::rollTable() : kalmero::machineTable());
+            QCOMPARE(rs.problem(), problem);
+            QCOMPARE(rs.isOpen(), problem.isEmpty());
+            if (problem.isEmpty())
+                QCOMPARE(text(rs, 0, "Abstand"), QString("1"));
+        }
+        QCOMPARE(::chmod(".", 0700), 0);
+        if (problem.isEmpty())
+            return;
+        QCOMPARE(entries(), names);
+        for (const QString &name : names)
+            QCOMPARE(digest(name), before.value(name));
+    }
+
     // A crashed save in a file without write permission.
     void crashedSaveInAReadOnlyFile()
     {
-        if (geteuid() == 0)
-            QSKIP("file permissions do not bind the superuser");
+        KALMERO_ROW_AS_ORDINARY_USER();
         QVERIFY(writeManyMachines(3000));
         QVERIFY(crashDuringSave());
         QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner));
