@@ -59,7 +59,7 @@ void Eingang::radiusClick()
     // machine and roll, for this infeed and this job's radius; the net
     // reading is the operator's, no computed value.
     resultsComputed({ui.txtar, ui.txtzuko},
-                    {ui.txtmw, ui.txtbruecke, ui.txtmat, ui.txtrolle, ui.txtmas, ui.txtdz, ui.txtradius});
+                    {ui.txtradius, ui.txtdz, ui.txtmas, ui.txtrolle, ui.txtmat, ui.txtbruecke, ui.txtmw});
     m_outdated.forget(ui.txtmw);
     if (correction)
         emit correctionWritten(reading);
