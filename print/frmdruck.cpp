@@ -126,6 +126,8 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     setTabOrder(ui.swzust, ui.Command1);
     setTabOrder(ui.Command1, ui.Command2);
 
+    // The sheet starts with the job's order; the operator may still change it here.
+    ui.auftrag->setText(eingang.ui.txtauftrag->text());
     connect(ui.auftrag, &TextBox::gotFocus, this, &FrmDruck::fill);
     connect(ui.Command1, &QPushButton::clicked, this, &FrmDruck::abbrechen);
     connect(ui.Command2, &QPushButton::clicked, this, &FrmDruck::drucken);

@@ -31,6 +31,7 @@ Eingang::Eingang(Forms &forms)
     buildButtons();
     buildMasterDataPanel();
     buildResultsPanel();
+    buildOrderRow();
 
     connect(ui.Command1, &QPushButton::clicked, this, &Eingang::neu);
     connect(ui.ende, &QPushButton::clicked, this, &Eingang::ende);
@@ -94,6 +95,8 @@ constexpr QRect kResultsHeading(8, 4, 200, 24);
 constexpr QRect kTwistLabel(6, 246, 72, 26), kTwistField(78, 246, 48, 26);
 constexpr QRect kTwistLengthLabel(130, 246, 88, 26), kTwistLengthField(218, 246, 74, 26);
 constexpr QRect kTubeLengthLabel(6, 280, 192, 24), kTubeLengthField(198, 280, 92, 24);
+// The order row's panel is 193 pixels wide.
+constexpr QRect kOrderLabel(6, 5, 56, 22), kOrderField(64, 5, 122, 22);
 
 } // namespace
 
@@ -206,6 +209,21 @@ void Eingang::buildResultsPanel()
     ui.lbveraltet->setPalette(red);
 }
 
+void Eingang::buildOrderRow()
+{
+    // The order the job belongs to, a free text of the operator's: the job
+    // sheet starts with it, and every journal entry of the job carries it,
+    // so that a filter by order finds the job's measurements. Under the
+    // master data, in the room the laid-out window leaves there.
+    ui.Frame3 = addPanel(this, "Frame3", twipsRect(120, 4575, 2895, 480), look::panelBlue);
+    ui.lbauftrag = addLabel(ui.Frame3, "lbauftrag", "Auftrag:", kOrderLabel);
+    ui.txtauftrag = new TextBox("txtauftrag", ui.Frame3);
+    ui.txtauftrag->setGeometry(kOrderField);
+    // As long as the job sheet's order number.
+    ui.txtauftrag->setMaxLength(20);
+    ui.txtauftrag->setToolTip("Auftragsnummer: steht auf dem Auftragszettel und bei jedem Eintrag im Auftragsbuch");
+}
+
 bool Eingang::guard(const TextBox *field, const QString &message)
 {
     if (calc::atMostZero(calc::ParseReal(text(field), separators()))) {
@@ -278,6 +296,7 @@ void Eingang::neu()
     ui.rl->clear();
     ui.lbzuko->hide();
     ui.txtzuko->clear();
+    ui.txtauftrag->clear();
     m_outdated.forgetAll();
     m_forms.unload(Window::FRMWENDEL);
 }

@@ -43,6 +43,10 @@ public:
         TextBox *txtradius, *txtdz, *txts, *txtar, *txtmw, *txtzuko, *KWG, *kwl, *rl;
         // Under the results: which of them are outdated, and why.
         QLabel *lbveraltet;
+        // Under the master data: the order the job belongs to.
+        QFrame *Frame3;
+        QLabel *lbauftrag;
+        TextBox *txtauftrag;
     } ui;
 
     // The three guards of both "berechnen" buttons, in their order; false
@@ -85,6 +89,7 @@ private:
     void buildButtons();
     void buildMasterDataPanel();
     void buildResultsPanel();
+    void buildOrderRow();
     // The expected reading for the desired radius, whenever the direct infeed changes.
     void txtdzChanged();
     // A step that writes a reading into the measured-value field: with a

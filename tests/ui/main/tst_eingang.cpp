@@ -45,6 +45,25 @@ private slots:
         QVERIFY(!f.window(Window::frmradius));
     }
 
+    // The order the job belongs to: typed on the main window, emptied by
+    // "NEU", the job sheet's order number when the sheet opens.
+    void orderField()
+    {
+        QLineEdit *order = f.main("txtauftrag");
+        QVERIFY(order && order->text().isEmpty() && !order->isReadOnly() && order->isVisible());
+        QCOMPARE(f.mainLabel("lbauftrag")->text(), QString("Auftrag:"));
+        // As long as the sheet's order number.
+        QCOMPARE(order->maxLength(), 20);
+        QVERIFY(f.typeOver(Window::Eingang, "txtauftrag", "4711-Gelaender Sued"));
+        QVERIFY(f.open(Window::Eingang, "Command2", Window::frmdruck));
+        QCOMPARE(f.text(Window::frmdruck, "auftrag"), order->text());
+        f.forms().unload(Window::frmdruck);
+        QVERIFY(f.click(Window::Eingang, "Command1"));
+        QCOMPARE(order->text(), QString());
+        QVERIFY(f.open(Window::Eingang, "Command2", Window::frmdruck));
+        QCOMPARE(f.text(Window::frmdruck, "auftrag"), QString());
+    }
+
     void guards_data()
     {
         QTest::addColumn<QString>("button");

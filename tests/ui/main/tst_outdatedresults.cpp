@@ -89,14 +89,19 @@ private slots:
         QCOMPARE(f.main("txtdz")->text(), before["txtdz"]);
         QCOMPARE(f.main("txts")->text(), before["txts"]);
         QVERIFY(note()->isVisibleTo(&f.eingang()));
-        QCOMPARE(note()->text(), QString("Durchgestrichene Ergebnisse sind veraltet (%1 geändert): bitte neu berechnen.")
-                                     .arg(named));
+        QCOMPARE(note()->text(),
+                 QString("Durchgestrichene Ergebnisse sind veraltet (%1 geändert): bitte neu berechnen.").arg(named));
         QCOMPARE(f.main(outdated.first())->toolTip(), QString("Veraltet: %1 seit der Berechnung geändert").arg(named));
 
         // Put back as it was, the results belong to the inputs again.
         if (input == "txtmw")
             return;
-        f.set(input, input == "txtabzug" ? "0" : input == "txtmat" ? "40" : input == "txtmas" ? "400" : input == "txtrolle" ? "80" : "300");
+        f.set(input,
+              input == "txtabzug"       ? "0"
+                  : input == "txtmat"   ? "40"
+                  : input == "txtmas"   ? "400"
+                  : input == "txtrolle" ? "80"
+                                        : "300");
         QCOMPARE(struckFields(), QStringList());
         QVERIFY(note()->isHidden());
     }
@@ -150,8 +155,9 @@ private slots:
 
         QVERIFY(f.runInfeed("1200"));
         QCOMPARE(struckFields(), (QStringList{"KWG", "kwl", "rl"}));
-        QCOMPARE(note()->text(), QString("Durchgestrichene Ergebnisse sind veraltet (Biegeradius geändert): bitte neu "
-                                         "berechnen."));
+        QCOMPARE(note()->text(),
+                 QString("Durchgestrichene Ergebnisse sind veraltet (Biegeradius geändert): bitte neu "
+                         "berechnen."));
 
         // The sheet prints them marked, and leaves out the helix's radius.
         QWidget *sheet = f.open(Window::Eingang, "Command2", Window::frmdruck);
