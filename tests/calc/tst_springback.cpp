@@ -359,6 +359,9 @@ private slots:
         QTest::newRow("solid round 30, 300, 700")           << Section::solidRound(30.0)                << 300.0 << steel     << 700.0;
         QTest::newRow("flat bar 10 × 50, 260, 900")         << Section::rectangle(10.0, 50.0)           << 260.0 << steel     << 900.0;
         QTest::newRow("rectangular tube 60×40×3, 420, 3000") << Section::rectangularTube(60.0, 40.0, 3.0) << 420.0 << steel     << 3000.0;
+        // Bent hardly beyond the first yield: almost straight after springback.
+        QTest::newRow("flat bar 10 × 50, 235, 1 km")        << Section::rectangle(10.0, 50.0)           << 235.0 << steel     << 1e6;
+        QTest::newRow("round tube 48,3 × 2,6, 235, 1 km")   << tube(48.3, 2.6)                          << 235.0 << steel     << 1e6;
         // clang-format on
     }
     void effectiveYield()
