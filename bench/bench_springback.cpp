@@ -242,7 +242,9 @@ struct Tally
     int bends = 0;          // bends of the first parts
     int finishedInside = 0; // first parts that end inside the band
     int allBends = 0, overBentBends = 0;
-    int stoppedByScale = 0, stoppedByCount = 0; // pass plans that ended outside the band, and why
+    // Pass plans that ended outside the band, and why: the scale, a reading
+    // inside the band off the truth, or the count of passes.
+    int stoppedByScale = 0, stoppedByReading = 0, stoppedByCount = 0;
 
     double share(int n) const { return batches ? 100.0 * n / batches : 0.0; }
     double medianFirstError() const
@@ -376,8 +378,10 @@ void passPlanWay(Tally &t, const Batch &b, double scaleStep, std::mt19937_64 &ge
         if (advice && advice->effectiveYield)
             yield = advice->effectiveYield;
     }
-    if (advice && advice->kind == PassAdviceKind::ScaleTooCoarse)
+    if (advice && advice->kind == PassAdviceKind::ScaleTooCoarse && !inside(reached, R))
         ++t.stoppedByScale;
+    if (advice && advice->kind == PassAdviceKind::Done && !inside(reached, R))
+        ++t.stoppedByReading;
     if (advice && advice->kind == PassAdviceKind::Bend)
         ++t.stoppedByCount;
     double nextInfeed = lastInfeed;
@@ -459,8 +463,10 @@ int main()
         print("(a) infeed field, + correction", specified[sc]);
         print("(b) springback proposal, + correction", proposal[sc]);
         print("(c) pass plan, next part from effective yield", plan[sc]);
-        std::printf("    (c) first parts the scale left flat: %.1f %%; still bending after %d passes: %.1f %%\n",
-                    plan[sc].share(plan[sc].stoppedByScale), maximumBends, plan[sc].share(plan[sc].stoppedByCount));
+        std::printf("    (c) first parts ended outside the band: left flat by the scale %.1f %%, read inside %.1f %%, "
+                    "still bending after %d passes %.1f %%\n",
+                    plan[sc].share(plan[sc].stoppedByScale), plan[sc].share(plan[sc].stoppedByReading), maximumBends,
+                    plan[sc].share(plan[sc].stoppedByCount));
     }
     std::printf("med1: median radius error of the first bend; in1/in2: share inside after the first/second bend;\n"
                 "tight1: first bends tighter than the band; part2: second part of the batch inside, in one bend;\n"

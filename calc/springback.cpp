@@ -369,13 +369,13 @@ std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &s
         return PassAdvice{PassAdviceKind::Done, infeedSet, measuredOuterRadius, yield};
 
     // The infeed the calibrated model asks for, for the desired radius and for
-    // the middle of the band's flat half; and what it expects of an infeed.
+    // a radius a quarter of the tolerance flatter; and what it expects of an infeed.
     Predictor predict;
-    std::optional<double> full, flatHalf;
+    std::optional<double> full, nearlyFull;
     if (yield) {
         predict = [&job, y = *yield](double z) { return modelOuterRadius(job, y, 1.0, z); };
         full = modelInfeed(job, *yield, 1.0, R);
-        flatHalf = modelInfeed(job, *yield, 1.0, R * (1 + settings.tolerance / 2));
+        nearlyFull = modelInfeed(job, *yield, 1.0, R * (1 + settings.tolerance / 4));
     } else {
         // The part reached its geometric loaded radius or a tighter one, which
         // no yield strength explains (a machine that bends tighter than its
@@ -394,15 +394,17 @@ std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &s
             return z ? std::optional<double>(*z + shortfall) : std::nullopt;
         };
         full = geometric(R);
-        flatHalf = geometric(R * (1 + settings.tolerance / 2));
+        nearlyFull = geometric(R * (1 + settings.tolerance / 4));
     }
-    if (!full || !flatHalf)
+    if (!full || !nearlyFull)
         return std::nullopt;
 
-    // A share of the remaining difference, but at least as far as the flat
-    // half of the band, and never beyond the desired radius.
+    // A share of the remaining difference, but at least as far as a quarter
+    // of the tolerance flat of the desired radius, and never beyond it: the
+    // calibration is good near the radius it was made at, and the share keeps
+    // what is left of its error on the flat side.
     const double share = infeedSet + settings.approachFraction * (*full - infeedSet);
-    const double aimed = std::min(std::max(share, *flatHalf), *full);
+    const double aimed = std::min(std::max(share, *nearlyFull), *full);
     double infeed = chooseOnScale(aimed, predict, band, settings);
     if (infeed <= infeedSet + settings.scaleStep * 1e-6) {
         // Within one step of the scale: the next step up, unless the model

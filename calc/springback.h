@@ -110,8 +110,8 @@ struct PassPlanSettings
     // assumes it, so a machine that does bend tighter still leaves it flat.
     double machineMargin = 0.03;
     // The share of the remaining infeed difference closed by one pass after a
-    // measurement; a pass always goes at least far enough to aim at the flat
-    // half of the band.
+    // measurement; a pass always goes at least far enough to aim at a radius a
+    // quarter of the tolerance flatter than the desired one.
     double approachFraction = 0.85;
 };
 

@@ -654,7 +654,9 @@ private slots:
         QCOMPARE(advice->kind, kind);
         if (kind == PassAdviceKind::Bend) {
             QVERIFY(advice->infeed > 14.0);
-            QVERIFY(advice->expectedOuterRadius >= 1000.0 * (1 - settings.tolerance / 2));
+            // Aimed on the flat side of the desired radius, inside the band.
+            QVERIFY(advice->expectedOuterRadius >= 1000.0);
+            QVERIFY(advice->expectedOuterRadius <= 1000.0 * (1 + settings.tolerance));
         }
     }
 
