@@ -51,9 +51,11 @@ double discMoment(double rho, const Material &m, double kappa)
     if (e >= rho)
         return m.modulus * kappa * std::numbers::pi * rho * rho * rho * rho / 4;
     const double rest = rho * rho - e * e;
-    // E·κ = σ_y ÷ e, so the core's primitive is divided by e.
-    const double core
-        = (2 * e * e - rho * rho) * std::sqrt(rest) / 8 + rho * rho * rho * rho * std::asin(e / rho) / (8 * e);
+    // E·κ = σ_y ÷ e, so the core's primitive is divided by e; a core too thin
+    // to represent carries nothing (its limit is 0).
+    const double core = e > 0.0
+        ? (2 * e * e - rho * rho) * std::sqrt(rest) / 8 + rho * rho * rho * rho * std::asin(e / rho) / (8 * e)
+        : 0.0;
     return 4 * m.yieldStrength * (core + rest * std::sqrt(rest) / 3);
 }
 

@@ -234,6 +234,37 @@ private slots:
         QVERIFY(justAbove >= 0.0 && justAbove <= 1e-5 * kappaY);
     }
 
+    // Bent far beyond the first yield, the whole section carries σ_y: the
+    // moment tends to σ_y·Z with the plastic section modulus of the tables,
+    // Z = D³/6 for a solid round, (D³ − d³)/6 for a round tube, b·h²/4 for a
+    // rectangle, (B·H² − b·h²)/4 for a rectangular tube of inner b × h.
+    void plasticLimit_data()
+    {
+        QTest::addColumn<Section>("section");
+        QTest::addColumn<double>("plasticModulus");
+        const double d = 48.3 - 2 * 2.6;
+        // clang-format off
+        QTest::newRow("solid round 30")               << Section::solidRound(30.0)                << 30.0 * 30 * 30 / 6;
+        QTest::newRow("round tube 48,3 × 2,6")        << tube(48.3, 2.6)                          << (48.3 * 48.3 * 48.3 - d * d * d) / 6;
+        QTest::newRow("flat bar 10 × 50")             << Section::rectangle(10.0, 50.0)           << 50.0 * 10 * 10 / 4;
+        QTest::newRow("rectangular tube 60 × 40 × 3") << Section::rectangularTube(60.0, 40.0, 3.0) << (40.0 * 60 * 60 - 34.0 * 54 * 54) / 4;
+        // clang-format on
+    }
+    void plasticLimit()
+    {
+        QFETCH(Section, section);
+        QFETCH(double, plasticModulus);
+        const double yield = 235.0;
+        const double kappa = 1e8 * firstYield(section, steel, yield);
+        const std::optional<double> moment = BendingMoment(section, {yield, steel}, kappa);
+        QVERIFY(moment);
+        QVERIFY2(near(*moment, yield * plasticModulus, 1e-12), qPrintable(QString::number(*moment, 'g', 15)));
+        // A yield strength so small that the elastic core is no representable
+        // depth at all still gives a moment, not a failed division.
+        const std::optional<double> tiny = BendingMoment(section, {5e-324, steel}, 1.0);
+        QVERIFY(tiny && std::isfinite(*tiny) && *tiny >= 0.0);
+    }
+
     // The closed forms against the Simpson sum over the true section.
     void momentAgainstIntegration_data()
     {
@@ -334,6 +365,9 @@ private slots:
         QVERIFY(loaded);
         QVERIFY(*loaded < desiredOuterRadius);
         const double back = 1 / *UnloadedCurvature(section, m, 1 / (*loaded - half)) + half;
+        // Bent the other way, it springs back the other way by as much.
+        QCOMPARE(*UnloadedCurvature(section, m, -1 / (*loaded - half)),
+                 -*UnloadedCurvature(section, m, 1 / (*loaded - half)));
         QVERIFY2(near(back, desiredOuterRadius, 1e-9), qPrintable(QString::number(back, 'g', 15)));
         // The other way round, from a loaded curvature some way beyond the first yield.
         const double kappa = 1.7 * firstYield(section, modulus, yield) + 1 / (desiredOuterRadius - half);
