@@ -129,8 +129,10 @@ enum class PassAdviceKind {
 struct PassAdvice
 {
     PassAdviceKind kind = PassAdviceKind::Bend;
-    double infeed = 0;                    // the direct infeed to set (on the scale), for Bend
-    double expectedOuterRadius = 0;       // what the model expects from it after springback
+    double infeed = 0; // the direct infeed to set (on the scale), for Bend
+    // What the model expects from it after springback; for the first pass the
+    // tightest it expects (the minimum yield strength, the machine's margin).
+    double expectedOuterRadius = 0;
     std::optional<double> effectiveYield; // calibrated from the measurement, when there was one
 };
 

@@ -638,6 +638,8 @@ private slots:
 
         std::optional<PassAdvice> advice = FirstPass(job, settings);
         QVERIFY(advice && advice->kind == PassAdviceKind::Bend);
+        // Even the tightest the model expects of the first pass is flat.
+        QVERIFY(advice->expectedOuterRadius >= desired);
         QVERIFY(std::abs(InfeedOnScale(advice->infeed, step) - advice->infeed) < 1e-9);
         int passes = 0;
         double lastInfeed = 0;
@@ -692,6 +694,33 @@ private slots:
             QVERIFY(advice->expectedOuterRadius >= 1000.0);
             QVERIFY(advice->expectedOuterRadius <= 1000.0 * (1 + settings.tolerance));
         }
+    }
+
+    // A part that came out tighter than the radius its infeed bends to under
+    // load, which no yield strength explains (a machine that bends tighter than
+    // its geometry by more than the springback), yet still flat of the band:
+    // the plan goes on by the geometry alone, keeping the shortfall the part
+    // showed, and still aims flat of the desired radius.
+    void nextPassWithoutYield()
+    {
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 1000.0};
+        PassPlanSettings settings;
+        settings.scaleStep = 0.01;
+        const double infeed = 13.0;
+        const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
+        const double measured = loaded - 8.0;
+        QVERIFY(measured > 1000.0 * (1 + settings.tolerance));
+        QVERIFY(!EffectiveYield(job.section, steel, loaded, measured));
+        const std::optional<PassAdvice> advice = NextPass(job, settings, infeed, measured);
+        QVERIFY(advice);
+        QCOMPARE(advice->kind, PassAdviceKind::Bend);
+        QVERIFY(!advice->effectiveYield);
+        QVERIFY(advice->infeed > infeed);
+        // The geometry's infeed difference from the radius reached to the desired one, at most.
+        const double geometric
+            = *DirectInfeedForOuterRadius(80.0, 400.0, 1000.0) - *DirectInfeedForOuterRadius(80.0, 400.0, measured);
+        QVERIFY(advice->infeed <= infeed + geometric);
+        QVERIFY(advice->expectedOuterRadius >= 1000.0);
     }
 
     // A measurement that lies within one step of the scale from the band, where
