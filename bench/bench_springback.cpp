@@ -171,29 +171,33 @@ const std::array<Machine, 4> machines{{
     {800, 120, 1000},
 }};
 
+// The radius each machine suits, by the machine's index.
+constexpr std::array<double, 4> radii{500.0, 1000.0, 2000.0, 3000.0};
+
 // Sections, grades and radii as a workshop bends them, each radius on the
-// machine that suits it.
+// machine that suits it; solid rounds and flat bars only at the smaller radii,
+// where they still bend well beyond their first yield.
 std::vector<Job> jobs()
 {
     const Section t48 = Section::roundTube(48.3, 2.6), t33 = Section::roundTube(33.7, 2.0),
                   t60 = Section::roundTube(60.3, 2.9), t42 = Section::roundTube(42.4, 2.0),
                   al50 = Section::roundTube(50.0, 3.0), solid = Section::solidRound(20.0),
                   bar = Section::rectangle(10.0, 40.0), box = Section::rectangularTube(40.0, 40.0, 3.0);
+    enum { S235, S355, Stainless, Al6060, Al6082 };
     std::vector<Job> list;
-    for (const Section &s : {t48, t33, t60, box})
-        for (int g : {0, 1})
-            for (int m = 0; m < 4; ++m)
-                list.push_back({s, g, std::array{500.0, 1000.0, 2000.0, 3000.0}[m], m});
-    for (int m = 0; m < 4; ++m)
-        list.push_back({t42, 2, std::array{500.0, 1000.0, 2000.0, 3000.0}[m], m});
-    for (int g : {3, 4})
-        for (int m = 0; m < 4; ++m)
-            list.push_back({al50, g, std::array{500.0, 1000.0, 2000.0, 3000.0}[m], m});
-    for (int g : {0, 1})
-        for (int m = 0; m < 2; ++m) {
-            list.push_back({solid, g, std::array{500.0, 1000.0}[m], m});
-            list.push_back({bar, g, std::array{500.0, 1000.0}[m], m});
-        }
+    for (int m = 0; m < 4; ++m) {
+        for (const Section &s : {t48, t33, t60, box})
+            for (int g : {S235, S355})
+                list.push_back({s, g, radii[m], m});
+        list.push_back({t42, Stainless, radii[m], m});
+        for (int g : {Al6060, Al6082})
+            list.push_back({al50, g, radii[m], m});
+        if (m < 2)
+            for (int g : {S235, S355}) {
+                list.push_back({solid, g, radii[m], m});
+                list.push_back({bar, g, radii[m], m});
+            }
+    }
     return list;
 }
 
