@@ -488,6 +488,8 @@ int main()
     goal(plan[1].share(plan[1].nextPartInside) >= 95.0, "second part of a batch inside ±0,5 % in ≥ 95 % (0,01 mm)");
     goal(plan[0].share(plan[0].nextPartInside) > specified[0].share(specified[0].nextPartInside),
          "second part better than the infeed field's second part (0,1 mm)");
+    goal(proposal[0].share(proposal[0].nextPartInside) > specified[0].share(specified[0].nextPartInside),
+         "the proposal's second part better than the infeed field's too (0,1 mm)");
     for (int sc = 0; sc < 2; ++sc) {
         const Tally &t = plan[sc];
         goal(100.0 * t.overBentBends / t.allBends <= 1.0,
