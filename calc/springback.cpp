@@ -207,6 +207,8 @@ std::optional<double> EffectiveYield(const Section &section, double modulus, dou
         return *reached - *UnloadedCurvature(section, {yield, modulus}, *loaded);
     };
     const double elasticLimit = modulus * *loaded * section.height / 2;
+    if (!std::isfinite(elasticLimit))
+        return std::nullopt;
     return bisect(shortfall, 0.0, elasticLimit);
 }
 
@@ -255,6 +257,12 @@ double InfeedOnScale(double infeed, double scaleStep)
 }
 
 namespace {
+
+bool isValidSettings(const PassPlanSettings &s)
+{
+    return positive(s.tolerance) && s.tolerance < 1.0 && positive(s.scaleStep) && positive(s.approachFraction)
+        && s.approachFraction <= 1.0 && std::isfinite(s.machineMargin) && s.machineMargin > -1.0;
+}
 
 bool isValidJob(const BendJob &job)
 {
@@ -339,7 +347,7 @@ PassAdvice bendAdvice(double infeed, const Predictor &predict, std::optional<dou
 
 std::optional<PassAdvice> FirstPass(const BendJob &job, const PassPlanSettings &settings)
 {
-    if (!isValidJob(job))
+    if (!isValidJob(job) || !isValidSettings(settings))
         return std::nullopt;
     const std::optional<double> aimed
         = modelInfeed(job, job.material.yieldStrength, 1 + settings.machineMargin, job.desiredOuterRadius);
@@ -356,7 +364,7 @@ std::optional<PassAdvice> FirstPass(const BendJob &job, const PassPlanSettings &
 std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &settings, double infeedSet,
                                    double measuredOuterRadius)
 {
-    if (!isValidJob(job) || !positive(infeedSet) || !positive(measuredOuterRadius))
+    if (!isValidJob(job) || !isValidSettings(settings) || !positive(infeedSet) || !positive(measuredOuterRadius))
         return std::nullopt;
     const Band band = bandOf(job, settings);
     const double R = job.desiredOuterRadius;
@@ -422,7 +430,7 @@ std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &s
 
 std::optional<PassAdvice> InfeedForNextPart(const BendJob &job, const PassPlanSettings &settings, double effectiveYield)
 {
-    if (!isValidJob(job) || !positive(effectiveYield))
+    if (!isValidJob(job) || !isValidSettings(settings) || !positive(effectiveYield))
         return std::nullopt;
     const std::optional<double> aimed = modelInfeed(job, effectiveYield, 1.0, job.desiredOuterRadius);
     if (!aimed)

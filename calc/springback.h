@@ -139,21 +139,22 @@ struct PassAdvice
 // The first pass: the infeed for the minimum yield strength and a machine that
 // bends tighter by the margin, on the scale, so that the part comes out flat
 // rather than tight when the real yield is higher. Empty when the job gives no
-// bend (no section, no radius the machine reaches).
+// bend (no section, no radius the machine reaches) or the settings are none
+// (a tolerance, scale step or share that is not positive, a share above 1).
 std::optional<PassAdvice> FirstPass(const BendJob &job, const PassPlanSettings &settings);
 
 // After a pass: the infeed that was set and the outer radius measured on the
 // part. Calibrates the batch's effective yield on it and gives the next pass,
 // a safe share of the way to the infeed the calibrated model asks for, on the
 // scale; or says the part is done, over-bent, or as close as the scale allows.
-// Empty when the job gives no bend.
+// Empty when the job gives no bend or the settings are none.
 std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &settings, double infeedSet,
                                    double measuredOuterRadius);
 
 // The infeed for the next part of the batch, from the effective yield the
 // batch has shown: aimed at the desired radius, on the scale, the flat step
 // unless it would leave the part outside the band while the tight one stays
-// well within it. Empty when the job gives no bend.
+// well within it. Empty when the job gives no bend or the settings are none.
 std::optional<PassAdvice> InfeedForNextPart(const BendJob &job, const PassPlanSettings &settings,
                                             double effectiveYield);
 

@@ -538,6 +538,7 @@ private slots:
         QTest::newRow("reached negative")            << 1000.0 << -5.0   << steel;
         QTest::newRow("reached not a number")        << 1000.0 << qQNaN() << steel;
         QTest::newRow("no modulus")                  << 1000.0 << 1100.0 << 0.0;
+        QTest::newRow("elastic limit beyond range")  << 24.16  << 30.0   << 1e308;
         // clang-format on
     }
     void effectiveYieldErrors()
@@ -768,6 +769,34 @@ private slots:
         const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, shaft, desired};
         const PassPlanSettings settings;
         QVERIFY(!FirstPass(job, settings));
+        QVERIFY(!InfeedForNextPart(job, settings, 300.0));
+    }
+
+    void passPlanSettingsErrors_data()
+    {
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("margin");
+        QTest::addColumn<double>("fraction");
+        // clang-format off
+        QTest::newRow("no tolerance")           << 0.0   << 0.1 << 0.03 << 0.85;
+        QTest::newRow("no scale step")          << 0.005 << 0.0 << 0.03 << 0.85;
+        QTest::newRow("negative scale step")    << 0.005 << -0.1 << 0.03 << 0.85;
+        QTest::newRow("margin of −100 %")       << 0.005 << 0.1 << -1.0 << 0.85;
+        QTest::newRow("no share of the way")    << 0.005 << 0.1 << 0.03 << 0.0;
+        QTest::newRow("more than the whole way") << 0.005 << 0.1 << 0.03 << 1.5;
+        // clang-format on
+    }
+    void passPlanSettingsErrors()
+    {
+        QFETCH(double, tolerance);
+        QFETCH(double, step);
+        QFETCH(double, margin);
+        QFETCH(double, fraction);
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 1000.0};
+        const PassPlanSettings settings{tolerance, step, margin, fraction};
+        QVERIFY(!FirstPass(job, settings));
+        QVERIFY(!NextPass(job, settings, 14.0, 1030.0));
         QVERIFY(!InfeedForNextPart(job, settings, 300.0));
     }
 };
