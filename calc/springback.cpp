@@ -15,6 +15,12 @@ bool positive(double v)
     return std::isfinite(v) && v > 0.0;
 }
 
+// A result beyond the range of reals is no result.
+std::optional<double> finite(double v)
+{
+    return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
 bool isValidMaterial(const Material &material)
 {
     return positive(material.yieldStrength) && positive(material.modulus);
@@ -134,14 +140,20 @@ std::optional<double> SecondMomentOfArea(const Section &s)
         return std::nullopt;
     const auto disc = [](double d) { return std::numbers::pi * d * d * d * d / 64; };
     const auto rect = [](double h, double b) { return h > 0.0 && b > 0.0 ? b * h * h * h / 12 : 0.0; };
+    double inertia = 0.0;
     switch (s.shape) {
-    case SectionShape::RoundTube: return disc(s.height) - disc(s.height - 2 * s.wall);
-    case SectionShape::SolidRound: return disc(s.height);
-    case SectionShape::Rectangle: return rect(s.height, s.width);
+    case SectionShape::RoundTube: inertia = disc(s.height) - disc(s.height - 2 * s.wall); break;
+    case SectionShape::SolidRound: inertia = disc(s.height); break;
+    case SectionShape::Rectangle: inertia = rect(s.height, s.width); break;
     case SectionShape::RectangularTube:
-        return rect(s.height, s.width) - rect(s.height - 2 * s.wall, s.width - 2 * s.wall);
+        inertia = rect(s.height, s.width) - rect(s.height - 2 * s.wall, s.width - 2 * s.wall);
+        break;
     }
-    return std::nullopt;
+    // A section so small or so large that its fourth powers leave the range
+    // of reals has no stiffness to divide by.
+    if (!positive(inertia))
+        return std::nullopt;
+    return inertia;
 }
 
 std::optional<double> BendingMoment(const Section &section, const Material &material, double kappa)
@@ -152,7 +164,7 @@ std::optional<double> BendingMoment(const Section &section, const Material &mate
         return 0.0;
     // The stress is odd in y, so bending the other way turns the moment round.
     const double m = momentForPositiveCurvature(section, material, std::abs(kappa));
-    return kappa < 0.0 ? -m : m;
+    return finite(kappa < 0.0 ? -m : m);
 }
 
 std::optional<double> UnloadedCurvature(const Section &section, const Material &material, double kappa)
@@ -167,7 +179,7 @@ std::optional<double> UnloadedCurvature(const Section &section, const Material &
     // The moment never exceeds E·I·κ, so the part never springs back past
     // straight; just beyond the first yield the difference is a rounding's.
     const double unloaded = std::abs(kappa) - std::abs(*moment) / (material.modulus * *inertia);
-    return std::copysign(std::max(unloaded, 0.0), kappa);
+    return finite(std::copysign(std::max(unloaded, 0.0), kappa));
 }
 
 std::optional<double> LoadedOuterRadius(const Section &section, const Material &material, double desiredOuterRadius)
@@ -177,7 +189,11 @@ std::optional<double> LoadedOuterRadius(const Section &section, const Material &
     const std::optional<double> target = curvatureForOuterRadius(section, desiredOuterRadius);
     if (!target)
         return std::nullopt;
-    const auto residual = [&](double kappa) { return *UnloadedCurvature(section, material, kappa) - *target; };
+    // A curvature whose springback leaves the range of reals counts as too tight.
+    const auto residual = [&](double kappa) {
+        const std::optional<double> unloaded = UnloadedCurvature(section, material, kappa);
+        return unloaded ? *unloaded - *target : std::numeric_limits<double>::infinity();
+    };
     // The unloaded curvature is below the loaded one and 0 up to the first
     // yield, and grows without bound beyond it (the moment stays below the
     // plastic moment), so the loaded curvature lies above both.
@@ -187,7 +203,10 @@ std::optional<double> LoadedOuterRadius(const Section &section, const Material &
         hi *= 2;
     if (!std::isfinite(hi))
         return std::nullopt;
-    return outerRadiusForCurvature(section, bisect(residual, lo, hi));
+    const double kappa = bisect(residual, lo, hi);
+    if (!UnloadedCurvature(section, material, kappa))
+        return std::nullopt;
+    return finite(outerRadiusForCurvature(section, kappa));
 }
 
 std::optional<double> EffectiveYield(const Section &section, double modulus, double loadedOuterRadius,
@@ -203,13 +222,18 @@ std::optional<double> EffectiveYield(const Section &section, double modulus, dou
     // springback) to 0 (a yield strength at which the bend stays elastic); it
     // falls the faster the higher the yield strength, so one value meets the
     // curvature reached.
+    // A yield strength whose springback leaves the range of reals counts as too high.
     const auto shortfall = [&](double yield) {
-        return *reached - *UnloadedCurvature(section, {yield, modulus}, *loaded);
+        const std::optional<double> unloaded = UnloadedCurvature(section, {yield, modulus}, *loaded);
+        return unloaded ? *reached - *unloaded : std::numeric_limits<double>::infinity();
     };
     const double elasticLimit = modulus * *loaded * section.height / 2;
     if (!std::isfinite(elasticLimit))
         return std::nullopt;
-    return bisect(shortfall, 0.0, elasticLimit);
+    const double yield = bisect(shortfall, 0.0, elasticLimit);
+    if (!positive(yield) || !UnloadedCurvature(section, {yield, modulus}, *loaded))
+        return std::nullopt;
+    return yield;
 }
 
 std::optional<double> OuterRadiusForInfeed(double rollRadius, double shaftDistance, double directInfeed)
@@ -243,7 +267,7 @@ std::optional<double> DirectInfeedForOuterRadius(double rollRadius, double shaft
     const double h = std::sqrt((c - halfA) * (c + halfA));
     // s = c − h, written without the difference of two large numbers.
     const double s = halfA * halfA / (c + h);
-    return s * halfA / (halfA + rollRadius);
+    return finite(s * halfA / (halfA + rollRadius));
 }
 
 // ---- The pass plan ----
@@ -253,7 +277,9 @@ double InfeedOnScale(double infeed, double scaleStep)
     if (!positive(scaleStep) || !std::isfinite(infeed))
         return infeed;
     // 13,4 may arrive as 13,39999999…; a millionth of a step is no setting.
-    return std::floor(infeed / scaleStep + 1e-6) * scaleStep;
+    const double onScale = std::floor(infeed / scaleStep + 1e-6) * scaleStep;
+    // A step finer than the reals can count leaves the infeed as it is.
+    return std::isfinite(onScale) ? onScale : infeed;
 }
 
 namespace {

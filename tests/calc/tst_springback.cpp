@@ -5,8 +5,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 using namespace calc;
 
@@ -570,6 +572,57 @@ private slots:
         QFETCH(double, shaft);
         QFETCH(double, direct);
         QVERIFY(!OuterRadiusForInfeed(roll, shaft, direct));
+    }
+
+    // A fixed-seed storm: random sections, materials and radii, realistic ones
+    // and values at the edges of the reals (0, denormals, 1e308, infinities,
+    // NaN). Every result there is, is a finite number; a realistic job always
+    // has its loaded radius, which springs back to the desired one, and its
+    // effective yield gives the yield strength back.
+    void storm()
+    {
+        std::mt19937_64 gen(22);
+        const auto unit = [&gen] { return static_cast<double>(gen() >> 11) * 0x1.0p-53; };
+        const std::array<double, 14> edges{0.0,    -0.0,   1.0,     -1.0,    1e-320, 5e-324, 1e308,
+                                           -1e308, qInf(), -qInf(), qQNaN(), 1e-12,  1e12,   0.5};
+        const auto any = [&] {
+            switch (gen() % 3) {
+            case 0: return edges[gen() % edges.size()];
+            case 1: return std::ldexp(unit(), static_cast<int>(gen() % 100) - 50);
+            default: return 1000 * unit() - 100;
+            }
+        };
+        const auto finiteIfAny = [](const std::optional<double> &v) { return !v || std::isfinite(*v); };
+        for (int i = 0; i < 20000; ++i) {
+            const auto shape = static_cast<SectionShape>(gen() % 4);
+            Section s{shape, any(), any(), any()};
+            Material m{any(), any()};
+            double R = any(), reached = any(), kappa = any();
+            const bool realistic = gen() % 2;
+            if (realistic) {
+                s = Section{shape, 5 + 100 * unit(), 5 + 100 * unit(), 0.0};
+                s.wall = (0.01 + 0.49 * unit()) * std::min(s.height, s.width);
+                m = Material{100 + 500 * unit(), 50000 + 200000 * unit()};
+                R = s.height * (0.6 + 500 * unit());
+                kappa = 20 * unit() * firstYield(s, m.modulus, m.yieldStrength);
+            }
+            const QByteArray row = QByteArray::number(i);
+            QVERIFY2(finiteIfAny(BendingMoment(s, m, kappa)), row);
+            QVERIFY2(finiteIfAny(UnloadedCurvature(s, m, kappa)), row);
+            QVERIFY2(finiteIfAny(EffectiveYield(s, m.modulus, R, reached)), row);
+            QVERIFY2(finiteIfAny(OuterRadiusForInfeed(any(), any(), any())), row);
+            QVERIFY2(finiteIfAny(DirectInfeedForOuterRadius(any(), any(), any())), row);
+            const std::optional<double> loaded = LoadedOuterRadius(s, m, R);
+            QVERIFY2(finiteIfAny(loaded), row);
+            if (!realistic)
+                continue;
+            QVERIFY2(loaded, row);
+            const double half = s.height / 2;
+            const double back = 1 / *UnloadedCurvature(s, m, 1 / (*loaded - half)) + half;
+            QVERIFY2(near(back, R, 1e-9), row);
+            const std::optional<double> yield = EffectiveYield(s, m.modulus, *loaded, R);
+            QVERIFY2(yield && near(*yield, m.yieldStrength, 1e-6), row);
+        }
     }
 
     // ---- The pass plan ----
