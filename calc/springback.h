@@ -51,7 +51,8 @@ std::optional<double> SecondMomentOfArea(const Section &section);
 // The moment that holds the section at the curvature kappa of its neutral
 // axis: the stress E·κ·y, capped at ±σ_y, integrated over the section. Up to
 // the first yield (the outer fibre at σ_y) it is E·I·κ. Empty when the section
-// or the material is no such thing, or kappa is not finite.
+// or the material is no such thing, kappa is not finite, or the moment leaves
+// the range of reals.
 std::optional<double> BendingMoment(const Section &section, const Material &material, double kappa);
 
 // The curvature left when the load is taken off the part bent to kappa: the
