@@ -1,0 +1,162 @@
+#pragma once
+
+#include <optional>
+
+namespace calc {
+
+// Springback of a part bent in the three-roll machine, worked in reals:
+// elastic–perfectly plastic pure bending of the section about its neutral
+// axis, with elastic unloading. Lengths in mm, stresses in N/mm², curvatures
+// in 1/mm (of the neutral axis, which lies in the middle of the section's
+// height), moments in N·mm. Work hardening, ovalisation of a tube and the
+// uneven curvature between the rolls are left out; the batch's effective
+// yield strength, calibrated on a measured part, absorbs them.
+
+enum class SectionShape {
+    RoundTube,       // height = outer diameter (the material field), wall
+    SolidRound,      // height = diameter
+    Rectangle,       // height in the bending plane (the material field), width
+    RectangularTube, // height in the bending plane, width, wall
+};
+
+struct Section
+{
+    SectionShape shape = SectionShape::RoundTube;
+    double height = 0; // in the bending plane: what the material field holds
+    double width = 0;  // across the bending plane (Rectangle, RectangularTube)
+    double wall = 0;   // wall thickness (RoundTube, RectangularTube)
+
+    static Section roundTube(double diameter, double wall) { return {SectionShape::RoundTube, diameter, 0, wall}; }
+    static Section solidRound(double diameter) { return {SectionShape::SolidRound, diameter, 0, 0}; }
+    static Section rectangle(double height, double width) { return {SectionShape::Rectangle, height, width, 0}; }
+    static Section rectangularTube(double height, double width, double wall)
+    {
+        return {SectionShape::RectangularTube, height, width, wall};
+    }
+};
+
+struct Material
+{
+    double yieldStrength = 0; // N/mm²
+    double modulus = 0;       // modulus of elasticity, N/mm²
+};
+
+// Whether the dimensions describe a section: all positive and finite, a wall
+// no thicker than half the section (a round tube of wall D/2 is solid).
+bool IsValidSection(const Section &section);
+
+// The second moment of area about the neutral axis, mm⁴; empty for no section.
+std::optional<double> SecondMomentOfArea(const Section &section);
+
+// The moment that holds the section at the curvature kappa of its neutral
+// axis: the stress E·κ·y, capped at ±σ_y, integrated over the section. Up to
+// the first yield (the outer fibre at σ_y) it is E·I·κ. Empty when the section
+// or the material is no such thing, kappa is not finite, or the moment leaves
+// the range of reals.
+std::optional<double> BendingMoment(const Section &section, const Material &material, double kappa);
+
+// The curvature left when the load is taken off the part bent to kappa: the
+// unloading is elastic, κ_u = κ − M(κ) ÷ (E·I). A bend that stayed elastic
+// springs back straight (0).
+std::optional<double> UnloadedCurvature(const Section &section, const Material &material, double kappa);
+
+// The outer radius to bend to under load so that the part springs back to
+// the desired outer radius (outer radius = neutral radius + half the height).
+// Empty where no bend reaches it: a desired radius within half the height,
+// or no section or material.
+std::optional<double> LoadedOuterRadius(const Section &section, const Material &material, double desiredOuterRadius);
+
+// The yield strength that explains a part bent under load to one outer radius
+// and sprung back to another. Springback grows with the yield strength, so
+// there is at most one; empty when none explains it (the part reached its
+// loaded radius or a tighter one) or the inputs are no section or radii.
+std::optional<double> EffectiveYield(const Section &section, double modulus, double loadedOuterRadius,
+                                     double reachedOuterRadius);
+
+// The outer radius under load that a direct infeed bends to: the exact
+// inverse, in reals, of the infeed's geometry (the outer arc resting on both
+// lower rolls, the stepwise infeed s its depth below the line across their
+// tops, the direct infeed s·(a/2) ÷ (a/2 + r)). The material does not enter:
+// that geometry is worked on the outer radius. Empty for an infeed that is not
+// positive or deeper than the geometry reaches (s beyond a/2, the bend centre
+// below the roll centres), and for a radius that would not be positive.
+std::optional<double> OuterRadiusForInfeed(double rollRadius, double shaftDistance, double directInfeed);
+
+// The direct infeed for an outer radius, the infeed's geometry in reals
+// without its roundings. Empty where the part cannot rest on both rolls.
+std::optional<double> DirectInfeedForOuterRadius(double rollRadius, double shaftDistance, double outerRadius);
+
+// ---- The pass plan that never over-bends ----
+
+// What the plan needs to know of the job.
+struct BendJob
+{
+    Section section;
+    Material material; // the grade's minimum yield strength (or the certificate's) and the modulus
+    double rollRadius = 0;
+    double shaftDistance = 0;
+    double desiredOuterRadius = 0;
+};
+
+struct PassPlanSettings
+{
+    // The band around the desired outer radius that counts as reached, as a
+    // share of it on either side.
+    double tolerance = 0.005;
+    // The resolution of the machine's infeed scale, mm (0,1 / 0,05 / 0,01).
+    double scaleStep = 0.1;
+    // How much tighter than its geometry (as a share of the curvature) the
+    // machine may bend, as long as it is not known better: the first pass
+    // assumes it, so a machine that does bend tighter still leaves it flat.
+    double machineMargin = 0.03;
+    // The share of the remaining infeed difference closed by one pass after a
+    // measurement; a pass always goes at least far enough to aim at a radius a
+    // quarter of the tolerance flatter than the desired one.
+    double approachFraction = 0.85;
+};
+
+// The infeed on the machine's scale: the largest step at or below the value
+// (less infeed leaves the part flatter). A value that lies on a step but for
+// binary rounding counts as on it.
+double InfeedOnScale(double infeed, double scaleStep);
+
+enum class PassAdviceKind {
+    Bend,          // set the infeed and bend (again)
+    Done,          // the measured radius lies within the band
+    OverBent,      // the measured radius is tighter than the band: stop, the curve must come out by other means
+    ScaleTooCoarse // the next step of the scale would risk a tight part: the part stays as flat as it is
+};
+
+struct PassAdvice
+{
+    PassAdviceKind kind = PassAdviceKind::Bend;
+    double infeed = 0; // the direct infeed to set (on the scale), for Bend
+    // What the model expects from it after springback; for the first pass the
+    // tightest it expects (the minimum yield strength, the machine's margin).
+    double expectedOuterRadius = 0;
+    std::optional<double> effectiveYield; // calibrated from the measurement, when there was one
+};
+
+// The first pass: the infeed for the minimum yield strength and a machine that
+// bends tighter by the margin, on the scale, so that the part comes out flat
+// rather than tight when the real yield is higher. Empty when the job gives no
+// bend (no section, no radius the machine reaches) or the settings are none
+// (a tolerance, scale step or share that is not positive, a share above 1).
+std::optional<PassAdvice> FirstPass(const BendJob &job, const PassPlanSettings &settings);
+
+// After a pass: the infeed that was set and the outer radius measured on the
+// part. Calibrates the batch's effective yield on it and gives the next pass,
+// a safe share of the way to the infeed the calibrated model asks for, on the
+// scale; or says the part is done, over-bent, or as close as the scale allows.
+// Empty when the job gives no bend or the settings are none.
+std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &settings, double infeedSet,
+                                   double measuredOuterRadius);
+
+// The infeed for the next part of the batch, from the effective yield the
+// batch has shown: aimed at the desired radius, on the scale, the flat step
+// unless it would leave the part outside the band while the tight one stays
+// well within it. Empty when the job gives no bend or the settings are none.
+std::optional<PassAdvice> InfeedForNextPart(const BendJob &job, const PassPlanSettings &settings,
+                                            double effectiveYield);
+
+} // namespace calc
