@@ -1,5 +1,7 @@
 #include "masterdata/tablefile.h"
 
+#include "files/systemreason.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -149,22 +151,7 @@ QString TableFile::reason(const QSqlError &error)
 
 QString TableFile::systemReason(int error)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM: return QStringLiteral("keine Berechtigung");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("die Datei ist nicht vorhanden");
-    case ELOOP: return QStringLiteral("die Verknüpfungen führen im Kreis");
-    case EROFS: return QStringLiteral("der Datenträger ist schreibgeschützt");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("der Datenträger ist voll");
-    case EIO: return QStringLiteral("der Datenträger meldet einen Lesefehler");
-    case ENAMETOOLONG: return QStringLiteral("der Name ist zu lang");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("es sind zu viele Dateien geöffnet");
-    case ENOMEM: return QStringLiteral("der Arbeitsspeicher reicht nicht aus");
-    default: return QStringLiteral("das Betriebssystem meldet den Fehler %1").arg(error);
-    }
+    return kalmero::systemReason(error);
 }
 
 QString TableSource::shortened(const QString &value)
