@@ -214,7 +214,9 @@ private slots:
             kalmero::FrmDruck *sheet = openSheet();
             QVERIFY(sheet);
             print(sheet, "missing/sheet.pdf");
-            QCOMPARE(f.notice(), messages::kNotPrinted);
+            QCOMPARE(f.notice(),
+                     messages::kNotPrinted + " Die Datei kann nicht geschrieben werden (der Ordner „"
+                         + m_out->filePath("missing") + "“ ist nicht vorhanden).");
         }
         theJournal().waitForIdle();
         QVERIFY(!f.forms().find(Window::frmdruck));
