@@ -2,6 +2,7 @@
 #include "tests/programfixture.h"
 #include "ui/kit/look.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProcess>
@@ -988,6 +989,48 @@ private slots:
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(digest("maschine.mdb"), before);
         QCOMPARE(rows("maschine.mdb", "maschine").value(0), (QVariantList{longText, longText}));
+    }
+
+    // OK passes a value longer than the toolkit's line edits take by
+    // default (32,767 characters) on whole, into every main-window field.
+    void longValueReachesTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QStringList>("fields");
+        // clang-format off
+        QTest::newRow("machine")          << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"CREATE TABLE maschine (Abstand TEXT)", "INSERT INTO maschine VALUES (?)"} << QStringList{"txtmas"};
+        QTest::newRow("roll")             << "rolle"    << Window::frmrol << "walzen.mdb"   << QStringList{"CREATE TABLE walzen (Radius TEXT)", "INSERT INTO walzen VALUES (?)"} << QStringList{"txtrolle"};
+        QTest::newRow("measuring tool")   << "werkzeug" << Window::frmwkz << "test.mdb"     << QStringList{"CREATE TABLE Tabelle1 (Messbrücke TEXT, Abzug TEXT)", "INSERT INTO Tabelle1 VALUES (?, ?)"} << QStringList{"txtbruecke", "txtabzug"};
+        QTest::newRow("material, pasted") << "material" << Window::frmm   << ""             << QStringList() << QStringList{"txtmat"};
+        // clang-format on
+    }
+    void longValueReachesTheMainWindow()
+    {
+        QFETCH(QString, button);
+        QFETCH(Window, window);
+        QFETCH(QString, file);
+        QFETCH(QStringList, statements);
+        QFETCH(QStringList, fields);
+        QStringList values;
+        for (int i = 0; i < fields.size(); ++i)
+            values << QString("0123456789").repeated(4000) + QString::number(i);
+        if (!file.isEmpty())
+            QVERIFY(run(file, statements, {{}, QVariantList(values.begin(), values.end())}));
+        QVERIFY(f.click(Window::Eingang, button));
+        if (file.isEmpty()) {
+            QLineEdit *field = f.field(window, "material");
+            QVERIFY(field && field->hasFocus());
+            QApplication::clipboard()->setText(values.first());
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(field->text(), values.first());
+        }
+        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(!f.window(window));
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(f.main(fields.at(i))->text(), values.at(i));
     }
 
     // An edit of such a text is saved whole, with the characters added.
