@@ -240,8 +240,8 @@ TableFile::TableFile(TableLayout layout, Access access)
 
     // Writing needs the file and, for SQLite's journal, its folder; a file
     // of a newer SQLite may be read but not written.
-    const bool writable = uchar(header.at(kWriteVersion)) <= kNewestVersion && target.isWritable()
-        && QFileInfo(target.absolutePath()).isWritable();
+    m_newerFormat = uchar(header.at(kWriteVersion)) > kNewestVersion;
+    const bool writable = !m_newerFormat && target.isWritable() && QFileInfo(target.absolutePath()).isWritable();
     // A reader of a file it could write opens it as a writer would, though it
     // never writes: SQLite then removes the log of a write-ahead-log file when
     // the last reader leaves, where a read-only reader would leave it behind.
@@ -256,7 +256,10 @@ TableFile::TableFile(TableLayout layout, Access access)
         return;
     if (!writable) {
         m_readOnly = true;
-        m_problem = name + QStringLiteral(" ist schreibgeschützt: Änderungen werden nicht gespeichert.");
+        m_problem = name
+            + (m_newerFormat ? QStringLiteral(" ist in einem neueren Format gespeichert, das dieses Programm nur lesen "
+                                              "kann: Änderungen werden nicht gespeichert.")
+                             : QStringLiteral(" ist schreibgeschützt: Änderungen werden nicht gespeichert."));
     }
     m_open = true;
 }
