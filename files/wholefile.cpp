@@ -2,9 +2,12 @@
 
 #include "files/systemreason.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -18,6 +21,11 @@ namespace {
 // Enough to write large pieces, small enough not to matter in memory.
 constexpr qsizetype kBufferSize = 64 * 1024;
 constexpr int kNameAttempts = 100;
+constexpr int kSuffixLength = 6;
+// A hidden file of the program's own older than this was left behind by a
+// write that was killed: a whole export of the largest journal takes
+// seconds.
+constexpr int kLeftoverAgeS = 600;
 
 // The reason of a failed write: the table's, but a write that fails with an
 // input/output error is a write error, usually of a medium that was pulled.
@@ -86,10 +94,11 @@ bool WholeFile::open()
     if (!QFileInfo(folder).isDir())
         return fail(QStringLiteral("der Ordner „") + folder + QStringLiteral("“ ist nicht vorhanden"));
 
+    removeLeftovers();
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < kNameAttempts && m_fd < 0; ++attempt) {
         QString suffix;
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < kSuffixLength; ++i)
             suffix += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters) - 1)]);
         const QString name = temporaryName(m_path, suffix);
         // Created with the user's umask, as any file he makes.
@@ -107,6 +116,26 @@ bool WholeFile::open()
     if (m_earlierFile)
         ::fchmod(m_fd, status.st_mode & 07777);
     return true;
+}
+
+void WholeFile::removeLeftovers() const
+{
+    // Only files of exactly the hidden name, the user's own and old: a name
+    // no operator gives a file, and never one a running write still uses.
+    const QFileInfo file(m_path);
+    const QString prefix = QFileInfo(temporaryName(m_path, QString())).fileName();
+    const QRegularExpression leftover(QLatin1Char('^') + QRegularExpression::escape(prefix)
+                                      + QStringLiteral("[A-Za-z0-9]{%1}$").arg(kSuffixLength));
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-kLeftoverAgeS);
+    const QFileInfoList entries
+        = file.absoluteDir().entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        struct stat status = {};
+        const QByteArray name = QFile::encodeName(entry.filePath());
+        if (leftover.match(entry.fileName()).hasMatch() && ::lstat(name.constData(), &status) == 0
+            && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && entry.lastModified() < old)
+            ::unlink(name.constData());
+    }
 }
 
 void WholeFile::write(QByteArrayView bytes)

@@ -53,11 +53,13 @@ public:
     // empty while all is well.
     const QString &problem() const { return m_problem; }
 
-    // The name of the hidden file for a file of that name; a leftover of a
-    // killed program carries it too.
+    // The name of the hidden file for a file of that name, with a suffix of
+    // six letters or digits. A leftover of a write that was killed carries
+    // it too, and the next write of that file removes it once it is old.
     static QString temporaryName(const QString &path, const QString &suffix);
 
 private:
+    void removeLeftovers() const;
     bool flush();
     bool fail(const QString &reason);
     bool failWith(int error);

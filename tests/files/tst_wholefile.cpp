@@ -1,5 +1,6 @@
 #include "files/wholefile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -239,6 +240,33 @@ private slots:
                  "Die Datei kann nicht geschrieben werden (" + reason.replace("$DIR", m_dir->path()) + ").");
         QVERIFY(QFileInfo(path("ordner")).isDir());
         QCOMPARE(leftovers(), QStringList());
+    }
+
+    // The hidden file of a write that was killed goes with the next write
+    // of that file once it is old; nothing else does.
+    void leftoversOfAKilledWrite()
+    {
+        const auto make = [this](const QString &name, int ageS) {
+            QFile file(path(name));
+            return file.open(QIODevice::WriteOnly) && file.write("halb") == 4 && file.flush()
+                && file.setFileTime(QDateTime::currentDateTime().addSecs(-ageS), QFileDevice::FileModificationTime);
+        };
+        // clang-format off
+        QVERIFY(make(".export.csv.kalmero-Ab12Cd", 3600));   // the leftover
+        QVERIFY(make(".export.csv.kalmero-Xy34Zw", 60));     // a write still running
+        QVERIFY(make(".export.csv.kalmero-abc", 3600));      // not the program's name
+        QVERIFY(make("export.csv.kalmero-Ab12Cd", 3600));    // not hidden
+        QVERIFY(make(".export.csv.backup", 3600));           // the operator's own
+        QVERIFY(make(".andere.csv.kalmero-Ab12Cd", 3600));   // another file's
+        // clang-format on
+        QVERIFY(QFile::link(path(".export.csv.backup"), path(".export.csv.kalmero-Qq11Ww")));
+        kalmero::WholeFile file(path("export.csv"));
+        QVERIFY(writeWhole(file, "neu"));
+        QCOMPARE(QDir(m_dir->path())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+                 (QStringList{".andere.csv.kalmero-Ab12Cd", ".export.csv.backup", ".export.csv.kalmero-Qq11Ww",
+                              ".export.csv.kalmero-Xy34Zw", ".export.csv.kalmero-abc", "export.csv",
+                              "export.csv.kalmero-Ab12Cd"}));
     }
 
     // The new file has the permissions the user's files get, or those of the
