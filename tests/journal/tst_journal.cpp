@@ -328,8 +328,11 @@ private slots:
                                                     << "beschädigt" << false;
         newRow(Backend::Files, "locked by another program") << "locked"
                                                             << "gesperrt" << false;
-        newRow(Backend::Files, "a journal of a newer format") << "newer"
-                                                              << "ist in einem neueren Format gespeichert" << false;
+        newRow(Backend::Files, "a journal of a newer format")
+            << "newer"
+            << "auftragsbuch.sqlite ist in einem neueren Format gespeichert, das dieses Programm nur lesen kann; die "
+               "Datei bleibt unverändert."
+            << false;
         newRow(Backend::Files, "a write-protected journal") << "read-only file"
                                                             << "schreibgeschützt" << true;
         newRow(Backend::Files, "a write-protected folder") << "read-only folder"
