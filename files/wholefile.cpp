@@ -89,6 +89,11 @@ bool WholeFile::open()
         if (!S_ISREG(status.st_mode))
             return fail(QStringLiteral("das ist keine gewöhnliche Datei"));
         m_earlierFile = true;
+        // The new file would take the name past a write protection of the
+        // earlier one: what the operator protected stays.
+        if (::access(encoded.constData(), W_OK) != 0)
+            return fail(errno == EACCES || errno == EPERM ? QStringLiteral("die Datei ist schreibgeschützt")
+                                                          : systemReason(errno));
     }
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QFileInfo(folder).isDir())

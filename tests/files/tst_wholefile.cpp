@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -267,6 +269,43 @@ private slots:
                  (QStringList{".andere.csv.kalmero-Ab12Cd", ".export.csv.backup", ".export.csv.kalmero-Qq11Ww",
                               ".export.csv.kalmero-Xy34Zw", ".export.csv.kalmero-abc", "export.csv",
                               "export.csv.kalmero-Ab12Cd"}));
+    }
+
+    // An earlier file the operator made write-protected stays, although the
+    // folder would let a new file take its name. Permissions do not bind
+    // root, so the write runs as an ordinary user (nobody) in a child.
+    void writeProtectedEarlierFile()
+    {
+        const QString target = path("export.csv");
+        {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("geschützt");
+        }
+        QVERIFY(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+        std::fflush(stderr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+                ::_exit(3);
+            kalmero::WholeFile file(target);
+            const bool written = writeWhole(file, "neu");
+            std::fprintf(stderr, "%s\n", qPrintable(file.problem()));
+            ::_exit(
+                !written
+                        && file.problem()
+                            == "Die Datei kann nicht geschrieben werden (die Datei ist schreibgeschützt); die frühere "
+                               "Datei bleibt unverändert."
+                    ? 0
+                    : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(read(target), QByteArray("geschützt"));
+        QCOMPARE(leftovers(), QStringList());
     }
 
     // The new file has the permissions the user's files get, or those of the
