@@ -7,7 +7,42 @@
 
 namespace kalmero {
 
-CommandLine parseCommandLine(const QStringList &arguments)
+namespace {
+
+// The options every program of the toolkit takes, with one dash or two, as
+// its documentation lists them (the X11 ones included); those in the first
+// list take a value, as the next argument or after "=".
+const QStringList kToolkitOptionsWithValue
+    = QStringLiteral("platform platformpluginpath platformtheme plugin qwindowgeometry qwindowicon qwindowtitle "
+                     "session display geometry style stylesheet title name icon visual ncols cmap im fontengine "
+                     "dialogs")
+          .split(QLatin1Char(' '));
+const QStringList kToolkitFlags
+    = QStringLiteral("reverse widgetcount nograb dograb sync testability").split(QLatin1Char(' '));
+
+// How many arguments, from the one at i, are an option of the toolkit; 0
+// when it is none.
+int toolkitOption(const QStringList &arguments, int i)
+{
+    QString name = arguments.at(i);
+    if (!name.startsWith(QLatin1Char('-')) || name == QLatin1String("-") || name == QLatin1String("--"))
+        return 0;
+    name.remove(0, name.startsWith(QLatin1String("--")) ? 2 : 1);
+    const qsizetype equals = name.indexOf(QLatin1Char('='));
+    if (equals >= 0) {
+        const QString key = name.left(equals);
+        return kToolkitOptionsWithValue.contains(key) || key == QLatin1String("qmljsdebugger") ? 1 : 0;
+    }
+    if (kToolkitFlags.contains(name))
+        return 1;
+    if (kToolkitOptionsWithValue.contains(name))
+        return i + 1 < arguments.size() ? 2 : 1;
+    return 0;
+}
+
+} // namespace
+
+CommandLine parseCommandLine(const QStringList &arguments, ToolkitOptions toolkit)
 {
     CommandLine line;
     const auto fail = [&line](const QString &error) {
@@ -16,6 +51,12 @@ CommandLine parseCommandLine(const QStringList &arguments)
     };
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &a = arguments.at(i);
+        if (toolkit == ToolkitOptions::Included) {
+            if (const int taken = toolkitOption(arguments, i); taken > 0) {
+                i += taken - 1;
+                continue;
+            }
+        }
         if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
             line.help = true;
         } else if (a == QLatin1String("--version")) {

@@ -16,11 +16,16 @@ struct CommandLine
     QString error;
 };
 
-// Reads the arguments after the program's name. The toolkit takes its own
-// options (-platform, -style) out before the program sees them, so main()
-// reads the line twice: once before the toolkit starts, only to answer
-// --help and --version without a window, and once after it, in full.
-CommandLine parseCommandLine(const QStringList &arguments);
+// Whether the toolkit's own options (-platform offscreen, -style=fusion)
+// are still among the arguments: before the toolkit starts they are, and
+// are passed over; the toolkit takes them out as it starts.
+enum class ToolkitOptions { Included, Removed };
+
+// Reads the arguments after the program's name. main() reads the line before
+// the toolkit starts, so that --help, --version and a line it cannot
+// understand are answered without a screen (the toolkit ends the program
+// when it finds none), and once more after it.
+CommandLine parseCommandLine(const QStringList &arguments, ToolkitOptions toolkit = ToolkitOptions::Removed);
 
 // The answers to --help and --version, each ending with a new line.
 QString helpText();

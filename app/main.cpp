@@ -31,11 +31,17 @@ int main(int argc, char *argv[])
     // The desktop entry and the window manager know the program by this id.
     QGuiApplication::setDesktopFileName(QStringLiteral("de.kalmero.Kalmero"));
 
-    // --help and --version answer before the toolkit looks for a screen.
-    const kalmero::CommandLine early = kalmero::parseCommandLine(rawArguments(argc, argv));
+    // The line is answered before the toolkit looks for a screen: without
+    // one, it would end the program with a message of its own.
+    const kalmero::CommandLine early
+        = kalmero::parseCommandLine(rawArguments(argc, argv), kalmero::ToolkitOptions::Included);
     if (early.help || early.version) {
         std::fputs(qPrintable(early.help ? kalmero::helpText() : kalmero::versionText()), stdout);
         return 0;
+    }
+    if (!early.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(early.error));
+        return 2;
     }
 
     // Fontconfig reads its configuration and the caches of every installed

@@ -1,75 +1,94 @@
 #include "journal/csvexport.h"
 
 #include "journal/journalmodel.h"
-#include "masterdata/tablefile.h"
 
 #include <QLocale>
-#include <QSaveFile>
-
-#include <cerrno>
 
 namespace kalmero::journal {
 
 namespace {
 
-QString field(const QString &value)
+bool startsLikeAFormula(const QString &text)
 {
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n'))
-        && !value.contains(QLatin1Char('\r')))
-        return value;
-    QString quotedValue = value;
-    quotedValue.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quotedValue + QLatin1Char('"');
+    if (text.isEmpty())
+        return false;
+    const QChar first = text.front();
+    return first == QLatin1Char('=') || first == QLatin1Char('+') || first == QLatin1Char('-')
+        || first == QLatin1Char('@') || first == QLatin1Char('\t') || first == QLatin1Char('\r');
 }
 
-// The decimal comma whatever the user's own settings are: the file is read
-// by German spreadsheet programs.
-QString number(const Row &row, Quantity quantity)
+QString quotedField(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// A number the program itself writes, with the decimal comma whatever the
+// user's own settings are: the file is read by German spreadsheet programs.
+// It is never guarded: "-0,8" is a correction and stays a number.
+QString numberField(double value)
+{
+    QLocale german(QLocale::German, QLocale::Germany);
+    german.setNumberOptions(QLocale::OmitGroupSeparator);
+    return german.toString(value, 'f', QLocale::FloatingPointShortest);
+}
+
+// A value of an entry: the number read from the field, or else the field's
+// text as it was typed, which is the operator's text and guarded.
+QString valueField(const Row &row, Quantity quantity)
 {
     const QVariant &value = row.numbers[int(quantity)];
     if (value.isNull())
-        return row.texts[int(quantity)];
-    QLocale german(QLocale::German, QLocale::Germany);
-    german.setNumberOptions(QLocale::OmitGroupSeparator);
-    return german.toString(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+        return csvField(row.texts[int(quantity)]);
+    return numberField(value.toDouble());
 }
 
 } // namespace
 
-bool exportCsv(const JournalModel &model, const QString &path, QString &problem)
+QString csvField(const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        problem = QStringLiteral("Die Datei kann nicht geschrieben werden (") + TableFile::systemReason(errno)
-            + QStringLiteral(").");
+    if (startsLikeAFormula(text))
+        return quotedField(QLatin1Char('\'') + text);
+    if (text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n'))
+        || text.contains(QLatin1Char('\r')))
+        return quotedField(text);
+    return text;
+}
+
+bool exportCsv(const JournalModel &model, const QString &path, QString &problem, DiskCalls calls)
+{
+    WholeFile file(path, calls);
+    if (!file.open()) {
+        problem = file.problem();
         return false;
     }
     const auto line = [&file](const QStringList &fields) {
-        QStringList out;
-        for (const QString &f : fields)
-            out << field(f);
-        file.write((out.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8());
+        file.write((fields.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8());
     };
     file.write("\xEF\xBB\xBF");
     QStringList titles;
     for (int column = 0; column < model.columnCount(); ++column)
-        titles << JournalModel::columnTitle(column);
+        titles << csvField(JournalModel::columnTitle(column));
     line(titles);
+    // Every cell of text is guarded, not only the order number and the
+    // reason typed by the operator: the time and the kind are the program's
+    // own, but on a shared server any program may have written them, and a
+    // text that is legitimately there never begins like a formula.
     const bool read = model.forEachRow([&](const Row &row) {
-        QStringList fields{row.time, row.kind, row.order};
+        QStringList fields{csvField(row.time), csvField(row.kind), csvField(row.order)};
         for (int i = 0; i < kQuantityCount; ++i)
-            fields << number(row, Quantity(i));
-        fields << row.invalidReason;
+            fields << valueField(row, Quantity(i));
+        fields << csvField(row.invalidReason);
         line(fields);
     });
     if (!read) {
-        file.cancelWriting();
+        file.cancel();
         problem = QStringLiteral("Das Auftragsbuch kann nicht gelesen werden.");
         return false;
     }
     if (!file.commit()) {
-        problem = QStringLiteral("Die Datei kann nicht geschrieben werden (") + TableFile::systemReason(errno)
-            + QStringLiteral(").");
+        problem = file.problem();
         return false;
     }
     return true;

@@ -269,7 +269,12 @@ void JournalFile::openFile(TableFile::Access access)
         return;
     }
     if (access == TableFile::Access::Write && m_file->isReadOnly()) {
-        m_problem = fileName() + QStringLiteral(" oder ihr Ordner ist schreibgeschützt.");
+        if (m_file->isNewerFormat())
+            m_problem = fileName()
+                + QStringLiteral(" ist in einem neueren Format gespeichert, das dieses Programm nur lesen kann; die "
+                                 "Datei bleibt unverändert.");
+        else
+            m_problem = fileName() + QStringLiteral(" oder ihr Ordner ist schreibgeschützt.");
         m_file->close();
         return;
     }

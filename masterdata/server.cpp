@@ -5,7 +5,10 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <array>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 
 namespace kalmero {
 
@@ -37,7 +40,18 @@ QString unusableSetting(const QString &why)
 
 bool contains(const QString &text, const char *part)
 {
-    return text.contains(QLatin1String(part), Qt::CaseInsensitive);
+    return text.contains(QString::fromUtf8(part), Qt::CaseInsensitive);
+}
+
+// libpq writes its texts in the user's language, and in them why the
+// operating system refused ("Connection refused", "Verbindungsaufbau
+// abgelehnt") as strerror() says it in this process: that text is looked
+// for, whatever the language.
+bool namesSystemError(const QString &text, int error)
+{
+    std::array<char, 256> buffer{};
+    const QString said = QString::fromLocal8Bit(strerror_r(error, buffer.data(), buffer.size()));
+    return !said.isEmpty() && text.contains(said, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -260,10 +274,14 @@ bool ServerConnection::isConnectionLost(const QSqlError &error)
     if (!state.isEmpty() || !error.isValid())
         return false;
     const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
+    // libpq's own texts in English and in German, as its translation has them.
     return contains(text, "server closed the connection") || contains(text, "no connection to the server")
         || contains(text, "connection not open") || contains(text, "could not send data")
         || contains(text, "could not receive data") || contains(text, "terminating connection")
-        || contains(text, "connection to server") || contains(text, "SSL SYSCALL");
+        || contains(text, "connection to server") || contains(text, "SSL SYSCALL")
+        || contains(text, "beendete die Verbindung unerwartet") || contains(text, "keine Verbindung mit dem Server")
+        || contains(text, "keine Daten an den Server senden") || contains(text, "keine Daten vom Server empfangen")
+        || contains(text, "Verbindung zum Server") || contains(text, "SSL-SYSCALL");
 }
 
 QString ServerConnection::reason(const QSqlError &error)
@@ -304,6 +322,11 @@ QString ServerConnection::reason(const QSqlError &error)
         return QStringLiteral("die Anmeldung wurde abgelehnt");
     if (state == QLatin1String("3D000"))
         return QStringLiteral("die Datenbank gibt es auf dem Server nicht");
+    // The schema the setting names (options='-c search_path=…') is missing,
+    // so no table can be made or found there.
+    if (state == QLatin1String("3F000"))
+        return QStringLiteral("das Schema, das die Einstellung „Server“ nennt (search_path), gibt es auf dem Server "
+                              "nicht");
     if (state == QLatin1String("57P03"))
         return QStringLiteral("der Server fährt gerade hoch oder herunter");
     if (isConnectionLost(error) && !state.isEmpty())
@@ -311,15 +334,20 @@ QString ServerConnection::reason(const QSqlError &error)
     if (!state.isEmpty())
         return QStringLiteral("der Server meldet den Fehler %1").arg(state);
 
-    // Errors of the connection itself come from libpq, as text only.
+    // Errors of the connection itself come from libpq, as text only, in
+    // English or in the user's language (German here).
     const QString text = error.databaseText() + QLatin1Char(' ') + error.driverText();
-    if (contains(text, "timeout expired"))
+    if (contains(text, "timeout expired") || contains(text, "Timeout abgelaufen") || namesSystemError(text, ETIMEDOUT))
         return QStringLiteral("keine Antwort innerhalb von %1 Sekunden").arg(kServerConnectTimeoutS);
-    if (contains(text, "could not translate host name"))
+    if (contains(text, "could not translate host name") || contains(text, "konnte Hostnamen"))
         return QStringLiteral("der Rechnername ist unbekannt");
-    if (contains(text, "Connection refused") || contains(text, "No such file or directory"))
+    // A server that is stopped: nothing listens on its port, or its socket
+    // file is gone.
+    if (contains(text, "Connection refused") || contains(text, "No such file or directory")
+        || namesSystemError(text, ECONNREFUSED) || namesSystemError(text, ENOENT))
         return QStringLiteral("dort läuft kein Server, oder er nimmt keine Verbindungen an");
-    if (contains(text, "No route to host") || contains(text, "Network is unreachable"))
+    if (contains(text, "No route to host") || contains(text, "Network is unreachable")
+        || namesSystemError(text, EHOSTUNREACH) || namesSystemError(text, ENETUNREACH))
         return QStringLiteral("das Netz zum Server ist nicht erreichbar");
     if (contains(text, "no password supplied"))
         return QStringLiteral("der Server verlangt ein Kennwort, und die Kennwortdatei ~/.pgpass nennt keines");
@@ -337,7 +365,8 @@ QString ServerConnection::reason(const QSqlError &error)
         return QStringLiteral("der Server hat schon zu viele Verbindungen");
     if (contains(text, "SSL"))
         return QStringLiteral("die verschlüsselte Verbindung kam nicht zustande (sslmode)");
-    if (contains(text, "invalid connection option") || contains(text, "invalid") || contains(text, "missing \"=\""))
+    if (contains(text, "invalid connection option") || contains(text, "invalid") || contains(text, "missing \"=\"")
+        || contains(text, "ungültige Verbindungsoption") || contains(text, "fehlendes »=«"))
         return QStringLiteral("die Einstellung „Server“ ist fehlerhaft");
     if (isConnectionLost(error))
         return QStringLiteral("die Verbindung zum Server ist unterbrochen");

@@ -1,5 +1,6 @@
 #include "masterdata/tablefile.h"
 
+#include "files/systemreason.h"
 #include "masterdata/otherusers.h"
 
 #include <QDateTime>
@@ -155,22 +156,7 @@ QString TableFile::reason(const QSqlError &error)
 
 QString TableFile::systemReason(int error)
 {
-    switch (error) {
-    case EACCES:
-    case EPERM: return QStringLiteral("keine Berechtigung");
-    case ENOENT:
-    case ENOTDIR: return QStringLiteral("die Datei ist nicht vorhanden");
-    case ELOOP: return QStringLiteral("die Verknüpfungen führen im Kreis");
-    case EROFS: return QStringLiteral("der Datenträger ist schreibgeschützt");
-    case ENOSPC:
-    case EDQUOT: return QStringLiteral("der Datenträger ist voll");
-    case EIO: return QStringLiteral("der Datenträger meldet einen Lesefehler");
-    case ENAMETOOLONG: return QStringLiteral("der Name ist zu lang");
-    case EMFILE:
-    case ENFILE: return QStringLiteral("es sind zu viele Dateien geöffnet");
-    case ENOMEM: return QStringLiteral("der Arbeitsspeicher reicht nicht aus");
-    default: return QStringLiteral("das Betriebssystem meldet den Fehler %1").arg(error);
-    }
+    return kalmero::systemReason(error);
 }
 
 QString TableSource::shortened(const QString &value)
@@ -266,8 +252,8 @@ TableFile::TableFile(TableLayout layout, Access access)
 
     // Writing needs the file and, for SQLite's journal, its folder; a file
     // of a newer SQLite may be read but not written.
-    const bool writable = uchar(header.at(kWriteVersion)) <= kNewestVersion && target.isWritable()
-        && QFileInfo(target.absolutePath()).isWritable();
+    m_newerFormat = uchar(header.at(kWriteVersion)) > kNewestVersion;
+    const bool writable = !m_newerFormat && target.isWritable() && QFileInfo(target.absolutePath()).isWritable();
     // A reader of a file it could write opens it as a writer would, though it
     // never writes: SQLite then removes the log of a write-ahead-log file when
     // the last reader leaves, where a read-only reader would leave it behind.
@@ -294,7 +280,10 @@ TableFile::TableFile(TableLayout layout, Access access)
         return;
     if (!writable) {
         m_readOnly = true;
-        m_problem = name + QStringLiteral(" ist schreibgeschützt: Änderungen werden nicht gespeichert.");
+        m_problem = name
+            + (m_newerFormat ? QStringLiteral(" ist in einem neueren Format gespeichert, das dieses Programm nur lesen "
+                                              "kann: Änderungen werden nicht gespeichert.")
+                             : QStringLiteral(" ist schreibgeschützt: Änderungen werden nicht gespeichert."));
     }
     m_open = true;
 }

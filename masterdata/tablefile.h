@@ -46,6 +46,10 @@ public:
     // The reason of a failed call to the operating system, by its errno.
     static QString systemReason(int error);
 
+    // Written by a newer SQLite in a format this one can read but not write;
+    // the file is then open read-only.
+    bool isNewerFormat() const { return m_newerFormat; }
+
 private:
     bool create();
     // Removes what a creation killed halfway left behind: files of the
@@ -61,6 +65,7 @@ private:
     void fail(const QString &problem);
 
     QString m_connection;
+    bool m_newerFormat = false;
 };
 
 } // namespace kalmero

@@ -1,5 +1,6 @@
 #include "print/frmdruck.h"
 
+#include "files/wholefile.h"
 #include "ui/kit/builders.h"
 #include "ui/kit/commandbutton.h"
 #include "ui/kit/forms.h"
@@ -9,9 +10,11 @@
 #include "ui/kit/twips.h"
 #include "ui/main/eingang.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
@@ -186,16 +189,33 @@ void FrmDruck::drucken()
 
 void FrmDruck::printAndUnload(QPrinter &printer)
 {
-    const bool done = printOn(printer);
+    QString problem;
+    const bool done = printOn(printer, problem);
     if (done)
         emit printed();
     m_forms.unload(Window::frmdruck);
     // The operator would otherwise wait at the printer for a sheet that never comes.
     if (!done)
-        m_eingang.notice(messages::kNotPrinted);
+        m_eingang.notice(problem.isEmpty() ? messages::kNotPrinted
+                                           : messages::kNotPrinted + QLatin1Char(' ') + problem);
 }
 
-bool FrmDruck::printOn(QPrinter &printer)
+bool FrmDruck::paintPage(QPaintDevice &device, const QImage &image, QSize sheet)
+{
+    QPainter painter;
+    if (!painter.begin(&device))
+        return false;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The whole window on the printable area, its shape kept, at the top and
+    // centred across.
+    const QRect area = painter.viewport();
+    QRect target(QPoint(), sheet.scaled(area.size(), Qt::KeepAspectRatio));
+    target.moveTopLeft(QPoint(area.left() + (area.width() - target.width()) / 2, area.top()));
+    painter.drawImage(target, image);
+    return painter.end();
+}
+
+bool FrmDruck::printOn(QPrinter &printer, QString &problem)
 {
     // Without the focus no field draws its text cursor on the page, and hiding
     // a focused "DRUCKEN" does not pass the focus on to `auftrag`, whose
@@ -217,17 +237,34 @@ bool FrmDruck::printOn(QPrinter &printer)
     image.fill(look::white);
     render(&image);
 
-    QPainter painter;
-    if (!printer.isValid() || !painter.begin(&printer))
+    if (!printer.isValid())
         return false;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // The whole window on the printable area, its shape kept, at the top and
-    // centred across.
-    const QRect area = painter.viewport();
-    QRect target(QPoint(), size().scaled(area.size(), Qt::KeepAspectRatio));
-    target.moveTopLeft(QPoint(area.left() + (area.width() - target.width()) / 2, area.top()));
-    painter.drawImage(target, image);
-    return painter.end() && printer.printerState() != QPrinter::Error;
+    // Printed to a file, the page is made in memory and the file written
+    // whole: the printer's own file would be cut on a full disk, replace an
+    // earlier one, and still count as printed.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+        QBuffer pdf;
+        pdf.open(QIODevice::WriteOnly);
+        {
+            QPdfWriter writer(&pdf);
+            writer.setPdfVersion(printer.pdfVersion());
+            writer.setResolution(printer.resolution());
+            writer.setPageLayout(printer.pageLayout());
+            writer.setTitle(printer.docName());
+            writer.setCreator(printer.creator());
+            if (!paintPage(writer, image, size()))
+                return false;
+        }
+        WholeFile file(printer.outputFileName());
+        if (file.open()) {
+            file.write(pdf.data());
+            if (file.commit())
+                return true;
+        }
+        problem = file.problem();
+        return false;
+    }
+    return paintPage(printer, image, size()) && printer.printerState() != QPrinter::Error;
 }
 
 } // namespace kalmero

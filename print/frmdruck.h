@@ -61,8 +61,12 @@ signals:
 
 private:
     // Turns the sheet into the page and prints it; false when the page did
-    // not reach the printer.
-    bool printOn(QPrinter &printer);
+    // not reach the printer, with the reason in problem when there is one
+    // to tell (a file that could not be written).
+    bool printOn(QPrinter &printer, QString &problem);
+    // Paints the image of the sheet on the page of the device, at the top
+    // and centred across.
+    static bool paintPage(QPaintDevice &device, const QImage &image, QSize sheet);
 
     Eingang &m_eingang;
     Forms &m_forms;

@@ -6,7 +6,7 @@ KALMERO_SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KALMERO_PACKAGES=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev libgl-dev libfontconfig-dev postgresql
-    fonts-dejavu-core qt6-translations-l10n libbenchmark-dev poppler-utils python3
+    fonts-dejavu-core qt6-translations-l10n libbenchmark-dev poppler-utils python3 locales
     desktop-file-utils appstream
 )
 

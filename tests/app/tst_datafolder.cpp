@@ -32,9 +32,15 @@ class TestDataFolder : public QObject
 
     QString tmp() const { return m_dir->path(); }
 
+    // The screen the program is started with: the offscreen one of the
+    // tests, the X11 one without a display, or none chosen at all, as on a
+    // terminal without a desktop.
+    enum class Screen { Offscreen, X11WithoutDisplay, NoneChosen };
+
     // Runs the program and keeps what it printed; false when it did not end
     // by itself in time.
-    [[nodiscard]] bool run(const QStringList &arguments, const QStringList &environment, bool withDisplay = true)
+    [[nodiscard]] bool run(const QStringList &arguments, const QStringList &environment,
+                           Screen screen = Screen::Offscreen)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         for (const char *name :
@@ -46,7 +52,10 @@ class TestDataFolder : public QObject
         env.insert("QT_LOGGING_RULES", "*.warning=false");
         // Without a screen the toolkit cannot start: what answers there
         // answered without a window.
-        env.insert("QT_QPA_PLATFORM", withDisplay ? "offscreen" : "xcb");
+        if (screen == Screen::NoneChosen)
+            env.remove("QT_QPA_PLATFORM");
+        else
+            env.insert("QT_QPA_PLATFORM", screen == Screen::Offscreen ? "offscreen" : "xcb");
         env.insert("QT_PLUGIN_PATH", KALMERO_PROBE_PATH);
         env.insert("QT_QPA_GENERIC_PLUGINS", "kalmeroprobe:ende");
         for (const QString &assignment : environment)
@@ -107,6 +116,9 @@ private slots:
         QTest::newRow("KALMERO_DATA") << QStringList() << QStringList{"KALMERO_DATA=$TMP/env"} << "$TMP/env";
         QTest::newRow("--data before KALMERO_DATA")
             << QStringList{"--data", "$TMP/given"} << QStringList{"KALMERO_DATA=$TMP/env"} << "$TMP/given";
+        QTest::newRow("options of the toolkit around --data")
+            << QStringList{"-platform", "offscreen", "--data", "$TMP/given", "-style=fusion", "--reverse"}
+            << QStringList() << "$TMP/given";
     }
     void chosenFolder()
     {
@@ -291,11 +303,14 @@ private slots:
         QFETCH(int, exitCode);
         QFETCH(QString, out);
         QFETCH(QString, err);
-        QVERIFY(run(arguments, {}, false));
-        QCOMPARE(m_exit, exitCode);
-        QCOMPARE(m_out, out.replace("$TMP", tmp()));
-        QCOMPARE(m_err, err);
-        QVERIFY(!QFileInfo::exists(tmp() + "/home/.local/share/kalmero"));
+        out.replace("$TMP", tmp());
+        for (const Screen screen : {Screen::X11WithoutDisplay, Screen::NoneChosen}) {
+            QVERIFY(run(arguments, {}, screen));
+            QCOMPARE(m_exit, exitCode);
+            QCOMPARE(m_out, out);
+            QCOMPARE(m_err, err);
+            QVERIFY(!QFileInfo::exists(tmp() + "/home/.local/share/kalmero"));
+        }
     }
 
     void refusedArguments_data()
@@ -312,16 +327,23 @@ private slots:
         QTest::newRow("--data without folder") << QStringList{"--data"} << "kalmero: Nach „--data“ fehlt der Ordner.\n";
         QTest::newRow("--data= without folder")
             << QStringList{"--data="} << "kalmero: Nach „--data=“ fehlt der Ordner.\n";
+        QTest::newRow("unknown option after options of the toolkit")
+            << QStringList{"-reverse", "-style", "fusion", "--farbe"}
+            << "kalmero: „--farbe“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es gibt.\n";
     }
+    // Refused the same way on a screen and without one: the toolkit is not
+    // started for a line the program does not understand.
     void refusedArguments()
     {
         QFETCH(QStringList, arguments);
         QFETCH(QString, err);
-        QVERIFY(run(arguments, {}));
-        QCOMPARE(m_exit, 2);
-        QCOMPARE(m_err, err);
-        QVERIFY2(!m_out.contains("window"), qPrintable(report()));
-        QVERIFY(!QFileInfo::exists(tmp() + "/home/.local/share/kalmero"));
+        for (const Screen screen : {Screen::Offscreen, Screen::X11WithoutDisplay, Screen::NoneChosen}) {
+            QVERIFY(run(arguments, {}, screen));
+            QVERIFY2(m_exit == 2, qPrintable(report()));
+            QCOMPARE(m_err, err);
+            QVERIFY2(!m_out.contains("window"), qPrintable(report()));
+            QVERIFY(!QFileInfo::exists(tmp() + "/home/.local/share/kalmero"));
+        }
     }
 };
 

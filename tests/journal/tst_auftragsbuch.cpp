@@ -15,6 +15,9 @@
 #include <QSqlError>
 #include <QTableView>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace journaltest;
 using Q = journal::Quantity;
 using journal::Kind;
@@ -82,6 +85,30 @@ class TestAuftragsbuch : public QObject
     kalmero::Auftragsbuch *openWindow()
     {
         return qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
+    }
+    // The file as Python's csv module reads it: one list of cells per record.
+    static QJsonArray readCsv(const QString &csv)
+    {
+        QProcess python;
+        python.start("python3",
+                     {"-c",
+                      "import csv, json, sys\n"
+                      "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                      "    print(json.dumps(list(csv.reader(f, delimiter=';'))))\n",
+                      csv});
+        if (!python.waitForFinished(30000) || python.exitCode() != 0)
+            return {};
+        return QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    }
+    static QByteArray bytes(const QString &file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+    // Files in the folder that the export left behind besides its own.
+    QStringList hiddenLeftovers() const
+    {
+        return QDir(f.workingDirectory()).entryList({".*kalmero-*"}, QDir::AllEntries | QDir::Hidden);
     }
     static QStringList shownColumn(kalmero::Auftragsbuch *w, int column)
     {
@@ -470,6 +497,147 @@ private slots:
             }
             QCOMPARE(line.last().toString(), e["grund"].toString());
         }
+    }
+
+    // Text cells a spreadsheet would run as a formula are exported as text,
+    // numbers the program writes stay numbers, and a lone line break is
+    // quoted. The entry holds the value at one place and nothing else.
+    void exportGuardsTexts_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("readBack");
+        // clang-format off
+        QTest::newRow("order, a lone line feed")          << "order"      << "Zeile 1\nZeile 2" << "\"Zeile 1\nZeile 2\"" << "Zeile 1\nZeile 2";
+        QTest::newRow("order, a lone carriage return")    << "order"      << "Zeile 1\rZeile 2" << "\"Zeile 1\rZeile 2\"" << "Zeile 1\rZeile 2";
+        QTest::newRow("order, =")                         << "order"      << "=HYPERLINK(\"http://x\")" << "\"'=HYPERLINK(\"\"http://x\"\")\"" << "'=HYPERLINK(\"http://x\")";
+        QTest::newRow("order, +")                         << "order"      << "+49 170 1234"     << "\"'+49 170 1234\""     << "'+49 170 1234";
+        QTest::newRow("order, -")                         << "order"      << "-2+3"             << "\"'-2+3\""             << "'-2+3";
+        QTest::newRow("order, @")                         << "order"      << "@SUMME(1)"        << "\"'@SUMME(1)\""        << "'@SUMME(1)";
+        QTest::newRow("order, tab")                       << "order"      << "\t=1"             << "\"'\t=1\""             << "'\t=1";
+        QTest::newRow("order, carriage return")           << "order"      << "\r=1"             << "\"'\r=1\""             << "'\r=1";
+        QTest::newRow("order, a dash inside")             << "order"      << "K-17=A"           << "K-17=A"                << "K-17=A";
+        QTest::newRow("reading typed as text")            << "reading"    << "=1+1"             << "\"'=1+1\""             << "'=1+1";
+        QTest::newRow("reading, a negative number")       << "reading"    << "-1,2"             << "-1,2"                  << "-1,2";
+        QTest::newRow("correction, a negative number")    << "correction" << "-0,8"             << "-0,8"                  << "-0,8";
+        QTest::newRow("reason marked, a formula")         << "reason"     << "=1+1"             << "\"'=1+1\""             << "'=1+1";
+        QTest::newRow("reason marked, a lone line feed")  << "reason"     << "vertippt\nneu"    << "\"vertippt\nneu\""     << "vertippt\nneu";
+        // clang-format on
+    }
+    void exportGuardsTexts()
+    {
+        QFETCH(QString, where);
+        QFETCH(QString, value);
+        QFETCH(QString, field);
+        QFETCH(QString, readBack);
+        QVERIFY(writeFixture());
+        const QString time = "2026-12-13T08:00:00+01:00";
+        QList<QPair<Q, QString>> values;
+        if (where == "reading")
+            values << qMakePair(Q::Reading, value);
+        if (where == "correction")
+            values << qMakePair(Q::Correction, value);
+        {
+            journal::JournalFile file;
+            QVERIFY(file.append(entry(time, Kind::Druck, where == "order" ? value : QString(), values), {",", "."}));
+            if (where == "reason")
+                QVERIFY(file.markInvalid(7, value, QDateTime::currentDateTime()));
+        }
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        const QString csv = QDir(f.workingDirectory()).filePath("export.csv");
+        QVERIFY(w->exportTo(csv));
+
+        QStringList expected{time, "Druck", where == "order" ? field : ""};
+        for (int q = 0; q < journal::kQuantityCount; ++q)
+            expected << ((Q(q) == Q::Reading && where == "reading") || (Q(q) == Q::Correction && where == "correction")
+                             ? field
+                             : "");
+        expected << (where == "reason" ? field : "");
+        const QStringList lines = QString::fromUtf8(bytes(csv)).split("\r\n");
+        QVERIFY(lines.size() > 2);
+        QCOMPARE(lines.at(1), expected.join(';'));
+
+        const QJsonArray table = readCsv(csv);
+        QCOMPARE(table.size(), 8);
+        const QJsonArray cells = table.at(1).toArray();
+        QCOMPARE(cells.size(), expected.size());
+        const int column = where == "order" ? 2
+            : where == "reading"            ? 3 + int(Q::Reading)
+            : where == "correction"         ? 3 + int(Q::Correction)
+                                            : int(cells.size()) - 1;
+        QCOMPARE(cells.at(column).toString(), readBack);
+    }
+
+    // A disk that takes no more in the middle of the export: the earlier
+    // export stays whole, nothing half-written is left, and the window says
+    // why. The kernel refuses the write past a file size limit as it does
+    // on a full disk; the limit falls into the last part of the file, the
+    // part a buffered writer writes only as it closes.
+    void exportOntoAFullDisk_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        QTest::addColumn<int>("cut");
+        // clang-format off
+        QTest::newRow("over an earlier export, the last part refused")   << true  << 100;
+        QTest::newRow("over an earlier export, a middle part refused")   << true  << 9000;
+        QTest::newRow("a new file, the last part refused")               << false << 100;
+        // clang-format on
+    }
+    void exportOntoAFullDisk()
+    {
+        QFETCH(bool, earlier);
+        QFETCH(int, cut);
+        QVERIFY(writeFixture());
+        {
+            journal::JournalFile file;
+            QVERIFY(file.append(entry("2026-12-13T08:00:00+01:00", Kind::Druck, QString(50000, 'x'), {}), {",", "."}));
+        }
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        const QString csv = QDir(f.workingDirectory()).filePath("auftragsbuch.csv");
+        QVERIFY(w->exportTo(csv));
+        const QByteArray whole = bytes(csv);
+        QVERIFY(whole.size() > 50000);
+        if (!earlier)
+            QVERIFY(QFile::remove(csv));
+
+        struct rlimit before = {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = before;
+        limited.rlim_cur = rlim_t(whole.size() - cut);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = w->exportTo(csv);
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+
+        QVERIFY(!written);
+        QCOMPARE(bytes(csv), earlier ? whole : QByteArray("<none>"));
+        QCOMPARE(hiddenLeftovers(), QStringList());
+        QVERIFY(w->ui.lbmeldung->isVisible());
+        QCOMPARE(w->ui.lbmeldung->text(),
+                 QString("Die Datei kann nicht geschrieben werden (die Datei wird zu groß für den Datenträger)")
+                     + (earlier ? "; die frühere Datei bleibt unverändert." : "."));
+        // Room again: the export is written whole.
+        QVERIFY(w->exportTo(csv));
+        QCOMPARE(bytes(csv), whole);
+    }
+
+    // A name that is no file for the export is named for what it is.
+    void exportOntoAFolder()
+    {
+        QVERIFY(writeFixture());
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        const QString folder = QDir(f.workingDirectory()).filePath("ablage");
+        QVERIFY(QDir().mkpath(folder + "/alt"));
+        QVERIFY(!w->exportTo(folder));
+        QCOMPARE(w->ui.lbmeldung->text(),
+                 QString("Die Datei kann nicht geschrieben werden (das ist ein Ordner, keine Datei)."));
+        QVERIFY(QFileInfo(folder + "/alt").isDir());
+        QCOMPARE(hiddenLeftovers(), QStringList());
     }
 };
 

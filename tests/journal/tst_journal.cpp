@@ -216,7 +216,9 @@ private slots:
             kalmero::FrmDruck *sheet = openSheet();
             QVERIFY(sheet);
             print(sheet, "missing/sheet.pdf");
-            QCOMPARE(f.notice(), messages::kNotPrinted);
+            QCOMPARE(f.notice(),
+                     messages::kNotPrinted + " Die Datei kann nicht geschrieben werden (der Ordner „"
+                         + m_out->filePath("missing") + "“ ist nicht vorhanden).");
         }
         theJournal().waitForIdle();
         QVERIFY(!f.forms().find(Window::frmdruck));
@@ -328,6 +330,11 @@ private slots:
                                                     << "beschädigt" << false;
         newRow(Backend::Files, "locked by another program") << "locked"
                                                             << "gesperrt" << false;
+        newRow(Backend::Files, "a journal of a newer format")
+            << "newer"
+            << "auftragsbuch.sqlite ist in einem neueren Format gespeichert, das dieses Programm nur lesen kann; die "
+               "Datei bleibt unverändert."
+            << false;
         newRow(Backend::Files, "a write-protected journal") << "read-only file"
                                                             << "schreibgeschützt" << true;
         newRow(Backend::Files, "a write-protected folder") << "read-only folder"
@@ -393,6 +400,10 @@ private slots:
             file.write(QByteArray(2 * 4096, '\x5a'));
         } else if (fault == "locked") {
             QVERIFY(makeJournal());
+        } else if (fault == "newer") {
+            QVERIFY(makeJournal());
+            // The version of SQLite that may write it, in the file's header.
+            QVERIFY(tablefiles::patch(kFile, 18, QByteArray(1, 3)));
         } else if (fault == "read-only file") {
             QVERIFY(makeJournal());
             QVERIFY(QFile::setPermissions(kFile, QFile::ReadOwner | QFile::ReadGroup));
@@ -449,7 +460,13 @@ private slots:
         // The files as the program leaves them, once the window has let go of the journal.
         QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(snapshot(f.workingDirectory()), before);
+        QMap<QString, QByteArray> after = snapshot(f.workingDirectory());
+        // A reader of a journal in the newer format may not write its
+        // write-ahead log; SQLite still makes the log's file, empty, as for
+        // every reader, and it holds nothing.
+        if (fault == "newer" && after.value(kFile + "-wal") == QCryptographicHash::hash({}, QCryptographicHash::Sha256))
+            after.remove(kFile + "-wal");
+        QCOMPARE(after, before);
     }
 
     // The journal and an export get what the user's umask leaves of read

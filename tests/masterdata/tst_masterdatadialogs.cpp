@@ -2,6 +2,7 @@
 #include "tests/programfixture.h"
 #include "ui/kit/look.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProcess>
@@ -9,6 +10,8 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <clocale>
+#include <string>
 #include <unistd.h>
 
 namespace look = kalmero::look;
@@ -875,6 +878,84 @@ private slots:
         QCOMPARE(entries(), QStringList());
     }
 
+    // The system texts of a German workshop PC, which libpq passes on in
+    // its lines: a German locale made for the test (the "locales" package
+    // has its sources), or the one the test started with. False when the
+    // German one cannot be had.
+    static bool useGermanSystemTexts(bool german)
+    {
+        static const std::string started = std::setlocale(LC_ALL, nullptr);
+        static QTemporaryDir locales;
+        if (!german) {
+            qunsetenv("LOCPATH");
+            return std::setlocale(LC_ALL, started.c_str()) != nullptr;
+        }
+        const QString made = locales.filePath("de_DE.UTF-8");
+        if (!QFileInfo(made).isDir()) {
+            QProcess localedef;
+            localedef.start("localedef", {"-i", "de_DE", "-f", "UTF-8", made});
+            localedef.waitForFinished(120000);
+        }
+        qputenv("LOCPATH", locales.path().toLocal8Bit());
+        qunsetenv("LANGUAGE");
+        return std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    }
+
+    // A server that cannot be used is named with its true reason, whether
+    // the system speaks English or German.
+    void serverReasons_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<bool>("german");
+        QTest::addColumn<QString>("line");
+        const QString refused = "Der Server „$SERVER“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt "
+                                "keine Verbindungen an).";
+        const QString schema = "„maschine“ auf $HOST fehlt und kann nicht angelegt werden (das Schema, das die "
+                               "Einstellung „Server“ nennt (search_path), gibt es auf dem Server nicht).";
+        // clang-format off
+        QTest::newRow("nothing listens on the port")               << "closed port"            << false << refused;
+        QTest::newRow("nothing listens on the port, German")       << "closed port"            << true  << refused;
+        QTest::newRow("server stopped, through its socket, German") << "stopped, socket"       << true  << refused;
+        QTest::newRow("server stopped, through its port, German")  << "stopped, port"          << true  << refused;
+        QTest::newRow("a schema that does not exist")               << "missing schema"         << false << schema;
+        QTest::newRow("a schema that does not exist, German")       << "missing schema"         << true  << schema;
+        // clang-format on
+    }
+    void serverReasons()
+    {
+        QFETCH(QString, fault);
+        QFETCH(bool, german);
+        QFETCH(QString, line);
+        const kalmero::ServerSetting test = kalmero::parseServerSetting(testServer());
+        QString setting;
+        if (fault == "closed port") {
+            // Nothing listens on port 1, and only root could listen there.
+            setting = "host=127.0.0.1 port=1 dbname=kalmero user=bieger";
+        } else {
+            if (testServer().isEmpty())
+                QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one)");
+            if (fault == "stopped, socket")
+                setting = testServer();
+            else if (fault == "stopped, port")
+                setting = QString("host=127.0.0.1 port=%1 dbname=%2 user=%3")
+                              .arg(test.value("port"), test.value("dbname"), test.value("user"));
+            else
+                setting = testServer() + " options='-c search_path=fehlt'";
+            if (fault.startsWith("stopped"))
+                QVERIFY(makeSaveFail(Failure::ServerStopped));
+        }
+        const kalmero::ServerSetting chosen = kalmero::parseServerSetting(setting);
+        line.replace("$SERVER", chosen.serverName()).replace("$HOST", chosen.host());
+        qputenv("KALMERO_SERVER", setting.toUtf8());
+        QVERIFY(useGermanSystemTexts(german));
+        const bool opened = f.click(Window::Eingang, "maschine");
+        const QString shown = opened ? f.text(Window::frmmas, "lbmeldung") : QString();
+        QVERIFY(useGermanSystemTexts(false));
+        QVERIFY(opened);
+        QCOMPARE(shown, line);
+        QCOMPARE(grid(Window::frmmas)->model()->rowCount(), 0);
+    }
+
     void savedOnOkTellsNothing_data() { backendRows(); }
     void savedOnOkTellsNothing()
     {
@@ -985,6 +1066,48 @@ private slots:
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(digest("maschine.mdb"), before);
         QCOMPARE(rows("maschine.mdb", "maschine").value(0), (QVariantList{longText, longText}));
+    }
+
+    // OK passes a value longer than the toolkit's line edits take by
+    // default (32,767 characters) on whole, into every main-window field.
+    void longValueReachesTheMainWindow_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<Window>("window");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<QStringList>("fields");
+        // clang-format off
+        QTest::newRow("machine")          << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"CREATE TABLE maschine (Abstand TEXT)", "INSERT INTO maschine VALUES (?)"} << QStringList{"txtmas"};
+        QTest::newRow("roll")             << "rolle"    << Window::frmrol << "walzen.mdb"   << QStringList{"CREATE TABLE walzen (Radius TEXT)", "INSERT INTO walzen VALUES (?)"} << QStringList{"txtrolle"};
+        QTest::newRow("measuring tool")   << "werkzeug" << Window::frmwkz << "test.mdb"     << QStringList{"CREATE TABLE Tabelle1 (Messbrücke TEXT, Abzug TEXT)", "INSERT INTO Tabelle1 VALUES (?, ?)"} << QStringList{"txtbruecke", "txtabzug"};
+        QTest::newRow("material, pasted") << "material" << Window::frmm   << ""             << QStringList() << QStringList{"txtmat"};
+        // clang-format on
+    }
+    void longValueReachesTheMainWindow()
+    {
+        QFETCH(QString, button);
+        QFETCH(Window, window);
+        QFETCH(QString, file);
+        QFETCH(QStringList, statements);
+        QFETCH(QStringList, fields);
+        QStringList values;
+        for (int i = 0; i < fields.size(); ++i)
+            values << QString("0123456789").repeated(4000) + QString::number(i);
+        if (!file.isEmpty())
+            QVERIFY(run(file, statements, {{}, QVariantList(values.begin(), values.end())}));
+        QVERIFY(f.click(Window::Eingang, button));
+        if (file.isEmpty()) {
+            QLineEdit *field = f.field(window, "material");
+            QVERIFY(field && field->hasFocus());
+            QApplication::clipboard()->setText(values.first());
+            QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(field->text(), values.first());
+        }
+        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(!f.window(window));
+        for (int i = 0; i < fields.size(); ++i)
+            QCOMPARE(f.main(fields.at(i))->text(), values.at(i));
     }
 
     // An edit of such a text is saved whole, with the characters added.

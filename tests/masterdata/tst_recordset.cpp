@@ -555,7 +555,8 @@ private slots:
             if (readable) {
                 QVERIFY(rs.isReadOnly());
                 QCOMPARE(rs.problem(),
-                         QString("maschine.mdb ist schreibgeschützt: Änderungen werden nicht gespeichert."));
+                         QString("maschine.mdb ist in einem neueren Format gespeichert, das dieses "
+                                 "Programm nur lesen kann: Änderungen werden nicht gespeichert."));
                 QCOMPARE(text(rs, 0, "Abstand"), QString("300"));
                 QVERIFY(!rs.setData(rs.index(0, 0), "350"));
                 QVERIFY(!rs.addNew());

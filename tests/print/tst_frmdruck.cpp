@@ -2,6 +2,7 @@
 #include "tests/programfixture.h"
 #include "ui/kit/look.h"
 
+#include <QDir>
 #include <QImage>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -10,6 +11,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <utility>
 
 namespace look = kalmero::look;
@@ -640,13 +643,17 @@ private slots:
     void failedPrint_data()
     {
         QTest::addColumn<QString>("outputFile");
-        QTest::newRow("no printer to print on") << "";
-        QTest::newRow("folder that does not exist") << "missing/sheet.pdf";
-        QTest::newRow("a folder instead of a file") << ".";
+        QTest::addColumn<QString>("reason");
+        // clang-format off
+        QTest::newRow("no printer to print on")     << ""                  << "";
+        QTest::newRow("folder that does not exist") << "missing/sheet.pdf" << " Die Datei kann nicht geschrieben werden (der Ordner „$OUT/missing“ ist nicht vorhanden).";
+        QTest::newRow("a folder instead of a file") << "."                 << " Die Datei kann nicht geschrieben werden (das ist ein Ordner, keine Datei).";
+        // clang-format on
     }
     void failedPrint()
     {
         QFETCH(QString, outputFile);
+        QFETCH(QString, reason);
         kalmero::FrmDruck *w = openSheet();
         QVERIFY(w);
         QPrinter printer(QPrinter::HighResolution);
@@ -654,8 +661,59 @@ private slots:
         printer.setOutputFileName(outputFile.isEmpty() ? QString() : m_out->filePath(outputFile));
         w->printAndUnload(printer);
         QVERIFY(!sheet());
-        QCOMPARE(f.notice(), kFailed);
+        QCOMPARE(f.notice(), kFailed + reason.replace("$OUT", m_out->path()));
         QVERIFY(!QFile::exists(m_out->filePath("missing")));
+    }
+
+    // Printed to a file on a disk that takes no more (a file size limit,
+    // which the kernel enforces as it does a full disk): an earlier sheet of
+    // that name stays whole, nothing is counted as printed, and the notice
+    // says why.
+    void printToAFullDisk()
+    {
+        const QString pdf = m_out->filePath("sheet.pdf");
+        kalmero::FrmDruck *w = openSheet();
+        QVERIFY(w);
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            w->printAndUnload(printer);
+        }
+        QCOMPARE(f.notice(), QString());
+        QFile earlier(pdf);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray whole = earlier.readAll();
+        earlier.close();
+        QVERIFY(whole.startsWith("%PDF"));
+
+        w = openSheet();
+        QVERIFY(w);
+        int printed = 0;
+        connect(w, &kalmero::FrmDruck::printed, this, [&printed] { ++printed; });
+        struct rlimit before = {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = before;
+        limited.rlim_cur = rlim_t(whole.size() - 100);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            w->printAndUnload(printer);
+        }
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+        QVERIFY(!sheet());
+        QCOMPARE(printed, 0);
+        QCOMPARE(f.notice(),
+                 kFailed
+                     + " Die Datei kann nicht geschrieben werden (die Datei wird zu groß für den "
+                       "Datenträger); die frühere Datei bleibt unverändert.");
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), whole);
+        QCOMPARE(QDir(m_out->path()).entryList({".*kalmero-*"}, QDir::AllEntries | QDir::Hidden), QStringList());
     }
 };
 

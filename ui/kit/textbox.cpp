@@ -3,12 +3,18 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 
+#include <limits>
+
 namespace kalmero {
 
 TextBox::TextBox(const QString &name, QWidget *parent)
     : QLineEdit(parent)
 {
     setObjectName(name);
+    // A text box holds what it is given, character for character: the
+    // toolkit's line edit would cut a text at 32,767 characters, and a
+    // dialog's OK would pass a value on cut.
+    setMaxLength(std::numeric_limits<int>::max());
 }
 
 void TextBox::setBorderless()

@@ -4,10 +4,11 @@
 
 namespace kalmero {
 
-// A text box of the forms: it reports focus gained and lost as events of its
-// own, can select its whole text on every gain of the focus (the others keep
-// their caret, also when Tab brings the focus), and can be locked (it still
-// takes the focus but refuses the user's edits). A popup over the box, such
+// A text box of the forms: it holds a text of any length, reports focus
+// gained and lost as events of its own, can select its whole text on every
+// gain of the focus (the others keep their caret, also when Tab brings the
+// focus), and can be locked (it still takes the focus but refuses the user's
+// edits). A popup over the box, such
 // as its context menu, is neither a loss nor a gain of the focus.
 class TextBox : public QLineEdit
 {
