@@ -4,9 +4,12 @@
 #include "helix/helixwiring.h"
 #include "journal/journal.h"
 #include "journal/journalwiring.h"
+#include "journal/ordermeasurements.h"
 #include "masterdata/masterdatawiring.h"
+#include "masterdata/server.h"
 #include "print/frmdruck.h"
 #include "print/printwiring.h"
+#include "sketch/sketchdrawing.h"
 #include "sketch/sketchpanel.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
@@ -111,7 +114,8 @@ Program::Program()
             entry.text(Q::Reading) = sheet.ui.messwert->text();
             entry.text(Q::HelixRadius) = sheet.ui.spiralrd->text();
             m_journal->record(entry, separators());
-        });
+        },
+        pdfSources());
     registerJournal(forms, *m_eingang, *m_journal, [&forms] { return helixRadius(forms); });
     attachExperience();
 
@@ -123,6 +127,31 @@ Program::Program()
 }
 
 Program::~Program() = default;
+
+FrmDruck::PdfSources Program::pdfSources() const
+{
+    FrmDruck::PdfSources sources;
+    // The drawing as the panel shows it now, laid out anew on the page.
+    sources.sketch = [this]() -> SketchPainter {
+        SketchDrawing drawing = m_sketch->drawing();
+        const QFont font = m_sketch->font();
+        return [drawing, font](QPainter &painter, const QRect &place) mutable {
+            drawing.layout(place, font);
+            drawing.paint(painter);
+        };
+    };
+    sources.measurements = [](const QString &order) -> std::optional<QList<JobSheetMeasurement>> {
+        const auto found = journal::measurementsOfOrder(order);
+        if (!found)
+            return std::nullopt;
+        QList<JobSheetMeasurement> rows;
+        for (const journal::OrderMeasurement &m : *found)
+            rows << JobSheetMeasurement{m.time, m.reading, m.radiusReached, m.correction};
+        return rows;
+    };
+    sources.settingsFile = settingsFile();
+    return sources;
+}
 
 void Program::attachSketch()
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/frmdruck.h"
+
 #include <QString>
 
 #include <functional>
@@ -38,6 +40,8 @@ private:
     void followInfeedDialog(FrmRadius &dialog);
     // The line that shows the experience of like jobs after an infeed was computed.
     void attachExperience();
+    // What the PDF job sheet takes from the sketch, the journal and the settings.
+    FrmDruck::PdfSources pdfSources() const;
 
     // Outlives the windows, which hand it their entries.
     std::unique_ptr<journal::Journal> m_journal;

@@ -11,6 +11,9 @@
 #include "ui/main/eingang.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -18,6 +21,9 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QThread>
 
 namespace kalmero {
 
@@ -61,11 +67,12 @@ TextBox *editableCopiedField(QWidget *parent, const char *name, int row)
 
 } // namespace
 
-FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
+FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius, PdfSources pdfSources)
     : DialogWindow(Window::frmdruck, "Drucken", twipsRect(1200, 600, 8400, 8700), look::panelBlue)
     , m_eingang(eingang)
     , m_forms(forms)
     , m_helixRadius(std::move(helixRadius))
+    , m_pdfSources(std::move(pdfSources))
 {
     ui.Label1 = rowLabel(this, "Label1", "Auftrag:", 1);
     ui.auftrag = new TextBox("auftrag", this);
@@ -124,10 +131,20 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius)
     ui.Command2
         = addButton(this, "Command2", "DRUCKEN", QRect(buttonLeft, lowerTop, buttonWidth, buttonHeight), look::okGreen);
 
+    // Left of "DRUCKEN": the job sheet as a PDF file, with its line above.
+    constexpr int pdfWidth = 172;
+    ui.pdf = addButton(this, "pdf", "Als PDF speichern…",
+                       QRect(buttonLeft - gap - pdfWidth, lowerTop, pdfWidth, buttonHeight), look::white);
+    ui.lbpdf = addLabel(this, "lbpdf", QString(),
+                        QRect(margin, lowerTop - gap - buttonHeight, buttonLeft - gap - margin, buttonHeight),
+                        LabelLines::Wrapped);
+    connect(ui.pdf, &QPushButton::clicked, this, &FrmDruck::saveAsPdf);
+
     setTabOrder(ui.auftrag, ui.spiralrd);
     setTabOrder(ui.spiralrd, ui.swzust);
     setTabOrder(ui.swzust, ui.Command1);
     setTabOrder(ui.Command1, ui.Command2);
+    setTabOrder(ui.Command2, ui.pdf);
 
     // The sheet starts with the job's order; the operator may still change it here.
     ui.auftrag->setText(eingang.ui.txtauftrag->text());
@@ -177,9 +194,18 @@ void FrmDruck::drucken()
         QPrintDialog dialog(&printer, this);
         dialog.setWindowTitle("Drucken");
         dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        // Printed to a file, the sheet goes where the operator keeps his
+        // documents, named after the order: the toolkit would propose
+        // "print.pdf" among the table files of the data folder. Set in the
+        // dialog's field, not on the printer, which would make the file the
+        // printer chosen.
+        if (auto *fileName = dialog.findChild<QLineEdit *>(QStringLiteral("filename")))
+            fileName->setText(proposedFile());
         chosen = dialog.exec() == QDialog::Accepted;
     }
     if (chosen) {
+        if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+            rememberFolder(printer.outputFileName());
         printAndUnload(printer);
         return;
     }
@@ -227,6 +253,8 @@ bool FrmDruck::printOn(QPrinter &printer, QString &problem)
     setPalette(p);
     ui.Command1->hide();
     ui.Command2->hide();
+    ui.pdf->hide();
+    ui.lbpdf->hide();
 
     // Painting the widgets straight onto a high-resolution printer takes
     // seconds and hundreds of megabytes; an image at twice the window's size
@@ -265,6 +293,132 @@ bool FrmDruck::printOn(QPrinter &printer, QString &problem)
         return false;
     }
     return paintPage(printer, image, size()) && printer.printerState() != QPrinter::Error;
+}
+
+FrmDruck::~FrmDruck()
+{
+    // A PDF being written finishes first: it holds nothing of the window's.
+    if (m_saving)
+        m_saving->wait();
+}
+
+QString FrmDruck::proposedFile() const
+{
+    QString folder;
+    if (!m_pdfSources.settingsFile.isEmpty())
+        folder = QSettings(m_pdfSources.settingsFile, QSettings::IniFormat)
+                     .value(QStringLiteral("Auftragszettel/Ordner"))
+                     .toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(proposedSheetFileName(ui.auftrag->text(), QDate::currentDate()));
+}
+
+void FrmDruck::rememberFolder(const QString &file) const
+{
+    if (m_pdfSources.settingsFile.isEmpty())
+        return;
+    QSettings settings(m_pdfSources.settingsFile, QSettings::IniFormat);
+    settings.setValue(QStringLiteral("Auftragszettel/Ordner"), QFileInfo(file).absolutePath());
+}
+
+void FrmDruck::saveAsPdf()
+{
+    if (m_saving)
+        return;
+    QFileDialog dialog(this, QStringLiteral("Auftragszettel als PDF speichern"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("PDF-Dateien (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    const QString proposed = proposedFile();
+    dialog.setDirectory(QFileInfo(proposed).absolutePath());
+    dialog.selectFile(QFileInfo(proposed).fileName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString path = dialog.selectedFiles().constFirst();
+    if (QFileInfo(path).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        path += QStringLiteral(".pdf");
+    rememberFolder(path);
+    savePdfTo(path);
+}
+
+JobSheet FrmDruck::jobSheet() const
+{
+    const Eingang::Ui &job = m_eingang.ui;
+    // The main window's results the sheet's rows do not show, marked as the
+    // rows are when they no longer belong to the job.
+    const auto result = [this](const TextBox *field) {
+        return m_eingang.isOutdated(field) ? field->text() + QStringLiteral(" (veraltet)") : field->text();
+    };
+    JobSheet sheet;
+    sheet.order = ui.auftrag->text();
+    sheet.made = QDateTime::currentDateTime();
+    const QString mm = QStringLiteral("mm");
+    const JobSheetValue values[] = {
+        {QStringLiteral("Materialdurchmesser"), ui.material->text(), mm},
+        {QStringLiteral("Biegemaschine, Abstand der Wellen"), ui.maschine->text(), mm},
+        {QStringLiteral("Biegewerkzeug, Radius der Walzen"), ui.werkzeug->text(), mm},
+        {QStringLiteral("Messwerkzeug, Breite der Messbrücke"), ui.messwkz->text(), mm},
+        {QStringLiteral("Abzug der Messbrücke"), ui.abzug->text(), mm},
+        {QStringLiteral("Biegeradius (aussen)"), ui.radius->text(), mm},
+        {QStringLiteral("Wendelradius, der damit erreicht wird"), ui.spiralrd->text(), mm},
+        {QStringLiteral("Direkte Zustellung"), ui.zustellung->text(), mm},
+        {QStringLiteral("Schrittweise Zustellung"), ui.swzust->text(), mm},
+        {QStringLiteral("Messwert"), ui.messwert->text(), mm},
+        {QStringLiteral("Radius bei Messwert"), result(job.txtar), mm},
+        {QStringLiteral("Zustellung korrigieren um"), result(job.txtzuko), mm},
+        {QStringLiteral("Rohrverdrehung"), ui.verdrehung->text(), QStringLiteral("Grad")},
+        {QStringLiteral("Rohrverdrehung auf Länge"), ui.verdrlaenge->text(), mm},
+        {QStringLiteral("Rohrlänge innerhalb der Biegung"), result(job.rl), mm},
+    };
+    // A value the job has none of is left off rather than printed empty.
+    for (const JobSheetValue &value : values)
+        if (!value.value.isEmpty())
+            sheet.values << value;
+    if (m_pdfSources.sketch)
+        sheet.sketch = m_pdfSources.sketch();
+    return sheet;
+}
+
+void FrmDruck::savePdfTo(const QString &path)
+{
+    if (m_saving)
+        return;
+    // Without the values the sheet shows: filled as `auftrag` would fill it,
+    // unless it is filled already.
+    if (ui.material->text().isEmpty() && ui.maschine->text().isEmpty())
+        fill();
+    JobSheet sheet = jobSheet();
+    const auto measurements = m_pdfSources.measurements;
+    ui.pdf->setEnabled(false);
+    ui.lbpdf->setText(QStringLiteral("Der Auftragszettel wird als PDF gespeichert …"));
+    auto outcome = std::make_shared<QString>();
+    m_saving = QThread::create([sheet = std::move(sheet), measurements, path, outcome]() mutable {
+        if (measurements)
+            sheet.measurements = measurements(sheet.order);
+        else
+            sheet.measurements = QList<JobSheetMeasurement>();
+        WholeFile file(path);
+        if (file.open()) {
+            file.write(jobSheetPdf(sheet));
+            if (file.commit())
+                return;
+        }
+        *outcome = file.problem();
+    });
+    connect(m_saving, &QThread::finished, this, [this, path, outcome] {
+        m_saving->deleteLater();
+        m_saving = nullptr;
+        ui.pdf->setEnabled(true);
+        const bool ok = outcome->isEmpty();
+        ui.lbpdf->setText(ok ? QStringLiteral("Gespeichert: %1").arg(QDir::toNativeSeparators(path))
+                             : QStringLiteral("Nicht gespeichert: %1").arg(*outcome));
+        emit pdfSaved(ok);
+    });
+    m_saving->start();
 }
 
 } // namespace kalmero

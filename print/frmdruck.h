@@ -1,5 +1,6 @@
 #pragma once
 
+#include "print/jobsheetpdf.h"
 #include "ui/kit/dialogwindow.h"
 #include "ui/kit/windownames.h"
 
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QPrinter;
+class QThread;
 class QPushButton;
 
 namespace kalmero {
@@ -31,7 +33,20 @@ public:
     // that knows every window tells the sheet where to find it.
     using HelixRadius = std::function<QString()>;
 
-    FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius);
+    // What the PDF job sheet takes from elsewhere, given by the one place
+    // that knows every window: the sketch of the bend as it stands (asked on
+    // the window's thread, painted on any), the order's measurements from
+    // the journal (asked off the window's thread: it may wait for the disk
+    // or the server), and the settings file that remembers the last folder.
+    struct PdfSources
+    {
+        std::function<SketchPainter()> sketch;
+        std::function<std::optional<QList<JobSheetMeasurement>>(const QString &order)> measurements;
+        QString settingsFile;
+    };
+
+    FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius, PdfSources pdfSources = {});
+    ~FrmDruck() override;
 
     struct Ui
     {
@@ -42,6 +57,9 @@ public:
         TextBox *auftrag, *material, *maschine, *werkzeug, *messwkz, *abzug, *radius, *spiralrd, *zustellung, *swzust,
             *messwert, *verdrehung, *verdrlaenge;
         QPushButton *Command1, *Command2;
+        // "Als PDF speichern…" and the line that says how saving went.
+        QPushButton *pdf;
+        QLabel *lbpdf;
     } ui;
 
     // Copies the job into the sheet; runs on every gain of the focus by `auftrag`.
@@ -55,9 +73,23 @@ public:
     // closes the sheet, and says so when nothing could be printed.
     void printAndUnload(QPrinter &printer);
 
+    // "Als PDF speichern…": the file dialog, then the A4 job sheet written
+    // off the window's thread; the sheet stays open.
+    void saveAsPdf();
+    // Writes the PDF job sheet to the file; the line under the buttons says
+    // when it is done or why not.
+    void savePdfTo(const QString &path);
+    // The file the sheet proposes: in the folder last used (else the
+    // documents folder), named after the order and the date.
+    QString proposedFile() const;
+    // Whether a PDF is being written.
+    bool isSavingPdf() const { return m_saving != nullptr; }
+
 signals:
     // The sheet reached the printer; its rows are still as printed.
     void printed();
+    // A PDF job sheet was written, or could not be (its line says why).
+    void pdfSaved(bool ok);
 
 private:
     // Turns the sheet into the page and prints it; false when the page did
@@ -68,9 +100,14 @@ private:
     // and centred across.
     static bool paintPage(QPaintDevice &device, const QImage &image, QSize sheet);
 
+    JobSheet jobSheet() const;
+    void rememberFolder(const QString &file) const;
+
     Eingang &m_eingang;
     Forms &m_forms;
     HelixRadius m_helixRadius;
+    PdfSources m_pdfSources;
+    QThread *m_saving = nullptr;
 };
 
 } // namespace kalmero

@@ -9,10 +9,10 @@
 namespace kalmero {
 
 void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius,
-                   std::function<void(const FrmDruck &)> printed)
+                   std::function<void(const FrmDruck &)> printed, FrmDruck::PdfSources pdfSources)
 {
-    forms.registerForm(Window::frmdruck, [&forms, &eingang, helixRadius, printed] {
-        auto *sheet = new FrmDruck(eingang, forms, helixRadius);
+    forms.registerForm(Window::frmdruck, [&forms, &eingang, helixRadius, printed, pdfSources] {
+        auto *sheet = new FrmDruck(eingang, forms, helixRadius, pdfSources);
         if (printed)
             QObject::connect(sheet, &FrmDruck::printed, sheet, [sheet, printed] { printed(*sheet); });
         return sheet;

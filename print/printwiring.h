@@ -1,5 +1,7 @@
 #pragma once
 
+#include "print/frmdruck.h"
+
 #include <QString>
 
 #include <functional>
@@ -7,13 +9,12 @@
 namespace kalmero {
 
 class Eingang;
-class FrmDruck;
 class Forms;
 
 // Registers the job sheet and wires the main window's "drucken" to it; the
 // sheet asks helixRadius for the radius of the open helix window, and tells
 // printed about each sheet that reached the printer.
 void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius,
-                   std::function<void(const FrmDruck &)> printed = {});
+                   std::function<void(const FrmDruck &)> printed = {}, FrmDruck::PdfSources pdfSources = {});
 
 } // namespace kalmero
