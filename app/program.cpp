@@ -64,8 +64,7 @@ Program::Program()
     forms.registerForm(Window::frmradius, [this, &forms] {
         auto *dialog = new FrmRadius(*m_eingang, forms);
         followInfeedDialog(*dialog);
-        // After the dialog's own OK has computed the infeed.
-        QObject::connect(dialog->ui.Command1, &QPushButton::clicked, dialog, [this] {
+        QObject::connect(dialog, &FrmRadius::infeedComputed, dialog, [this] {
             if (!askExperience(*m_eingang, *m_journal))
                 m_showExperience(QString());
         });

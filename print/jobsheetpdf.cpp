@@ -48,8 +48,8 @@ QString proposedSheetFileName(const QString &order, const QDate &date)
 {
     QString name = order.simplified();
     for (QChar &c : name)
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.category() == QChar::Other_Control
-            || c == QChar::Null)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':')
+            || c.category() == QChar::Other_Control || c == QChar::Null)
             c = QLatin1Char('-');
     // A leading dot would hide the file.
     while (name.startsWith(QLatin1Char('.')))
@@ -129,8 +129,7 @@ QByteArray jobSheetPdf(const JobSheet &sheet)
         p.setFont(pageFont(10));
         const double column = width / 4.0;
         if (!sheet.measurements) {
-            cell(p, QRectF(0, y, width, kLineHeight),
-                 QStringLiteral("Das Auftragsbuch konnte nicht gelesen werden."));
+            cell(p, QRectF(0, y, width, kLineHeight), QStringLiteral("Das Auftragsbuch konnte nicht gelesen werden."));
             y += kLineHeight;
         } else if (sheet.measurements->isEmpty()) {
             cell(p, QRectF(0, y, width, kLineHeight),
@@ -142,7 +141,8 @@ QByteArray jobSheetPdf(const JobSheet &sheet)
             const QStringList heads{QStringLiteral("Zeit"), QStringLiteral("Messwert mm"),
                                     QStringLiteral("erreichter Radius mm"), QStringLiteral("Korrektur mm")};
             for (int i = 0; i < heads.size(); ++i)
-                cell(p, QRectF(i * column, y, column - 8, kLineHeight), heads.at(i), i ? Qt::AlignRight : Qt::AlignLeft);
+                cell(p, QRectF(i * column, y, column - 8, kLineHeight), heads.at(i),
+                     i ? Qt::AlignRight : Qt::AlignLeft);
             y += kLineHeight;
             p.setFont(pageFont(10));
             const int room = page.height() - 60 - y;

@@ -121,8 +121,7 @@ private slots:
               QString("Radius bei Messwert " + f.main("txtar")->text() + " mm"),
               QString("Zustellung korrigieren um " + f.main("txtzuko")->text() + " mm"),
               // The sketch's own labels are text too.
-              QString("a = 400"), QString("R = 1000"), QString("Messungen zu diesem Auftrag"),
-              QString("Unterschrift")})
+              QString("a = 400"), QString("R = 1000"), QString("Messungen zu diesem Auftrag"), QString("Unterschrift")})
             QVERIFY2(simple.contains(expected), qPrintable(expected + " not in:\n" + text));
         const QString info = pdfInfo(documents() + "/zettel.pdf");
         QVERIFY2(info.contains(QRegularExpression("Title:\\s+Auftragszettel, Auftrag 4711")), qPrintable(info));

@@ -105,6 +105,7 @@ void FrmRadius::ok()
     main.lbdz->show();
     main.lbs->show();
     m_eingang.resultsComputed({main.txts, main.txtdz}, {main.txtmas, main.txtrolle, main.txtradius});
+    emit infeedComputed();
     m_forms.unload(Window::frmradius);
     if (refusal)
         m_eingang.notice(refusalMessage(*refusal));

@@ -42,6 +42,11 @@ public:
     // The infeed computation behind "OK".
     void ok();
 
+signals:
+    // OK has written the radius and both infeeds (or emptied them for a
+    // refused radius) into the main window, just before the dialog closes.
+    void infeedComputed();
+
 private:
     Eingang &m_eingang;
     Forms &m_forms;

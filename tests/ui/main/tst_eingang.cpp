@@ -1,5 +1,6 @@
 #include "tests/programfixture.h"
 #include "ui/kit/look.h"
+#include "ui/main/frmradius.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -62,6 +63,22 @@ private slots:
         QCOMPARE(order->text(), QString());
         QVERIFY(f.open(Window::Eingang, "Command2", Window::frmdruck));
         QCOMPARE(f.text(Window::frmdruck, "auftrag"), QString());
+    }
+
+    // Whoever hangs on "infeed computed" finds the infeed written, however
+    // its slot was connected to the dialog.
+    void infeedComputedComesAfterTheWrites()
+    {
+        f.fillMasterData("40", "400", "80");
+        QVERIFY(f.click(Window::Eingang, "zustellung"));
+        auto *dialog = qobject_cast<kalmero::FrmRadius *>(f.window(Window::frmradius));
+        QVERIFY(dialog);
+        QStringList seen;
+        connect(dialog, &kalmero::FrmRadius::infeedComputed, this,
+                [&] { seen << f.main("txtradius")->text() << f.main("txts")->text() << f.main("txtdz")->text(); });
+        QVERIFY(f.typeOver(Window::frmradius, "radius", "1000"));
+        QVERIFY(f.click(Window::frmradius, "Command1"));
+        QCOMPARE(seen, (QStringList{"1000", "18,7", "13,4"}));
     }
 
     void guards_data()
