@@ -10,11 +10,14 @@
 #include "ui/main/eingang.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -22,14 +25,26 @@ namespace kalmero {
 
 namespace {
 
-// The window stands to the right of the master-data dialogs, which open at
-// (224, 112), so that the material dialog does not cover it. Its controls
-// stand at pixel places: two columns of captions and fields.
-constexpr QRect kPlace(600, 24, 600, 744);
+// The window's size; its controls stand at pixel places: two columns of
+// captions and fields.
+constexpr QSize kSize(592, 744);
 constexpr int kLabelA = 8, kLabelAWidth = 190, kFieldA = 200, kFieldWidth = 90;
-constexpr int kLabelB = 300, kLabelBWidth = 192, kFieldB = 494;
+constexpr int kLabelB = 296, kLabelBWidth = 188, kFieldB = 486;
 constexpr int kRowHeight = 24;
-constexpr int kFullWidth = 584;
+constexpr int kFullWidth = 576;
+
+// Beside the laid-out main window (11880 twips wide) where the screen leaves
+// room, else as far right as the screen allows, but never over the main
+// window's measuring buttons (their right edge at 9975 twips), which the
+// operator clicks while the window is open.
+QRect placeOnScreen()
+{
+    constexpr int kBesideMain = 792 + 12, kRightOfMeasuring = 665 + 15, kTop = 24;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int right = screen ? screen->availableGeometry().right() + 1 : kBesideMain + kSize.width();
+    const int left = std::max(kRightOfMeasuring, std::min(kBesideMain, right - kSize.width()));
+    return QRect(QPoint(left, kTop), kSize);
+}
 
 constexpr std::array<calc::SectionShape, 4> kShapes{calc::SectionShape::RoundTube, calc::SectionShape::SolidRound,
                                                     calc::SectionShape::Rectangle, calc::SectionShape::RectangularTube};
@@ -89,7 +104,7 @@ struct FrmRueck::Inputs
 };
 
 FrmRueck::FrmRueck(Eingang &eingang, Forms &forms, const QString &settingsFile, OpenGrades openGrades)
-    : DialogWindow(Window::frmrueck, QStringLiteral("Rückfederung"), kPlace, look::dialogBlue)
+    : DialogWindow(Window::frmrueck, QStringLiteral("Rückfederung"), placeOnScreen(), look::dialogBlue)
     , m_eingang(eingang)
     , m_forms(forms)
     , m_settingsFile(settingsFile)
@@ -209,7 +224,7 @@ void FrmRueck::buildInputs()
     ui.txttoleranz->setText(format(kDefaultTolerancePercent, 2));
 
     ui.lbauftrag = addLabel(this, "lbauftrag", QString(), QRect(kLabelA, 210, kFullWidth, 20));
-    ui.lbfehlt = addNoticeLine(this, QRect(kLabelA, 232, kFullWidth, 24));
+    ui.lbfehlt = addNoticeLine(this, QRect(kLabelA, 232, kFullWidth, 28));
     ui.lbfehlt->setObjectName("lbfehlt");
 }
 
@@ -272,7 +287,7 @@ void FrmRueck::buildPlan()
     ui.txteingestellt = addField(this, "txteingestellt", QRect(kFieldA, 630, kFieldWidth, kRowHeight));
     ui.txteingestellt->setSelectAllOnFocus(true);
     ui.txteingestellt->setToolTip(QStringLiteral("die direkte Zustellung, mit der das gemessene Teil gebogen wurde"));
-    ui.lbgemessen = addLabel(this, "lbgemessen", QStringLiteral("gemessener Radius (aussen) mm.:"),
+    ui.lbgemessen = addLabel(this, "lbgemessen", QStringLiteral("gemessener Radius mm.:"),
                              QRect(kLabelB, 630, kLabelBWidth, kRowHeight));
     ui.txtgemessen = addField(this, "txtgemessen", QRect(kFieldB, 630, kFieldWidth, kRowHeight));
     ui.txtgemessen->setLocked(true);
