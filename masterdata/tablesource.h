@@ -14,7 +14,7 @@ class QSqlError;
 
 namespace kalmero {
 
-// One of the three master-data files and the table it holds. The file name
+// One of the master-data files and the table it holds. The file name
 // is bare, so it is found in the working directory.
 struct TableLayout
 {

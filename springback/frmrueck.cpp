@@ -1,5 +1,7 @@
 #include "springback/frmrueck.h"
 
+#include "springback/springbacktexts.h"
+
 #include "calc/infeed.h"
 #include "calc/numbers.h"
 #include "ui/kit/builders.h"
@@ -22,6 +24,8 @@
 #include <cmath>
 
 namespace kalmero {
+
+namespace texts = springbacktexts;
 
 namespace {
 
@@ -100,11 +104,11 @@ struct FrmRueck::Inputs
     double minimumYield; // the grade's minimum, from the table
     std::optional<double> certificate;
     calc::PassPlanSettings settings;
-    QString rollText, radiusText, machineText;
+    QString rollText, machineText;
 };
 
 FrmRueck::FrmRueck(Eingang &eingang, Forms &forms, const QString &settingsFile, OpenGrades openGrades)
-    : DialogWindow(Window::frmrueck, QStringLiteral("Rückfederung"), placeOnScreen(), look::dialogBlue)
+    : DialogWindow(Window::frmrueck, texts::kCaption, placeOnScreen(), look::dialogBlue)
     , m_eingang(eingang)
     , m_forms(forms)
     , m_settingsFile(settingsFile)
@@ -413,29 +417,29 @@ std::optional<FrmRueck::Inputs> FrmRueck::readInputs(QStringList &missing) const
     const std::optional<double> certificate = positiveNumber(ui.txtzeugnis->text(), seps);
 
     if (!height)
-        missing << QStringLiteral("Material fehlt");
+        missing << texts::kNoMaterial;
     if (!machine)
-        missing << QStringLiteral("Maschine fehlt");
+        missing << texts::kNoMachine;
     if (!roll)
-        missing << QStringLiteral("Biegerolle fehlt");
+        missing << texts::kNoRoll;
     if (!radius)
-        missing << QStringLiteral("Biegeradius fehlt");
+        missing << texts::kNoRadius;
     if (ui.txtwerkstoff->text().trimmed().isEmpty() || !minimum || !modulus)
-        missing << QStringLiteral("Werkstoff fehlt");
+        missing << texts::kNoGrade;
     if (certificateTyped && !certificate)
-        missing << QStringLiteral("Streckgrenze laut Zeugnis ist keine Zahl");
+        missing << texts::kCertificateNoNumber;
     if (hasWall(shape) && !wall)
-        missing << QStringLiteral("Wanddicke fehlt");
+        missing << texts::kNoWall;
     if (hasWidth(shape) && !width)
-        missing << QStringLiteral("Breite fehlt");
+        missing << texts::kNoWidth;
     if (!tolerance || *tolerance >= 100)
-        missing << QStringLiteral("Toleranz fehlt");
+        missing << texts::kNoTolerance;
     if (!missing.isEmpty())
         return std::nullopt;
 
     calc::Section section{shape, *height, hasWidth(shape) ? *width : 0.0, hasWall(shape) ? *wall : 0.0};
     if (!calc::IsValidSection(section)) {
-        missing << QStringLiteral("Wanddicke zu groß für diesen Querschnitt");
+        missing << texts::kWallTooThick;
         return std::nullopt;
     }
     Inputs in{
@@ -444,7 +448,6 @@ std::optional<FrmRueck::Inputs> FrmRueck::readInputs(QStringList &missing) const
         .certificate = certificate,
         .settings = {},
         .rollText = main.txtrolle->text(),
-        .radiusText = main.txtradius->text(),
         .machineText = main.txtmas->text(),
     };
     in.settings.tolerance = *tolerance / 100;
@@ -466,23 +469,18 @@ void FrmRueck::recompute()
 {
     const calc::Separators seps = separators();
     const Eingang::Ui &main = m_eingang.ui;
-    const QString mm = QStringLiteral(" mm");
-    const auto given = [](const TextBox *t) { return t->text().isEmpty() ? QStringLiteral("–") : t->text(); };
+    const auto given = [](const TextBox *t) { return t->text().isEmpty() ? texts::kNotGiven : t->text(); };
     ui.lbauftrag->setText(
-        QStringLiteral("Auftrag: Material %1 mm, Abstand Wellen %2 mm, Radius Walzen %3 mm, "
-                       "Biegeradius %4 mm")
-            .arg(given(main.txtmat), given(main.txtmas), given(main.txtrolle), given(main.txtradius)));
-    ui.lbgeometrisch->setText(
-        main.txtdz->text().isEmpty()
-            ? QStringLiteral("ohne Rückfederung: im Hauptfenster noch nicht berechnet")
-            : QStringLiteral("ohne Rückfederung (Hauptfenster): direkte Zustellung %1 mm, schrittweise %2 mm")
-                  .arg(main.txtdz->text(), given(main.txts)));
+        texts::kJob.arg(given(main.txtmat), given(main.txtmas), given(main.txtrolle), given(main.txtradius)));
+    ui.lbgeometrisch->setText(main.txtdz->text().isEmpty()
+                                  ? texts::kGeometricMissing
+                                  : texts::kGeometric.arg(main.txtdz->text(), given(main.txts)));
 
     clearResults();
     QStringList missing;
     const std::optional<Inputs> in = readInputs(missing);
     const auto refuse = [this](const QStringList &why) {
-        ui.lbfehlt->setText(why.join(QStringLiteral(", ")));
+        ui.lbfehlt->setText(why.join(texts::kMissingSeparator));
         ui.lbfehlt->show();
     };
     if (!in) {
@@ -498,7 +496,7 @@ void FrmRueck::recompute()
     if (!loaded
         || calc::CheckInfeedInputs(in->rollText.toStdString(), loadedText.toStdString(), in->machineText.toStdString(),
                                    seps)) {
-        refuse({QStringLiteral("Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar")});
+        refuse({texts::kUnreachable});
         return;
     }
     ui.lbfehlt->hide();
@@ -530,10 +528,8 @@ void FrmRueck::recompute()
     if (zLow && zHigh) {
         ui.txtbandvon->setText(format(*zLow, decimals));
         ui.txtbandbis->setText(format(*zHigh, decimals));
-        ui.lbband->setText(QStringLiteral("für eine Streckgrenze von %1 bis %2 N/mm² (%3)")
-                               .arg(format(low, 1), format(high, 1),
-                                    in->certificate ? QStringLiteral("Zeugnis ± 5 %")
-                                                    : QStringLiteral("Mindestwert bis 1,3 × Mindestwert")));
+        ui.lbband->setText(texts::kBand.arg(format(low, 1), format(high, 1),
+                                            in->certificate ? texts::kBandOfCertificate : texts::kBandOfMinimum));
     }
 
     // The plan: the first pass, then a pass after each measurement.
@@ -541,19 +537,15 @@ void FrmRueck::recompute()
     const QString band = format(job.desiredOuterRadius * in->settings.tolerance, 1);
     const std::optional<calc::PassAdvice> first = calc::FirstPass(job, in->settings);
     if (!first) {
-        ui.lbnaechstes->setText(QStringLiteral("Für diese Biegung lässt sich kein Durchgang planen."));
+        ui.lbnaechstes->setText(texts::kNoPlan);
         return;
     }
     std::optional<calc::PassAdvice> advice = first;
     const auto bendLine = [&](int pass, const calc::PassAdvice &a) {
         const QString expected = std::isfinite(a.expectedOuterRadius)
-            ? (pass == 1 ? QStringLiteral(" (erwartet: Radius %1 mm oder flacher)")
-                         : QStringLiteral(" (erwartet: Radius %1 mm)"))
-                  .arg(format(a.expectedOuterRadius, 1))
+            ? (pass == 1 ? texts::kExpectedFirst : texts::kExpected).arg(format(a.expectedOuterRadius, 1))
             : QString();
-        return QStringLiteral("%1. Durchgang: Zustellung %2 mm einstellen, biegen und messen%3")
-            .arg(pass)
-            .arg(format(a.infeed, decimals), expected);
+        return texts::kPass.arg(pass).arg(format(a.infeed, decimals), expected);
     };
     if (first->kind == calc::PassAdviceKind::Bend)
         ui.durchgaenge->addItem(bendLine(1, *first));
@@ -565,36 +557,21 @@ void FrmRueck::recompute()
             break;
         yield = advice->effectiveYield;
         ui.durchgaenge->addItem(
-            QStringLiteral("Messung nach dem %1. Durchgang: Radius %2 mm bei Zustellung %3 mm%4")
-                .arg(i + 1)
-                .arg(format(pass.measuredOuterRadius, 1), format(pass.infeedSet, decimals),
-                     yield ? QStringLiteral(", wirksame Streckgrenze %1 N/mm²").arg(format(*yield, 0)) : QString()));
+            texts::kMeasured.arg(i + 1).arg(format(pass.measuredOuterRadius, 1), format(pass.infeedSet, decimals),
+                                            yield ? texts::kMeasuredYield.arg(format(*yield, 0)) : QString()));
         if (advice->kind == calc::PassAdviceKind::Bend)
             ui.durchgaenge->addItem(bendLine(i + 2, *advice));
     }
 
     QString next;
     if (!advice) {
-        next = QStringLiteral("Aus dieser Messung lässt sich kein weiterer Durchgang planen.");
+        next = texts::kNoNextPass;
     } else {
         switch (advice->kind) {
-        case calc::PassAdviceKind::Bend:
-            next = QStringLiteral("Als Nächstes: Zustellung %1 mm einstellen, biegen, messen und im Hauptfenster "
-                                  "„Radius ausgeben / Zustellung korrig.“ klicken.")
-                       .arg(format(advice->infeed, decimals));
-            break;
-        case calc::PassAdviceKind::Done:
-            next = QStringLiteral("Fertig: der Radius liegt im Toleranzband (%1 ± %2 mm).").arg(desired, band);
-            break;
-        case calc::PassAdviceKind::OverBent:
-            next = QStringLiteral("Überbogen: der Radius liegt enger als das Toleranzband (%1 ± %2 mm); nicht "
-                                  "weiter zustellen.")
-                       .arg(desired, band);
-            break;
-        case calc::PassAdviceKind::ScaleTooCoarse:
-            next = QStringLiteral("Die Skala ist zu grob: der nächste Schritt könnte das Teil zu eng biegen, es "
-                                  "bleibt so. Eine feinere Skala wählen, wenn die Maschine sie hat.");
-            break;
+        case calc::PassAdviceKind::Bend: next = texts::kNextBend.arg(format(advice->infeed, decimals)); break;
+        case calc::PassAdviceKind::Done: next = texts::kDone.arg(desired, band); break;
+        case calc::PassAdviceKind::OverBent: next = texts::kOverBent.arg(desired, band); break;
+        case calc::PassAdviceKind::ScaleTooCoarse: next = texts::kScaleTooCoarse; break;
         }
     }
     ui.lbnaechstes->setText(next);
@@ -612,9 +589,8 @@ void FrmRueck::recompute()
                 part && part->kind == calc::PassAdviceKind::Bend)
                 ui.txtnaechstesteil->setText(format(part->infeed, decimals));
         } else {
-            ui.txtwirksam->setText(QStringLiteral("keine"));
-            ui.txtwirksam->setToolTip(QStringLiteral("Das Teil ist nicht zurückgefedert: keine Streckgrenze erklärt "
-                                                     "diese Messung."));
+            ui.txtwirksam->setText(texts::kNoEffectiveYield);
+            ui.txtwirksam->setToolTip(texts::kNoEffectiveYieldWhy);
         }
     }
 }
@@ -628,10 +604,10 @@ void FrmRueck::measurementTaken()
     const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
     if (!in || !reached || !infeedSet) {
         if (!infeedSet && in)
-            missing << QStringLiteral("eingestellte Zustellung fehlt");
+            missing << texts::kNoInfeedSet;
         if (!reached && in)
-            missing << QStringLiteral("gemessener Radius fehlt");
-        ui.lbfehlt->setText(missing.join(QStringLiteral(", ")));
+            missing << texts::kNoRadiusReached;
+        ui.lbfehlt->setText(missing.join(texts::kMissingSeparator));
         ui.lbfehlt->show();
         return;
     }

@@ -3,6 +3,7 @@
 #include "calc/springback.h"
 #include "masterdata/server.h"
 #include "springback/frmrueck.h"
+#include "springback/springbacktexts.h"
 #include "tests/masterdata/tablefiles.h"
 #include "tests/programfixture.h"
 #include "ui/kit/twips.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 
 using namespace tablefiles;
+namespace texts = kalmero::springbacktexts;
 
 // The window „Rückfederung“ and its material table, through the real
 // windows. The physics is held to its anchors in tst_springback; here the
@@ -252,14 +254,14 @@ private slots:
         QTest::addColumn<QString>("certificate");
         QTest::addColumn<QString>("line");
         // clang-format off
-        QTest::newRow("no grade, no wall") << "1000" << false << 0 << "" << "" << "" << "Werkstoff fehlt, Wanddicke fehlt";
-        QTest::newRow("no wall") << "1000" << true << 0 << "" << "" << "" << "Wanddicke fehlt";
-        QTest::newRow("no radius") << "" << true << 0 << "2,6" << "" << "" << "Biegeradius fehlt";
-        QTest::newRow("flat bar without width") << "1000" << true << 2 << "" << "" << "" << "Breite fehlt";
-        QTest::newRow("rectangular tube, nothing") << "1000" << true << 3 << "" << "" << "" << "Wanddicke fehlt, Breite fehlt";
-        QTest::newRow("certificate no number") << "1000" << true << 0 << "2,6" << "" << "viel" << "Streckgrenze laut Zeugnis ist keine Zahl";
-        QTest::newRow("wall beyond half the tube") << "1000" << true << 0 << "30" << "" << "" << "Wanddicke zu groß für diesen Querschnitt";
-        QTest::newRow("radius out of reach") << "100" << true << 0 << "2,6" << "" << "" << "Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar";
+        QTest::newRow("no grade, no wall") << "1000" << false << 0 << "" << "" << "" << texts::kNoGrade + texts::kMissingSeparator + texts::kNoWall;
+        QTest::newRow("no wall") << "1000" << true << 0 << "" << "" << "" << texts::kNoWall;
+        QTest::newRow("no radius") << "" << true << 0 << "2,6" << "" << "" << texts::kNoRadius;
+        QTest::newRow("flat bar without width") << "1000" << true << 2 << "" << "" << "" << texts::kNoWidth;
+        QTest::newRow("rectangular tube, nothing") << "1000" << true << 3 << "" << "" << "" << texts::kNoWall + texts::kMissingSeparator + texts::kNoWidth;
+        QTest::newRow("certificate no number") << "1000" << true << 0 << "2,6" << "" << "viel" << texts::kCertificateNoNumber;
+        QTest::newRow("wall beyond half the tube") << "1000" << true << 0 << "30" << "" << "" << texts::kWallTooThick;
+        QTest::newRow("radius out of reach") << "100" << true << 0 << "2,6" << "" << "" << texts::kUnreachable;
         QTest::newRow("solid round needs no wall") << "1000" << true << 1 << "" << "" << "" << "";
         QTest::newRow("flat bar with width") << "1000" << true << 2 << "" << "20" << "" << "";
         // clang-format on
