@@ -423,6 +423,25 @@ private slots:
         QVERIFY(text("lbfehlt").startsWith("Material fehlt"));
     }
 
+    // Numbers are read and written in the user's number format.
+    void englishNumbers()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        f.fillMasterData("48.3", "400", "80");
+        f.set("txtradius", "1000");
+        const bool ready = openWindow() && pickGrade(0) && f.typeOver(Window::frmrueck, "txtwand", "2.6");
+        const QString tolerance = text("txttoleranz"), loaded = text("txtlast");
+        testsupport::useGermanNumbers();
+        QVERIFY(ready);
+        QCOMPARE(tolerance, QString("0.5"));
+        QVERIFY(loaded.contains(QLatin1Char('.')));
+        const calc::BendJob j = job();
+        QCOMPARE(loaded,
+                 QString::fromStdString(
+                     calc::FormatReal(calc::RoundHalfEven(*calc::LoadedOuterRadius(j.section, j.material, 1000), 1),
+                                      calc::Separators::english())));
+    }
+
     // "Ende" unloads the window and the material dialog before the main window.
     void endeUnloadsIt()
     {
