@@ -99,6 +99,7 @@ QString helpText()
                           "\n"
                           "Dateien:\n"
                           "  maschine.mdb, walzen.mdb, test.mdb  die Tabellen, im Datenordner\n"
+                          "  werkstoffe.sqlite                   die Werkstoffe, im Datenordner\n"
                           "  auftragsbuch.sqlite                 das Auftragsbuch, im Datenordner\n"
                           "  %2\n"
                           "                 die Einstellungsdatei: [Tabellen] Server=… nennt den Server\n"

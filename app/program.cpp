@@ -7,10 +7,12 @@
 #include "journal/ordermeasurements.h"
 #include "masterdata/masterdatawiring.h"
 #include "masterdata/server.h"
+#include "masterdata/tabledialog.h"
 #include "print/frmdruck.h"
 #include "print/printwiring.h"
 #include "sketch/sketchdrawing.h"
 #include "sketch/sketchpanel.h"
+#include "springback/springbackwiring.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
@@ -80,7 +82,13 @@ Program::Program()
     QObject::connect(m_eingang->ui.zustellung, &QPushButton::clicked, m_eingang,
                      [this] { FrmRadius::open(*m_forms, *m_eingang); });
 
-    registerMasterData(forms, *m_eingang);
+    registerMasterData(forms, *m_eingang, [&forms](const QStringList &fields) {
+        if (FrmRueck *springback = forms.find<FrmRueck>()) {
+            springback->setGrade(fields);
+            Forms::bringToFront(springback);
+        }
+    });
+    registerSpringback(forms, *m_eingang, settingsFile(), [&forms] { TableDialog::open(forms, gradeDialog); });
     registerHelix(forms, *m_eingang, [&forms](const QString &radius, const QString &helixRadius) {
         // The operator only confirms the radius there.
         auto *dialog = forms.show<FrmRadius>();

@@ -11,8 +11,14 @@
 
 namespace kalmero {
 
-void registerMasterData(Forms &forms, Eingang &eingang)
+void registerMasterData(Forms &forms, Eingang &eingang, GradeChosen gradeChosen)
 {
+    forms.registerForm(gradeDialog.name, [&eingang, &forms, gradeChosen = std::move(gradeChosen)] {
+        auto *dialog = new TableDialog(gradeDialog, eingang, forms);
+        QObject::connect(dialog, &TableDialog::chosen, dialog, gradeChosen);
+        return dialog;
+    });
+
     forms.registerForm(Window::frmm, [&] { return new FrmM(eingang, forms); });
     QObject::connect(eingang.ui.material, &QPushButton::clicked, &eingang, [&forms] { FrmM::open(forms); });
 

@@ -3,6 +3,8 @@
 #include "masterdata/server.h"
 #include "masterdata/tablesource.h"
 
+#include <QSqlError>
+
 namespace kalmero {
 
 // A master-data table on the workshop's PostgreSQL server, through a
@@ -40,17 +42,20 @@ public:
 
     // The statement that creates the table of a layout, for the README and
     // the tests alike.
-    static QString createStatement(const TableLayout &layout);
+    static QString createStatement(const TableLayout &layout, bool ifNotExists = true);
     static QString keyColumn() { return QStringLiteral("id"); }
 
 private:
     bool exists(bool &found);
     bool create();
+    // The table and its first records; false with m_createError set when it fails.
+    bool makeTable();
     bool readStructure();
     bool checkWritable();
     void fail(const QString &problem);
 
     ServerConnection m_server;
+    QSqlError m_createError;
 };
 
 } // namespace kalmero

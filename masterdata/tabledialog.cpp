@@ -89,6 +89,40 @@ constexpr TableDialogPrompt kToolPrompts[]{
     {.text = "(nur erforderlich wenn Messung oberhalb von 0 beginnt !)", .place = QRect(8, 64, 350, 22)},
 };
 
+// The material dialog: three fields, the designation wider, and the
+// buttons below the grid's left and right ends.
+constexpr TableDialogPlaces kThreeFieldsBelowGrid{
+    .size = QSize(480, 412),
+    .ok = QRect(284, 100, 72, 26),
+    .sketch = QRect(364, 8, 108, 118),
+    .notice = QRect(8, 132, 464, 30),
+    .grid = QRect(8, 166, 464, 200),
+    .neu = QRect(8, 374, 104, 28),
+    .loeschen = QRect(368, 374, 104, 28),
+};
+
+constexpr TableDialogPrompt kGradePrompts[]{
+    {.text = "Bezeichnung des Werkstoffs:",
+     .place = QRect(8, 8, 200, 24),
+     .field = &TableDialog::Ui::werkstoff,
+     .fieldName = "werkstoff",
+     .fieldPlace = QRect(214, 8, 142, 24),
+     .column = "Bezeichnung",
+     .textField = true},
+    {.text = "Mindeststreckgrenze in N/mm²:",
+     .place = QRect(8, 38, 260, 24),
+     .field = &TableDialog::Ui::streckgrenze,
+     .fieldName = "streckgrenze",
+     .fieldPlace = QRect(276, 38, 80, 24),
+     .column = "Streckgrenze"},
+    {.text = "Elastizitätsmodul in N/mm²:",
+     .place = QRect(8, 68, 260, 24),
+     .field = &TableDialog::Ui::emodul,
+     .fieldName = "emodul",
+     .fieldPlace = QRect(276, 68, 80, 24),
+     .column = "E-Modul"},
+};
+
 } // namespace
 
 const TableDialogDesign machineDialog{Window::frmmas,           "Maschine",        machineTable, kMachinePrompts,
@@ -97,6 +131,8 @@ const TableDialogDesign rollDialog{Window::frmrol,        "Walzen",          rol
                                    ":/sketches/roll.svg", kButtonsBesideGrid};
 const TableDialogDesign toolDialog{Window::frmwkz,        "Werkzeug",       toolTable, kToolPrompts,
                                    ":/sketches/tool.svg", kButtonsBelowGrid};
+const TableDialogDesign gradeDialog{Window::frmwst, "Werkstoffe",           gradeTable,
+                                    kGradePrompts,  ":/sketches/grade.svg", kThreeFieldsBelowGrid};
 
 TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Forms &forms)
     : DialogWindow(design.name, design.caption, dialogPlace(design.places.size), look::dialogBlue)
@@ -112,6 +148,10 @@ TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Form
         ui.*kPromptLabels.at(i) = addLabel(this, labelName.constData(), prompt.text, prompt.place, LabelLines::Wrapped);
         if (prompt.field)
             ui.*prompt.field = addInputField(this, prompt.fieldName, prompt.fieldPlace);
+        if (prompt.field && prompt.textField) {
+            (ui.*prompt.field)->clear();
+            (ui.*prompt.field)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        }
     }
     ui.Image1 = addSketch(this, design.sketch, design.places.sketch);
     ui.lbmeldung = addNoticeLine(this, design.places.notice);
@@ -141,13 +181,22 @@ void TableDialog::open(Forms &forms, const TableDialogDesign &design)
 void TableDialog::ok()
 {
     Eingang::Ui &main = m_eingang.ui;
+    QStringList fields;
+    bool toMain = false;
     for (const TableDialogPrompt &prompt : m_design.prompts) {
         if (!prompt.field)
             continue;
+        fields << (ui.*prompt.field)->text();
+        if (!prompt.target)
+            continue;
+        toMain = true;
         (main.*prompt.target)->setText((ui.*prompt.field)->text());
         (main.*prompt.targetCaption)->show();
     }
-    Forms::bringToFront(&m_eingang);
+    if (toMain)
+        Forms::bringToFront(&m_eingang);
+    else
+        emit chosen(fields);
     m_forms.unload(m_design.name);
 }
 

@@ -7,6 +7,7 @@
 
 #include <QRect>
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 #include <span>
@@ -22,9 +23,11 @@ class RecordEditor;
 class TextBox;
 struct TableDialogDesign;
 
-// The machine, roll and measuring-tool dialogs, each made from its design:
-// it lists and edits its one table, and its OK writes the bound fields into
-// the main window's master-data fields; it touches nothing else.
+// The machine, roll, measuring-tool and material dialogs, each made from its
+// design: it lists and edits its one table, and its OK writes the bound
+// fields into the main window's master-data fields, or hands them on
+// (chosen()) where a design names no field of the main window; it touches
+// nothing else.
 class TableDialog : public DialogWindow
 {
     Q_OBJECT
@@ -39,6 +42,7 @@ public:
         QPushButton *Command1 = nullptr;
         QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
         TextBox *maschine = nullptr, *rolle = nullptr, *bruecke = nullptr, *abzug = nullptr;
+        TextBox *werkstoff = nullptr, *streckgrenze = nullptr, *emodul = nullptr;
         QLabel *Image1 = nullptr, *lbmeldung = nullptr;
         QTableView *DataGrid1 = nullptr;
         QPushButton *neu = nullptr, *loeschen = nullptr;
@@ -50,6 +54,11 @@ public:
     // "OK": each bound field as shown into the main window, in the order of
     // the design, then closes.
     void ok();
+
+signals:
+    // "OK" of a design that fills no field of the main window: the bound
+    // fields as shown, in the order of the design.
+    void chosen(const QStringList &fields);
 
 private:
     const TableDialogDesign &m_design;
@@ -71,6 +80,9 @@ struct TableDialogPrompt
     const char *column = nullptr;
     TextBox *Eingang::Ui::*target = nullptr;
     QLabel *Eingang::Ui::*targetCaption = nullptr;
+    // The field takes a text (a designation) rather than a number: it starts
+    // empty and stands left-aligned.
+    bool textField = false;
 };
 
 // The size of a table dialog and the places of its controls other than the
@@ -104,5 +116,8 @@ extern const TableDialogDesign machineDialog;
 extern const TableDialogDesign rollDialog;
 // "Werkzeug": the bridge width and deduction of test.mdb.
 extern const TableDialogDesign toolDialog;
+// "Werkstoffe": designation, minimum yield strength and modulus of
+// werkstoffe.sqlite, handed to the springback window.
+extern const TableDialogDesign gradeDialog;
 
 } // namespace kalmero

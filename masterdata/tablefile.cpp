@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUrl>
 
@@ -108,6 +109,22 @@ TableLayout toolTable()
             QStringLiteral("Tabelle1"),
             {QStringLiteral("Messbrücke"), QStringLiteral("Abzug")},
             {}};
+}
+
+TableLayout gradeTable()
+{
+    const auto grade = [](const char *designation, int yield, int modulus) {
+        return QVariantList{QString::fromUtf8(designation), double(yield), double(modulus)};
+    };
+    // The minimum yield strengths of the grades' standards, for thin walls;
+    // the README names the standard and the form of each.
+    return {QStringLiteral("werkstoffe.sqlite"),
+            QStringLiteral("werkstoffe"),
+            {QStringLiteral("Bezeichnung"), QStringLiteral("Streckgrenze"), QStringLiteral("E-Modul")},
+            {},
+            {QStringLiteral("Bezeichnung")},
+            {grade("S235JR", 235, 210000), grade("S355J2", 355, 210000), grade("E235+N", 235, 210000),
+             grade("1.4301", 230, 200000), grade("EN AW-6060 T66", 150, 70000), grade("EN AW-6082 T6", 260, 70000)}};
 }
 
 QString TableFile::reason(const QSqlError &error)
@@ -340,7 +357,8 @@ QStringList creationStatements(const TableLayout &layout)
         return layout.schema;
     QStringList columns;
     for (const QString &field : layout.fields)
-        columns << quoted(field) + QStringLiteral(" REAL");
+        columns << quoted(field)
+                + (layout.textFields.contains(field) ? QStringLiteral(" TEXT") : QStringLiteral(" REAL"));
     return {QStringLiteral("CREATE TABLE ") + quoted(layout.tableName) + QStringLiteral(" (")
             + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT")};
 }
@@ -352,18 +370,55 @@ bool ownRegularFile(const QString &path, struct stat &status)
         && status.st_uid == ::geteuid();
 }
 
-// Runs the statements on a new connection to the file; false when one fails.
-bool runOn(const QString &file, const QString &connection, const QStringList &statements)
+// Makes the layout's table on the open connection, with its first records;
+// an empty text, or the reason why not. A table with first records is made
+// in one transaction with them.
+QString makeTable(QSqlDatabase &db, const TableLayout &layout)
+{
+    QSqlQuery q(db);
+    const bool seeded = !layout.seed.isEmpty();
+    const auto failed = [&](const QSqlError &error) {
+        const QString why = TableFile::reason(error);
+        if (seeded)
+            q.exec(QStringLiteral("ROLLBACK"));
+        return why;
+    };
+    if (seeded && !q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return TableFile::reason(q.lastError());
+    for (const QString &statement : creationStatements(layout))
+        if (!q.exec(statement))
+            return failed(q.lastError());
+    if (!seeded)
+        return {};
+    QStringList columns, places;
+    for (const QString &field : layout.fields) {
+        columns << quoted(field);
+        places << QStringLiteral("?");
+    }
+    const QString insert = QStringLiteral("INSERT INTO ") + quoted(layout.tableName) + QStringLiteral(" (")
+        + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") + places.join(QStringLiteral(", "))
+        + QLatin1Char(')');
+    for (const QVariantList &record : layout.seed) {
+        if (!q.prepare(insert))
+            return failed(q.lastError());
+        for (const QVariant &value : record)
+            q.addBindValue(value);
+        if (!q.exec())
+            return failed(q.lastError());
+    }
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return failed(q.lastError());
+    return {};
+}
+
+// Makes the layout's table in a new file; false when that fails.
+bool makeTableIn(const QString &file, const QString &connection, const TableLayout &layout)
 {
     bool ok = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(file);
-        if (db.open()) {
-            QSqlQuery q(db);
-            ok = std::all_of(statements.begin(), statements.end(),
-                             [&q](const QString &statement) { return q.exec(statement); });
-        }
+        ok = db.open() && makeTable(db, layout).isEmpty();
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
@@ -376,7 +431,9 @@ bool runOn(const QString &file, const QString &connection, const QStringList &st
 struct Contents
 {
     QSet<QStringList> objects;
-    bool rows = false;
+    // Every row of every table, as text, in the order of the tables' names
+    // and their rows.
+    QList<QStringList> rows;
 };
 
 std::optional<Contents> contentsOf(const QString &file, const QString &connection)
@@ -400,10 +457,16 @@ std::optional<Contents> contentsOf(const QString &file, const QString &connectio
             }
             ok = ok && !q.lastError().isValid();
             q.finish();
+            tables.sort();
             for (const QString &table : tables) {
-                ok = ok && q.exec(QStringLiteral("SELECT EXISTS (SELECT 1 FROM ") + quoted(table) + QLatin1Char(')'))
-                    && q.next();
-                contents.rows = contents.rows || (ok && q.value(0).toBool());
+                ok = ok && q.exec(QStringLiteral("SELECT * FROM ") + quoted(table) + QStringLiteral(" ORDER BY rowid"));
+                while (ok && q.next()) {
+                    QStringList row{table};
+                    for (int c = 0; c < q.record().count(); ++c)
+                        row << q.value(c).toString();
+                    contents.rows << row;
+                }
+                ok = ok && !q.lastError().isValid();
                 q.finish();
             }
             if (ok)
@@ -464,12 +527,14 @@ bool TableFile::holdsOnlyTheEmptyTable(const QString &path) const
             return false;
     }
     const QString reference = work.filePath(QStringLiteral("reference"));
-    if (!runOn(reference, m_connection + QStringLiteral("-reference"), creationStatements(m_layout)))
+    if (!makeTableIn(reference, m_connection + QStringLiteral("-reference"), m_layout))
         return false;
     const std::optional<Contents> expected = contentsOf(reference, m_connection + QStringLiteral("-reference"));
     const std::optional<Contents> found = contentsOf(copy, m_connection + QStringLiteral("-leftover"));
-    // A creation that was cut short has made only some of the objects.
-    return expected && found && !found->rows && expected->objects.contains(found->objects);
+    // A creation that was cut short has made only some of the objects; one
+    // cut short after its commit holds the first records, and nothing else.
+    return expected && found && (found->rows.isEmpty() || found->rows == expected->rows)
+        && expected->objects.contains(found->objects);
 }
 
 bool TableFile::create()
@@ -512,17 +577,10 @@ bool TableFile::create()
         const QString connection = m_connection + QStringLiteral("-new");
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(tempName);
-        if (!db.open()) {
+        if (!db.open())
             why = reason(db.lastError());
-        } else {
-            QSqlQuery q(db);
-            for (const QString &statement : creationStatements(m_layout)) {
-                if (!q.exec(statement)) {
-                    why = reason(q.lastError());
-                    break;
-                }
-            }
-        }
+        else
+            why = makeTable(db, m_layout);
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(connection);

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -13,7 +14,7 @@ class QSqlError;
 
 namespace kalmero {
 
-// One of the three master-data files and the table it holds. The file name
+// One of the master-data files and the table it holds. The file name
 // is bare, so it is found in the working directory.
 struct TableLayout
 {
@@ -24,11 +25,20 @@ struct TableLayout
     // The statements that make a missing file; without them, the table is
     // made of the bound fields as numeric columns.
     QStringList schema;
+    // Bound fields that hold text as typed (a designation) rather than a number.
+    QStringList textFields = {};
+    // The records a new table starts with, their values in the order of the
+    // fields. They are written in the transaction that makes the table, so
+    // no table is ever found half-filled.
+    QList<QVariantList> seed = {};
 };
 
 TableLayout machineTable();
 TableLayout rollTable();
 TableLayout toolTable();
+// The materials: designation, minimum yield strength and modulus of
+// elasticity (N/mm²), made with a few common grades.
+TableLayout gradeTable();
 
 // A column of the table as the file declares it.
 struct Column

@@ -96,6 +96,8 @@ private slots:
         QTest::newRow("measuring-tool dialog") << Window::frmwkz;
         QTest::newRow("helix window") << Window::FRMWENDEL;
         QTest::newRow("job sheet") << Window::frmdruck;
+        QTest::newRow("material grade dialog") << Window::frmwst;
+        QTest::newRow("springback window") << Window::frmrueck;
     }
     void captionsFit()
     {

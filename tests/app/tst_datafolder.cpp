@@ -285,6 +285,7 @@ private slots:
                              "\n"
                              "Dateien:\n"
                              "  maschine.mdb, walzen.mdb, test.mdb  die Tabellen, im Datenordner\n"
+                             "  werkstoffe.sqlite                   die Werkstoffe, im Datenordner\n"
                              "  auftragsbuch.sqlite                 das Auftragsbuch, im Datenordner\n"
                              "  $TMP/home/.config/kalmero/kalmero.conf\n"
                              "                 die Einstellungsdatei: [Tabellen] Server=… nennt den Server\n"

@@ -20,8 +20,9 @@ private slots:
     void everyWindow_data()
     {
         QTest::addColumn<Window>("window");
-        for (Window w : {Window::Eingang, Window::hinweis, Window::frmradius, Window::frmm, Window::frmmas,
-                         Window::frmrol, Window::frmwkz, Window::FRMWENDEL, Window::frmdruck})
+        for (Window w :
+             {Window::Eingang, Window::hinweis, Window::frmradius, Window::frmm, Window::frmmas, Window::frmrol,
+              Window::frmwkz, Window::FRMWENDEL, Window::frmdruck, Window::frmwst, Window::frmrueck})
             QTest::addRow("%s", qPrintable(windowName(w))) << w;
     }
     void everyWindow()
@@ -43,8 +44,9 @@ private slots:
     void everyWindowStaysInFront_data()
     {
         QTest::addColumn<Window>("window");
-        for (Window w : {Window::hinweis, Window::frmradius, Window::frmm, Window::frmmas, Window::frmrol,
-                         Window::frmwkz, Window::FRMWENDEL, Window::frmdruck, Window::Auftragsbuch})
+        for (Window w :
+             {Window::hinweis, Window::frmradius, Window::frmm, Window::frmmas, Window::frmrol, Window::frmwkz,
+              Window::FRMWENDEL, Window::frmdruck, Window::Auftragsbuch, Window::frmwst, Window::frmrueck})
             QTest::addRow("%s", qPrintable(windowName(w))) << w;
     }
     void everyWindowStaysInFront()

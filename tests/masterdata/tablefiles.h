@@ -82,7 +82,7 @@ inline bool runOnServer(const QStringList &statements, const QList<QVariantList>
     return true;
 }
 
-// Puts the program's tables on the given back end, the server's three
+// Puts the program's tables on the given back end, the server's four
 // tables gone; false when that fails.
 inline bool useBackend(Backend chosen)
 {
@@ -94,7 +94,7 @@ inline bool useBackend(Backend chosen)
     qputenv("KALMERO_SERVER", serverSetting().toUtf8());
     const QString schema = QCoreApplication::applicationName().toLower();
     return runOnServer({QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + kalmero::quoted(schema),
-                        QStringLiteral("DROP TABLE IF EXISTS \"maschine\", \"walzen\", \"Tabelle1\"")});
+                        QStringLiteral("DROP TABLE IF EXISTS \"maschine\", \"walzen\", \"Tabelle1\", \"werkstoffe\"")});
 }
 
 inline void leaveBackend()

@@ -229,6 +229,85 @@ private slots:
         QVERIFY(run(layout.fileName, {insert}, {{12.5}}));
     }
 
+    // The material table is made with its grades, all or none: a first
+    // record the table refuses leaves no table behind, neither a file nor
+    // one on the server.
+    void gradeTableIsMadeWithItsGrades_data() { backendRows(); }
+    void gradeTableIsMadeWithItsGrades()
+    {
+        KALMERO_FETCH_BACKEND();
+        const TableLayout layout = kalmero::gradeTable();
+        {
+            RecordSet rs(layout);
+            QVERIFY(rs.isOpen());
+            QCOMPARE(rs.problem(), QString());
+            QCOMPARE(rs.rowCount(), 6);
+            QCOMPARE(text(rs, 0, "Bezeichnung"), QString("S235JR"));
+            QCOMPARE(text(rs, 3, "Streckgrenze"), QString("230"));
+            QCOMPARE(text(rs, 5, "E-Modul"), QString("70000"));
+        }
+        QCOMPARE(rows(layout.fileName, layout.tableName), layout.seed);
+        // The designation takes text, the numbers refuse it.
+        const QString insert = "INSERT INTO \"werkstoffe\" (\"Bezeichnung\", \"Streckgrenze\") VALUES (?, ?)";
+        QVERIFY(run(layout.fileName, {insert}, {{"S275JR", 275.0}}));
+        QVERIFY(!run(layout.fileName, {insert}, {{"S275JR", "viel"}}));
+    }
+    void gradeTableIsMadeWholeOrNotAtAll_data() { backendRows(); }
+    void gradeTableIsMadeWholeOrNotAtAll()
+    {
+        KALMERO_FETCH_BACKEND();
+        TableLayout layout = kalmero::gradeTable();
+        layout.seed.append(QVariantList{"S275JR", "keine Zahl", 210000.0});
+        {
+            RecordSet rs(layout);
+            QVERIFY(!rs.isOpen());
+            QVERIFY2(rs.problem().contains("kann nicht angelegt werden"), qPrintable(rs.problem()));
+        }
+        QCOMPARE(entries(), QStringList());
+        if (backend == Backend::Server)
+            QVERIFY(!runOnServer({"SELECT 1 FROM \"werkstoffe\""}));
+    }
+
+    // A kill between the creation of the material table and its renaming
+    // leaves the whole table with its grades under the hidden name: that goes
+    // too, but not a file of that name that holds anything else.
+    void leftoverOfTheGradeTable_data()
+    {
+        const QString ours = ".werkstoffe.sqlite.kalmero-neu.a1B2c3";
+        const QStringList table{
+            "CREATE TABLE \"werkstoffe\" (\"Bezeichnung\" TEXT, \"Streckgrenze\" REAL, \"E-Modul\" REAL) STRICT"};
+        QStringList seeded = table;
+        for (const QVariantList &grade : kalmero::gradeTable().seed)
+            seeded << QString("INSERT INTO \"werkstoffe\" VALUES ('%1', %2, %3)")
+                          .arg(grade.at(0).toString())
+                          .arg(grade.at(1).toDouble())
+                          .arg(grade.at(2).toDouble());
+        QStringList changed = seeded;
+        changed.last().replace("260", "250");
+        QTest::addColumn<QStringList>("statements");
+        QTest::addColumn<bool>("removed");
+        // clang-format off
+        QTest::newRow("the table and its grades") << seeded << true;
+        QTest::newRow("the table, no grade yet") << table << true;
+        QTest::newRow("the grades and one more") << seeded + QStringList{"INSERT INTO \"werkstoffe\" VALUES ('S275JR', 275, 210000)"} << false;
+        QTest::newRow("a grade changed") << changed << false;
+        // clang-format on
+    }
+    void leftoverOfTheGradeTable()
+    {
+        QFETCH(QStringList, statements);
+        QFETCH(bool, removed);
+        const QString name = ".werkstoffe.sqlite.kalmero-neu.a1B2c3";
+        QVERIFY(run(name, statements));
+        QVERIFY(makeOld(name, 60));
+        {
+            RecordSet rs(kalmero::gradeTable());
+            QVERIFY(rs.isOpen());
+        }
+        const QStringList left = removed ? QStringList{"werkstoffe.sqlite"} : QStringList{name, "werkstoffe.sqlite"};
+        QCOMPARE(entries(), left);
+    }
+
     void recordsAreAddedEditedAndDeleted_data() { backendRows(); }
     void recordsAreAddedEditedAndDeleted()
     {

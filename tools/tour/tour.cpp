@@ -184,6 +184,19 @@ int main(int argc, char *argv[])
     }
     t.click(Window::Auftragsbuch, "schliessen");
 
+    // Springback: a tube 40 × 2 of the first grade, the plan, a measurement.
+    t.click(Window::Eingang, "rueckfederung");
+    t.picture(Window::frmrueck, "16-springback-empty");
+    t.click(Window::frmrueck, "werkstoff");
+    t.picture(Window::frmwst, "17-grades");
+    t.click(Window::frmwst, "Command1");
+    t.type(Window::frmrueck, "txtwand", "2");
+    t.type(Window::frmrueck, "txtcharge", "4711");
+    t.picture(Window::frmrueck, "18-springback");
+    t.type(Window::Eingang, "txtmw", "12,5");
+    t.click(Window::Eingang, "radius");
+    t.picture(Window::frmrueck, "19-springback-after-measurement");
+
     t.click(Window::Eingang, "ende");
     return 0;
 }

@@ -15,6 +15,8 @@ QString windowName(Window window)
     case Window::FRMWENDEL: return QStringLiteral("FRMWENDEL");
     case Window::frmdruck: return QStringLiteral("frmdruck");
     case Window::Auftragsbuch: return QStringLiteral("Auftragsbuch");
+    case Window::frmwst: return QStringLiteral("frmwst");
+    case Window::frmrueck: return QStringLiteral("frmrueck");
     }
     // Only a value cast from outside the list gets here.
     qFatal("Unknown window %d", static_cast<int>(window));

@@ -20,6 +20,9 @@ enum class Window {
     FRMWENDEL,
     frmdruck,
     Auftragsbuch,
+    // The material dialog and the springback window.
+    frmwst,
+    frmrueck,
 };
 
 // The window's objectName.

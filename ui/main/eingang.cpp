@@ -81,6 +81,9 @@ void Eingang::buildButtons()
     ui.auftragsbuch->setIcon(
         QIcon(look::picture(":/pictures/book.svg", kBookSize, ui.auftragsbuch->devicePixelRatioF())));
     ui.auftragsbuch->setIconSize(kBookSize);
+
+    // Under "Auftragsbuch", in the room the laid-out window leaves there.
+    ui.rueckfederung = addButton(this, "rueckfederung", "Rückfederung", twipsRect(8400, 5400, 1575, 855), white);
 }
 
 namespace {
@@ -363,9 +366,9 @@ void Eingang::showOutdated()
 
 void Eingang::ende()
 {
-    const QList<Window> windows{Window::frmm,    Window::frmmas,    Window::frmrol,
-                                Window::frmwkz,  Window::frmradius, Window::FRMWENDEL,
-                                Window::hinweis, Window::frmdruck,  Window::Auftragsbuch};
+    const QList<Window> windows{Window::frmm,     Window::frmmas,       Window::frmrol,    Window::frmwkz,
+                                Window::frmwst,   Window::frmradius,    Window::FRMWENDEL, Window::hinweis,
+                                Window::frmdruck, Window::Auftragsbuch, Window::frmrueck};
     // A window with something to tell first (a save that failed) keeps the
     // program running, and says so; the next "Ende" ends.
     if (!m_forms.queryEnd(windows))

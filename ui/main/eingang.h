@@ -35,6 +35,8 @@ public:
         QPushButton *radius, *Command2, *messwert, *ende, *Command1;
         // Opens the job journal.
         QPushButton *auftragsbuch;
+        // Opens the springback window.
+        QPushButton *rueckfederung;
         QFrame *Frame1, *Frame2;
         QLabel *Label1, *Label2;
         QLabel *lbmat, *lbmas, *lbrolle, *lbbruecke, *lbabzug;

@@ -1,0 +1,640 @@
+#include "springback/frmrueck.h"
+
+#include "springback/springbacktexts.h"
+
+#include "calc/infeed.h"
+#include "calc/numbers.h"
+#include "ui/kit/builders.h"
+#include "ui/kit/fieldtext.h"
+#include "ui/kit/forms.h"
+#include "ui/kit/look.h"
+#include "ui/kit/textbox.h"
+#include "ui/main/eingang.h"
+
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace kalmero {
+
+namespace texts = springbacktexts;
+
+namespace {
+
+// The window's size; its controls stand at pixel places: two columns of
+// captions and fields.
+constexpr QSize kSize(592, 744);
+constexpr int kLabelA = 8, kLabelAWidth = 190, kFieldA = 200, kFieldWidth = 90;
+constexpr int kLabelB = 296, kLabelBWidth = 188, kFieldB = 486;
+constexpr int kRowHeight = 24;
+constexpr int kFullWidth = 576;
+
+// Beside the laid-out main window (11880 twips wide) where the screen leaves
+// room, else as far right as the screen allows, but never over the main
+// window's measuring buttons (their right edge at 9975 twips), which the
+// operator clicks while the window is open.
+QRect placeOnScreen()
+{
+    constexpr int kBesideMain = 792 + 12, kRightOfMeasuring = 665 + 15, kTop = 24;
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int right = screen ? screen->availableGeometry().right() + 1 : kBesideMain + kSize.width();
+    const int left = std::max(kRightOfMeasuring, std::min(kBesideMain, right - kSize.width()));
+    return QRect(QPoint(left, kTop), kSize);
+}
+
+constexpr std::array<calc::SectionShape, 4> kShapes{calc::SectionShape::RoundTube, calc::SectionShape::SolidRound,
+                                                    calc::SectionShape::Rectangle, calc::SectionShape::RectangularTube};
+
+// The scales of the middle roll's infeed, mm, and how many decimals they show.
+struct Scale
+{
+    double step;
+    int decimals;
+    const char *caption;
+};
+constexpr std::array<Scale, 3> kScales{{{0.1, 1, "0,1 mm"}, {0.05, 2, "0,05 mm"}, {0.01, 2, "0,01 mm"}}};
+
+// The band of yield strengths a batch of the grade may have: its minimum up to
+// 1.3 times that (real yield strengths lie 10–30 % above the minimum), or the
+// certificate's value ± 5 %.
+constexpr double kBandAboveMinimum = 1.3;
+constexpr double kCertificateSpread = 0.05;
+
+// The tolerance of the radius the window starts with, per cent either side.
+constexpr double kDefaultTolerancePercent = 0.5;
+
+bool hasWall(calc::SectionShape shape)
+{
+    return shape == calc::SectionShape::RoundTube || shape == calc::SectionShape::RectangularTube;
+}
+bool hasWidth(calc::SectionShape shape)
+{
+    return shape == calc::SectionShape::Rectangle || shape == calc::SectionShape::RectangularTube;
+}
+
+std::optional<double> positiveNumber(const QString &text, const calc::Separators &seps)
+{
+    const std::optional<double> v = calc::ParseReal(text.toStdString(), seps);
+    if (!v || !std::isfinite(*v) || *v <= 0.0)
+        return std::nullopt;
+    return v;
+}
+
+// The key of a machine in the settings: its shaft distance, written the same
+// whatever the user's number format.
+QString machineKey(double shaftDistance)
+{
+    return QStringLiteral("Rueckfederung/Skala/") + qtext(calc::FormatReal(shaftDistance, calc::Separators::english()));
+}
+
+} // namespace
+
+// Everything the computation needs, read from the fields.
+struct FrmRueck::Inputs
+{
+    calc::BendJob job;   // the yield strength: the certificate's, else the grade's minimum
+    double minimumYield; // the grade's minimum, from the table
+    std::optional<double> certificate;
+    calc::PassPlanSettings settings;
+    QString rollText, machineText;
+};
+
+FrmRueck::FrmRueck(Eingang &eingang, Forms &forms, const QString &settingsFile, OpenGrades openGrades)
+    : DialogWindow(Window::frmrueck, texts::kCaption, placeOnScreen(), look::dialogBlue)
+    , m_eingang(eingang)
+    , m_forms(forms)
+    , m_settingsFile(settingsFile)
+    , m_openGrades(std::move(openGrades))
+{
+    buildInputs();
+    buildResults();
+    buildPlan();
+
+    connect(ui.werkstoff, &QPushButton::clicked, this, [this] {
+        if (m_openGrades)
+            m_openGrades();
+    });
+    connect(ui.schliessen, &QPushButton::clicked, this, [this] { m_forms.unload(name); });
+    for (TextBox *field : {ui.txtzeugnis, ui.txttoleranz, ui.txteingestellt})
+        connect(field, &QLineEdit::textChanged, this, &FrmRueck::recompute);
+    connect(ui.txteingestellt, &QLineEdit::textEdited, this, [this] { m_infeedTyped = true; });
+    // A new section or job is a new plan.
+    for (TextBox *field : {ui.txtwand, ui.txtbreite})
+        connect(field, &QLineEdit::textChanged, this, &FrmRueck::jobChanged);
+    connect(ui.querschnitt, &QComboBox::currentIndexChanged, this, &FrmRueck::shapeChanged);
+    connect(ui.skala, &QComboBox::currentIndexChanged, this, &FrmRueck::scaleChosen);
+
+    const Eingang::Ui &main = m_eingang.ui;
+    for (TextBox *field : {main.txtmat, main.txtrolle, main.txtradius})
+        connect(field, &QLineEdit::textChanged, this, &FrmRueck::jobChanged);
+    connect(main.txtmas, &QLineEdit::textChanged, this, &FrmRueck::machineChanged);
+    // The geometric infeed is shown beside the window's own.
+    for (TextBox *field : {main.txtdz, main.txts})
+        connect(field, &QLineEdit::textChanged, this, &FrmRueck::recompute);
+    connect(&m_eingang, &Eingang::correctionWritten, this, &FrmRueck::measurementTaken);
+
+    shapeChanged();
+    machineChanged();
+}
+
+QString FrmRueck::shapeName(calc::SectionShape shape)
+{
+    switch (shape) {
+    case calc::SectionShape::RoundTube: return QStringLiteral("Rundrohr");
+    case calc::SectionShape::SolidRound: return QStringLiteral("Rundmaterial");
+    case calc::SectionShape::Rectangle: return QStringLiteral("Flachmaterial");
+    case calc::SectionShape::RectangularTube: return QStringLiteral("Rechteckrohr");
+    }
+    return {};
+}
+
+void FrmRueck::buildInputs()
+{
+    const auto heading = [this](const char *name, const QString &text, int top) {
+        QLabel *l = addLabel(this, name, text, QRect(kLabelA, top, kFullWidth, 20));
+        l->setFont(look::boldFont(l, l->font().pointSizeF(), true));
+        return l;
+    };
+    const auto lockedField = [this](const char *name, const QRect &place) {
+        TextBox *t = addField(this, name, place);
+        t->setLocked(true);
+        t->setFocusPolicy(Qt::NoFocus);
+        return t;
+    };
+    const auto inputField = [this](const char *name, const QRect &place) {
+        TextBox *t = addField(this, name, place);
+        t->setSelectAllOnFocus(true);
+        return t;
+    };
+    const auto rowA = [](int top) { return QRect(kLabelA, top, kLabelAWidth, kRowHeight); };
+    const auto fieldA = [](int top) { return QRect(kFieldA, top, kFieldWidth, kRowHeight); };
+    const auto rowB = [](int top) { return QRect(kLabelB, top, kLabelBWidth, kRowHeight); };
+    const auto fieldB = [](int top) { return QRect(kFieldB, top, kFieldWidth, kRowHeight); };
+
+    ui.heading1 = heading("heading1", QStringLiteral("Werkstoff und Querschnitt"), 6);
+
+    ui.lbwerkstoff = addLabel(this, "lbwerkstoff", QStringLiteral("Werkstoff:"), rowA(30));
+    ui.txtwerkstoff = lockedField("txtwerkstoff", QRect(kFieldA, 30, kFieldWidth + 60, kRowHeight));
+    ui.txtwerkstoff->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    ui.werkstoff = addButton(this, "werkstoff", QStringLiteral("Werkstoff wählen …"),
+                             QRect(kFieldB - 70, 28, kFieldWidth + 70, 28), look::white);
+
+    ui.lbstreckgrenze = addLabel(this, "lbstreckgrenze", QStringLiteral("Mindeststreckgrenze N/mm²:"), rowA(60));
+    ui.txtstreckgrenze = lockedField("txtstreckgrenze", fieldA(60));
+    ui.lbemodul = addLabel(this, "lbemodul", QStringLiteral("E-Modul N/mm²:"), rowB(60));
+    ui.txtemodul = lockedField("txtemodul", fieldB(60));
+
+    ui.lbzeugnis = addLabel(this, "lbzeugnis", QStringLiteral("Streckgrenze laut Zeugnis N/mm²:"), rowA(90));
+    ui.txtzeugnis = inputField("txtzeugnis", fieldA(90));
+    ui.txtzeugnis->setToolTip(QStringLiteral("leer lassen, wenn kein Abnahmeprüfzeugnis vorliegt: dann gilt die "
+                                             "Mindeststreckgrenze des Werkstoffs"));
+    ui.lbcharge = addLabel(this, "lbcharge", QStringLiteral("Charge:"), QRect(kLabelB, 90, 60, kRowHeight));
+    ui.txtcharge = new TextBox(QStringLiteral("txtcharge"), this);
+    ui.txtcharge->setGeometry(QRect(kLabelB + 64, 90, kFieldB + kFieldWidth - kLabelB - 64, kRowHeight));
+    ui.txtcharge->setToolTip(QStringLiteral("Chargen- oder Schmelzennummer laut Zeugnis"));
+
+    ui.lbquerschnitt = addLabel(this, "lbquerschnitt", QStringLiteral("Querschnitt:"), rowA(120));
+    ui.querschnitt = new QComboBox(this);
+    ui.querschnitt->setObjectName("querschnitt");
+    ui.querschnitt->setGeometry(QRect(kFieldA, 120, kFieldWidth + 6, kRowHeight));
+    for (const calc::SectionShape shape : kShapes)
+        ui.querschnitt->addItem(shapeName(shape));
+
+    ui.lbwand = addLabel(this, "lbwand", QStringLiteral("Wanddicke mm.:"), rowA(150));
+    ui.txtwand = inputField("txtwand", fieldA(150));
+    ui.lbbreite = addLabel(this, "lbbreite", QStringLiteral("Breite mm.:"), rowB(150));
+    ui.txtbreite = inputField("txtbreite", fieldB(150));
+    ui.txtbreite->setToolTip(QStringLiteral("quer zur Biegeebene; die Höhe in der Biegeebene ist das Material "
+                                            "im Hauptfenster"));
+
+    ui.lbskala = addLabel(this, "lbskala", QStringLiteral("Skala der Zustellung:"), rowA(180));
+    ui.skala = new QComboBox(this);
+    ui.skala->setObjectName("skala");
+    ui.skala->setGeometry(fieldA(180));
+    for (const Scale &scale : kScales)
+        ui.skala->addItem(QString::fromUtf8(scale.caption));
+    ui.skala->setToolTip(QStringLiteral("wie fein die Zustellung an dieser Maschine eingestellt werden kann; "
+                                        "wird je Maschine gemerkt"));
+    ui.lbtoleranz = addLabel(this, "lbtoleranz", QStringLiteral("Toleranz Radius ± %:"), rowB(180));
+    ui.txttoleranz = inputField("txttoleranz", fieldB(180));
+    ui.txttoleranz->setText(format(kDefaultTolerancePercent, 2));
+
+    ui.lbauftrag = addLabel(this, "lbauftrag", QString(), QRect(kLabelA, 210, kFullWidth, 20));
+    ui.lbfehlt = addNoticeLine(this, QRect(kLabelA, 232, kFullWidth, 28));
+    ui.lbfehlt->setObjectName("lbfehlt");
+}
+
+void FrmRueck::buildResults()
+{
+    const auto result = [this](const char *name, const QRect &place) {
+        TextBox *t = addField(this, name, place);
+        t->setLocked(true);
+        t->setBorderless();
+        t->setFont(look::boldFont(t, 10));
+        return t;
+    };
+    ui.heading2 = addLabel(this, "heading2", QStringLiteral("Zustellung mit Rückfederung"),
+                           QRect(kLabelA, 262, kFullWidth, 20));
+    ui.heading2->setFont(look::boldFont(ui.heading2, ui.heading2->font().pointSizeF(), true));
+
+    ui.lblast = addLabel(this, "lblast", QStringLiteral("Radius unter Last (aussen) mm.:"),
+                         QRect(kLabelA, 286, kLabelAWidth, kRowHeight));
+    ui.txtlast = result("txtlast", QRect(kFieldA, 286, kFieldWidth, kRowHeight));
+    ui.lbdzlast = addLabel(this, "lbdzlast", QStringLiteral("Direkte Zustellung mm.:"),
+                           QRect(kLabelA, 314, kLabelAWidth, kRowHeight));
+    ui.txtdzlast = result("txtdzlast", QRect(kFieldA, 314, kFieldWidth, kRowHeight));
+    ui.lbslast = addLabel(this, "lbslast", QStringLiteral("Schrittweise Zustellung mm.:"),
+                          QRect(kLabelB, 314, kLabelBWidth, kRowHeight));
+    ui.txtslast = result("txtslast", QRect(kFieldB, 314, kFieldWidth, kRowHeight));
+    ui.lbgeometrisch = addLabel(this, "lbgeometrisch", QString(), QRect(kLabelA, 340, kFullWidth, 20));
+
+    ui.lbskalawert = addLabel(this, "lbskalawert", QStringLiteral("Zustellung auf der Skala mm.:"),
+                              QRect(kLabelA, 364, kLabelAWidth, kRowHeight));
+    ui.txtskalawert = result("txtskalawert", QRect(kFieldA, 364, kFieldWidth, kRowHeight));
+
+    ui.lbbandvon = addLabel(this, "lbbandvon", QStringLiteral("Zustellung von mm.:"),
+                            QRect(kLabelA, 392, kLabelAWidth, kRowHeight));
+    ui.txtbandvon = result("txtbandvon", QRect(kFieldA, 392, kFieldWidth, kRowHeight));
+    ui.lbbandbis
+        = addLabel(this, "lbbandbis", QStringLiteral("bis mm.:"), QRect(kLabelB, 392, kLabelBWidth, kRowHeight));
+    ui.txtbandbis = result("txtbandbis", QRect(kFieldB, 392, kFieldWidth, kRowHeight));
+    ui.lbband = addLabel(this, "lbband", QString(), QRect(kLabelA, 418, kFullWidth, 20));
+}
+
+void FrmRueck::buildPlan()
+{
+    ui.heading3 = addLabel(this, "heading3", QStringLiteral("Durchgänge, ohne zu überbiegen"),
+                           QRect(kLabelA, 444, kFullWidth, 20));
+    ui.heading3->setFont(look::boldFont(ui.heading3, ui.heading3->font().pointSizeF(), true));
+    ui.durchgaenge = new QListWidget(this);
+    ui.durchgaenge->setObjectName("durchgaenge");
+    ui.durchgaenge->setGeometry(QRect(kLabelA, 466, kFullWidth, 96));
+    ui.durchgaenge->setFocusPolicy(Qt::NoFocus);
+    ui.durchgaenge->setSelectionMode(QAbstractItemView::NoSelection);
+    ui.durchgaenge->setWordWrap(true);
+    ui.durchgaenge->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui.lbnaechstes = addLabel(this, "lbnaechstes", QString(), QRect(kLabelA, 566, kFullWidth, 36), LabelLines::Wrapped);
+    ui.lbnaechstes->setFont(look::boldFont(ui.lbnaechstes, ui.lbnaechstes->font().pointSizeF()));
+
+    ui.heading4 = addLabel(this, "heading4", QStringLiteral("Nach der Messung"), QRect(kLabelA, 606, kFullWidth, 20));
+    ui.heading4->setFont(look::boldFont(ui.heading4, ui.heading4->font().pointSizeF(), true));
+    ui.lbeingestellt = addLabel(this, "lbeingestellt", QStringLiteral("eingestellte Zustellung mm.:"),
+                                QRect(kLabelA, 630, kLabelAWidth, kRowHeight));
+    ui.txteingestellt = addField(this, "txteingestellt", QRect(kFieldA, 630, kFieldWidth, kRowHeight));
+    ui.txteingestellt->setSelectAllOnFocus(true);
+    ui.txteingestellt->setToolTip(QStringLiteral("die direkte Zustellung, mit der das gemessene Teil gebogen wurde"));
+    ui.lbgemessen = addLabel(this, "lbgemessen", QStringLiteral("gemessener Radius mm.:"),
+                             QRect(kLabelB, 630, kLabelBWidth, kRowHeight));
+    ui.txtgemessen = addField(this, "txtgemessen", QRect(kFieldB, 630, kFieldWidth, kRowHeight));
+    ui.txtgemessen->setLocked(true);
+    ui.txtgemessen->setFocusPolicy(Qt::NoFocus);
+    ui.lbwirksam = addLabel(this, "lbwirksam", QStringLiteral("wirksame Streckgrenze N/mm²:"),
+                            QRect(kLabelA, 660, kLabelAWidth, kRowHeight));
+    ui.txtwirksam = addField(this, "txtwirksam", QRect(kFieldA, 660, kFieldWidth, kRowHeight));
+    ui.lbnaechstesteil = addLabel(this, "lbnaechstesteil", QStringLiteral("Zustellung nächstes Teil mm.:"),
+                                  QRect(kLabelB, 660, kLabelBWidth, kRowHeight));
+    ui.txtnaechstesteil = addField(this, "txtnaechstesteil", QRect(kFieldB, 660, kFieldWidth, kRowHeight));
+    for (TextBox *t : {ui.txtwirksam, ui.txtnaechstesteil}) {
+        t->setLocked(true);
+        t->setFocusPolicy(Qt::NoFocus);
+        t->setFont(look::boldFont(t, 10));
+    }
+
+    ui.schliessen = addButton(this, "schliessen", QStringLiteral("Schließen"),
+                              QRect(kFieldB - 10, 702, kFieldWidth + 10, 30), look::white);
+}
+
+int FrmRueck::scaleDecimals() const
+{
+    return kScales.at(std::size_t(std::max(0, ui.skala->currentIndex()))).decimals;
+}
+
+double FrmRueck::scaleStep() const
+{
+    return kScales.at(std::size_t(std::max(0, ui.skala->currentIndex()))).step;
+}
+
+QString FrmRueck::format(double value, int decimals) const
+{
+    return qtext(calc::FormatReal(calc::RoundHalfEven(value, decimals), separators()));
+}
+
+void FrmRueck::setGrade(const QStringList &fields)
+{
+    ui.txtwerkstoff->setText(fields.value(0));
+    ui.txtstreckgrenze->setText(fields.value(1));
+    ui.txtemodul->setText(fields.value(2));
+    recompute();
+}
+
+void FrmRueck::shapeChanged()
+{
+    const calc::SectionShape shape = kShapes.at(std::size_t(std::max(0, ui.querschnitt->currentIndex())));
+    for (QWidget *w : {static_cast<QWidget *>(ui.lbwand), static_cast<QWidget *>(ui.txtwand)})
+        w->setEnabled(hasWall(shape));
+    for (QWidget *w : {static_cast<QWidget *>(ui.lbbreite), static_cast<QWidget *>(ui.txtbreite)})
+        w->setEnabled(hasWidth(shape));
+    jobChanged();
+}
+
+void FrmRueck::machineChanged()
+{
+    // The scale the operator chose for this machine, 0,1 mm for one not
+    // seen before.
+    int index = 0;
+    if (const std::optional<double> a = positiveNumber(m_eingang.ui.txtmas->text(), separators())) {
+        const QSettings settings(m_settingsFile, QSettings::IniFormat);
+        const double step = settings.value(machineKey(*a), kScales.front().step).toDouble();
+        for (std::size_t i = 0; i < kScales.size(); ++i)
+            if (std::abs(kScales.at(i).step - step) < 1e-9)
+                index = int(i);
+    }
+    m_loadingScale = true;
+    ui.skala->setCurrentIndex(index);
+    m_loadingScale = false;
+    jobChanged();
+}
+
+void FrmRueck::scaleChosen()
+{
+    if (!m_loadingScale) {
+        if (const std::optional<double> a = positiveNumber(m_eingang.ui.txtmas->text(), separators())) {
+            QSettings settings(m_settingsFile, QSettings::IniFormat);
+            settings.setValue(machineKey(*a), scaleStep());
+            settings.sync();
+        }
+    }
+    recompute();
+}
+
+void FrmRueck::jobChanged()
+{
+    m_passes.clear();
+    m_infeedTyped = false;
+    ui.txtgemessen->clear();
+    recompute();
+}
+
+void FrmRueck::clear()
+{
+    m_last.reset();
+    for (TextBox *t : {ui.txtwerkstoff, ui.txtstreckgrenze, ui.txtemodul, ui.txtzeugnis, ui.txtcharge, ui.txtwand,
+                       ui.txtbreite, ui.txteingestellt})
+        t->clear();
+    ui.txttoleranz->setText(format(kDefaultTolerancePercent, 2));
+    ui.querschnitt->setCurrentIndex(0);
+    jobChanged();
+}
+
+std::optional<SpringbackMeasurement> FrmRueck::lastMeasurement() const
+{
+    return m_last;
+}
+
+std::optional<FrmRueck::Inputs> FrmRueck::readInputs(QStringList &missing) const
+{
+    const calc::Separators seps = separators();
+    const Eingang::Ui &main = m_eingang.ui;
+    const std::optional<double> height = positiveNumber(main.txtmat->text(), seps);
+    const std::optional<double> machine = positiveNumber(main.txtmas->text(), seps);
+    const std::optional<double> roll = positiveNumber(main.txtrolle->text(), seps);
+    const std::optional<double> radius = positiveNumber(main.txtradius->text(), seps);
+    const std::optional<double> minimum = positiveNumber(ui.txtstreckgrenze->text(), seps);
+    const std::optional<double> modulus = positiveNumber(ui.txtemodul->text(), seps);
+    const calc::SectionShape shape = kShapes.at(std::size_t(std::max(0, ui.querschnitt->currentIndex())));
+    const std::optional<double> wall = positiveNumber(ui.txtwand->text(), seps);
+    const std::optional<double> width = positiveNumber(ui.txtbreite->text(), seps);
+    const std::optional<double> tolerance = positiveNumber(ui.txttoleranz->text(), seps);
+    const bool certificateTyped = !ui.txtzeugnis->text().trimmed().isEmpty();
+    const std::optional<double> certificate = positiveNumber(ui.txtzeugnis->text(), seps);
+
+    if (!height)
+        missing << texts::kNoMaterial;
+    if (!machine)
+        missing << texts::kNoMachine;
+    if (!roll)
+        missing << texts::kNoRoll;
+    if (!radius)
+        missing << texts::kNoRadius;
+    if (ui.txtwerkstoff->text().trimmed().isEmpty() || !minimum || !modulus)
+        missing << texts::kNoGrade;
+    if (certificateTyped && !certificate)
+        missing << texts::kCertificateNoNumber;
+    if (hasWall(shape) && !wall)
+        missing << texts::kNoWall;
+    if (hasWidth(shape) && !width)
+        missing << texts::kNoWidth;
+    if (!tolerance || *tolerance >= 100)
+        missing << texts::kNoTolerance;
+    if (!missing.isEmpty())
+        return std::nullopt;
+
+    calc::Section section{shape, *height, hasWidth(shape) ? *width : 0.0, hasWall(shape) ? *wall : 0.0};
+    if (!calc::IsValidSection(section)) {
+        missing << texts::kWallTooThick;
+        return std::nullopt;
+    }
+    Inputs in{
+        .job = {section, {certificate ? *certificate : *minimum, *modulus}, *roll, *machine, *radius},
+        .minimumYield = *minimum,
+        .certificate = certificate,
+        .settings = {},
+        .rollText = main.txtrolle->text(),
+        .machineText = main.txtmas->text(),
+    };
+    in.settings.tolerance = *tolerance / 100;
+    in.settings.scaleStep = scaleStep();
+    return in;
+}
+
+void FrmRueck::clearResults()
+{
+    for (TextBox *t : {ui.txtlast, ui.txtdzlast, ui.txtslast, ui.txtskalawert, ui.txtbandvon, ui.txtbandbis,
+                       ui.txtwirksam, ui.txtnaechstesteil})
+        t->clear();
+    ui.lbband->clear();
+    ui.durchgaenge->clear();
+    ui.lbnaechstes->clear();
+}
+
+void FrmRueck::recompute()
+{
+    const calc::Separators seps = separators();
+    const Eingang::Ui &main = m_eingang.ui;
+    const auto given = [](const TextBox *t) { return t->text().isEmpty() ? texts::kNotGiven : t->text(); };
+    ui.lbauftrag->setText(
+        texts::kJob.arg(given(main.txtmat), given(main.txtmas), given(main.txtrolle), given(main.txtradius)));
+    ui.lbgeometrisch->setText(main.txtdz->text().isEmpty()
+                                  ? texts::kGeometricMissing
+                                  : texts::kGeometric.arg(main.txtdz->text(), given(main.txts)));
+
+    clearResults();
+    QStringList missing;
+    const std::optional<Inputs> in = readInputs(missing);
+    const auto refuse = [this](const QStringList &why) {
+        ui.lbfehlt->setText(why.join(texts::kMissingSeparator));
+        ui.lbfehlt->show();
+    };
+    if (!in) {
+        refuse(missing);
+        return;
+    }
+    const calc::BendJob &job = in->job;
+    const int decimals = scaleDecimals();
+
+    // The radius under load and the infeed's own computation for it.
+    const std::optional<double> loaded = calc::LoadedOuterRadius(job.section, job.material, job.desiredOuterRadius);
+    const QString loadedText = loaded ? format(*loaded, 1) : QString();
+    if (!loaded
+        || calc::CheckInfeedInputs(in->rollText.toStdString(), loadedText.toStdString(), in->machineText.toStdString(),
+                                   seps)) {
+        refuse({texts::kUnreachable});
+        return;
+    }
+    ui.lbfehlt->hide();
+    ui.lbfehlt->clear();
+    ui.txtlast->setText(loadedText);
+    const calc::Infeed infeed = calc::ComputeInfeed(in->rollText.toStdString(), loadedText.toStdString(),
+                                                    in->machineText.toStdString(), seps);
+    ui.txtdzlast->setText(qtext(infeed.direct));
+    ui.txtslast->setText(qtext(infeed.stepwise));
+
+    // The infeed for a yield strength, in reals, on the scale.
+    const auto infeedFor = [&](double yield) -> std::optional<double> {
+        const std::optional<double> r
+            = calc::LoadedOuterRadius(job.section, {yield, job.material.modulus}, job.desiredOuterRadius);
+        if (!r)
+            return std::nullopt;
+        const std::optional<double> z = calc::DirectInfeedForOuterRadius(job.rollRadius, job.shaftDistance, *r);
+        if (!z)
+            return std::nullopt;
+        return calc::InfeedOnScale(*z, in->settings.scaleStep);
+    };
+    if (const std::optional<double> z = infeedFor(job.material.yieldStrength))
+        ui.txtskalawert->setText(format(*z, decimals));
+
+    const double low = in->certificate ? *in->certificate * (1 - kCertificateSpread) : in->minimumYield;
+    const double high
+        = in->certificate ? *in->certificate * (1 + kCertificateSpread) : in->minimumYield * kBandAboveMinimum;
+    const std::optional<double> zLow = infeedFor(low), zHigh = infeedFor(high);
+    if (zLow && zHigh) {
+        ui.txtbandvon->setText(format(*zLow, decimals));
+        ui.txtbandbis->setText(format(*zHigh, decimals));
+        ui.lbband->setText(texts::kBand.arg(format(low, 1), format(high, 1),
+                                            in->certificate ? texts::kBandOfCertificate : texts::kBandOfMinimum));
+    }
+
+    // The plan: the first pass, then a pass after each measurement.
+    const QString desired = format(job.desiredOuterRadius, 1);
+    const QString band = format(job.desiredOuterRadius * in->settings.tolerance, 1);
+    const std::optional<calc::PassAdvice> first = calc::FirstPass(job, in->settings);
+    if (!first) {
+        ui.lbnaechstes->setText(texts::kNoPlan);
+        return;
+    }
+    std::optional<calc::PassAdvice> advice = first;
+    const auto bendLine = [&](int pass, const calc::PassAdvice &a) {
+        const QString expected = std::isfinite(a.expectedOuterRadius)
+            ? (pass == 1 ? texts::kExpectedFirst : texts::kExpected).arg(format(a.expectedOuterRadius, 1))
+            : QString();
+        return texts::kPass.arg(pass).arg(format(a.infeed, decimals), expected);
+    };
+    if (first->kind == calc::PassAdviceKind::Bend)
+        ui.durchgaenge->addItem(bendLine(1, *first));
+    std::optional<double> yield;
+    for (int i = 0; i < m_passes.size(); ++i) {
+        const Pass &pass = m_passes.at(i);
+        advice = calc::NextPass(job, in->settings, pass.infeedSet, pass.measuredOuterRadius);
+        if (!advice)
+            break;
+        yield = advice->effectiveYield;
+        ui.durchgaenge->addItem(
+            texts::kMeasured.arg(i + 1).arg(format(pass.measuredOuterRadius, 1), format(pass.infeedSet, decimals),
+                                            yield ? texts::kMeasuredYield.arg(format(*yield, 0)) : QString()));
+        if (advice->kind == calc::PassAdviceKind::Bend)
+            ui.durchgaenge->addItem(bendLine(i + 2, *advice));
+    }
+
+    QString next;
+    if (!advice) {
+        next = texts::kNoNextPass;
+    } else {
+        switch (advice->kind) {
+        case calc::PassAdviceKind::Bend: next = texts::kNextBend.arg(format(advice->infeed, decimals)); break;
+        case calc::PassAdviceKind::Done: next = texts::kDone.arg(desired, band); break;
+        case calc::PassAdviceKind::OverBent: next = texts::kOverBent.arg(desired, band); break;
+        case calc::PassAdviceKind::ScaleTooCoarse: next = texts::kScaleTooCoarse; break;
+        }
+    }
+    ui.lbnaechstes->setText(next);
+
+    // The infeed set for the measured part starts as the plan's.
+    if (!m_infeedTyped && advice && advice->kind == calc::PassAdviceKind::Bend) {
+        const QSignalBlocker quiet(ui.txteingestellt);
+        ui.txteingestellt->setText(format(advice->infeed, decimals));
+    }
+
+    if (!m_passes.isEmpty()) {
+        if (yield) {
+            ui.txtwirksam->setText(format(*yield, 0));
+            if (const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, in->settings, *yield);
+                part && part->kind == calc::PassAdviceKind::Bend)
+                ui.txtnaechstesteil->setText(format(part->infeed, decimals));
+        } else {
+            ui.txtwirksam->setText(texts::kNoEffectiveYield);
+            ui.txtwirksam->setToolTip(texts::kNoEffectiveYieldWhy);
+        }
+    }
+}
+
+void FrmRueck::measurementTaken()
+{
+    const calc::Separators seps = separators();
+    QStringList missing;
+    const std::optional<Inputs> in = readInputs(missing);
+    const std::optional<double> reached = positiveNumber(m_eingang.ui.txtar->text(), seps);
+    const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
+    if (!in || !reached || !infeedSet) {
+        if (!infeedSet && in)
+            missing << texts::kNoInfeedSet;
+        if (!reached && in)
+            missing << texts::kNoRadiusReached;
+        ui.lbfehlt->setText(missing.join(texts::kMissingSeparator));
+        ui.lbfehlt->show();
+        return;
+    }
+    ui.txtgemessen->setText(m_eingang.ui.txtar->text());
+    m_passes << Pass{*infeedSet, *reached};
+
+    SpringbackMeasurement m;
+    m.section = in->job.section;
+    m.sectionText = shapeName(m.section.shape) + QLatin1Char(' ') + format(m.section.height, 2);
+    if (hasWidth(m.section.shape))
+        m.sectionText += QStringLiteral(" × ") + format(m.section.width, 2);
+    if (hasWall(m.section.shape))
+        m.sectionText += QStringLiteral(" × ") + format(m.section.wall, 2);
+    m.sectionText += QStringLiteral(" mm");
+    m.grade = ui.txtwerkstoff->text();
+    m.batch = ui.txtcharge->text();
+    m.infeedSet = *infeedSet;
+    m.reachedOuterRadius = *reached;
+    if (const std::optional<double> loaded
+        = calc::OuterRadiusForInfeed(in->job.rollRadius, in->job.shaftDistance, *infeedSet))
+        m.effectiveYield = calc::EffectiveYield(m.section, in->job.material.modulus, *loaded, *reached);
+    m_last = m;
+
+    // The next pass's infeed is the plan's again.
+    m_infeedTyped = false;
+    recompute();
+    emit measured(m);
+}
+
+} // namespace kalmero

@@ -1,0 +1,151 @@
+#pragma once
+
+#include "calc/springback.h"
+#include "ui/kit/dialogwindow.h"
+#include "ui/kit/windownames.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+
+namespace kalmero {
+
+class Eingang;
+class Forms;
+class TextBox;
+
+// One measurement as the springback window took it: what a journal entry
+// keeps of it besides the main window's fields.
+struct SpringbackMeasurement
+{
+    calc::Section section;
+    // The section as the operator reads it: "Rundrohr 48,3 × 2,6 mm".
+    QString sectionText;
+    // The grade's designation as picked from the material table.
+    QString grade;
+    // The batch (heat) number as typed; may be empty.
+    QString batch;
+    // The direct infeed set for the measured part, mm.
+    double infeedSet = 0;
+    // The outer radius the part reached, mm.
+    double reachedOuterRadius = 0;
+    // The batch's effective yield strength, N/mm²; none where no yield
+    // strength explains the part (it reached its loaded radius or a tighter one).
+    std::optional<double> effectiveYield;
+};
+
+// The window „Rückfederung“: from the job of the main window (material,
+// machine, roll, desired radius) and its own fields (grade, section,
+// certificate, batch) it shows the radius to bend to under load and the
+// infeed for it, the band of infeeds the grade's yield strengths span, the
+// infeed on the machine's scale, and a pass plan that never over-bends;
+// after a measurement on the main window, the batch's effective yield
+// strength and the infeed for the next part. It computes with the
+// procedures of calc/springback.h and writes nothing into the main window.
+class FrmRueck : public DialogWindow
+{
+    Q_OBJECT
+
+public:
+    static constexpr Window name = Window::frmrueck;
+
+    // Opens the material dialog, whose OK hands its record to setGrade().
+    using OpenGrades = std::function<void()>;
+
+    // The scale setting is remembered per machine in the settings file.
+    FrmRueck(Eingang &eingang, Forms &forms, const QString &settingsFile, OpenGrades openGrades);
+
+    struct Ui
+    {
+        QLabel *lbwerkstoff, *lbstreckgrenze, *lbemodul, *lbzeugnis, *lbcharge;
+        TextBox *txtwerkstoff, *txtstreckgrenze, *txtemodul, *txtzeugnis, *txtcharge;
+        QPushButton *werkstoff;
+        QLabel *lbquerschnitt, *lbwand, *lbbreite, *lbskala, *lbtoleranz;
+        QComboBox *querschnitt, *skala;
+        TextBox *txtwand, *txtbreite, *txttoleranz;
+        // The job of the main window, and what is missing for a result.
+        QLabel *lbauftrag, *lbfehlt;
+        QLabel *lblast, *lbdzlast, *lbslast, *lbgeometrisch, *lbskalawert, *lbbandvon, *lbbandbis, *lbband;
+        TextBox *txtlast, *txtdzlast, *txtslast, *txtskalawert, *txtbandvon, *txtbandbis;
+        QListWidget *durchgaenge;
+        QLabel *lbnaechstes;
+        QLabel *lbeingestellt, *lbgemessen, *lbwirksam, *lbnaechstesteil;
+        TextBox *txteingestellt, *txtgemessen, *txtwirksam, *txtnaechstesteil;
+        QPushButton *schliessen;
+        QLabel *heading1, *heading2, *heading3, *heading4;
+    } ui;
+
+    // The sections of the pick list "Querschnitt", in its order.
+    static QString shapeName(calc::SectionShape shape);
+
+    // The record chosen in the material dialog: designation, minimum yield
+    // strength and modulus as its fields show them.
+    void setGrade(const QStringList &fields);
+
+    // "NEU" on the main window: the window's own fields empty, the plan
+    // forgotten; the scale stays as remembered for the machine.
+    void clear();
+
+    // The last measurement the window took, for a journal entry; none
+    // before the first one and after clear().
+    std::optional<SpringbackMeasurement> lastMeasurement() const;
+
+    // The infeed scale in mm that the window works to.
+    double scaleStep() const;
+
+signals:
+    // A measurement was taken (see lastMeasurement()), after the window has
+    // shown its results.
+    void measured(const kalmero::SpringbackMeasurement &measurement);
+
+private:
+    void buildInputs();
+    void buildResults();
+    void buildPlan();
+    // Reads every input again and shows what follows from it.
+    void recompute();
+    // The main window has evaluated a reading: the radius it reached
+    // calibrates the batch.
+    void measurementTaken();
+    // The job changed: a plan of the old job means nothing for it.
+    void jobChanged();
+    void shapeChanged();
+    void machineChanged();
+    void scaleChosen();
+    void clearResults();
+
+    struct Inputs;
+    // The inputs, or the line that names what is missing.
+    std::optional<Inputs> readInputs(QStringList &missing) const;
+    QString format(double value, int decimals) const;
+    int scaleDecimals() const;
+
+    Eingang &m_eingang;
+    Forms &m_forms;
+    QString m_settingsFile;
+    OpenGrades m_openGrades;
+
+    // The passes measured in this job, in their order.
+    struct Pass
+    {
+        double infeedSet = 0;
+        double measuredOuterRadius = 0;
+    };
+    QList<Pass> m_passes;
+    std::optional<SpringbackMeasurement> m_last;
+    // The operator typed the infeed set: the plan no longer writes it.
+    bool m_infeedTyped = false;
+    bool m_loadingScale = false;
+};
+
+} // namespace kalmero
+
+Q_DECLARE_METATYPE(kalmero::SpringbackMeasurement)

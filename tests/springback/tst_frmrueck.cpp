@@ -1,0 +1,461 @@
+#include "calc/infeed.h"
+#include "calc/measurement.h"
+#include "calc/springback.h"
+#include "masterdata/server.h"
+#include "springback/frmrueck.h"
+#include "springback/springbacktexts.h"
+#include "tests/masterdata/tablefiles.h"
+#include "tests/programfixture.h"
+#include "ui/kit/twips.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QSettings>
+#include <QTableView>
+
+#include <cmath>
+
+using namespace tablefiles;
+namespace texts = kalmero::springbacktexts;
+
+// The window „Rückfederung“ and its material table, through the real
+// windows. The physics is held to its anchors in tst_springback; here the
+// window must show what the model's procedures give for the job.
+class TestFrmRueck : public QObject
+{
+    Q_OBJECT
+
+    ProgramFixture f;
+    const calc::Separators german = calc::Separators::german();
+
+    QString format(double value, int decimals)
+    {
+        return QString::fromStdString(calc::FormatReal(calc::RoundHalfEven(value, decimals), german));
+    }
+    QString text(const QString &control) { return f.text(Window::frmrueck, control); }
+    QComboBox *combo(const QString &name) { return f.control<QComboBox>(Window::frmrueck, name); }
+    QStringList passes()
+    {
+        QStringList lines;
+        if (auto *list = f.control<QListWidget>(Window::frmrueck, "durchgaenge"))
+            for (int i = 0; i < list->count(); ++i)
+                lines << list->item(i)->text();
+        return lines;
+    }
+    kalmero::FrmRueck *window() { return f.forms().find<kalmero::FrmRueck>(); }
+
+    [[nodiscard]] bool openWindow() { return f.open(Window::Eingang, "rueckfederung", Window::frmrueck); }
+
+    // "Werkstoff wählen …", the row clicked in the grid, "OK".
+    [[nodiscard]] bool pickGrade(int row)
+    {
+        if (!f.open(Window::frmrueck, "werkstoff", Window::frmwst))
+            return false;
+        auto *grid = f.control<QTableView>(Window::frmwst, "DataGrid1");
+        if (!grid || row >= grid->model()->rowCount())
+            return false;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(grid->model()->index(row, 0)).center());
+        return f.click(Window::frmwst, "Command1") && !f.window(Window::frmwst);
+    }
+
+    // The tube 48,3 × 2,6 of S235JR on a machine of 400 with rolls of 80,
+    // bent to 1000, the bridge 300 chosen; false when a step fails.
+    [[nodiscard]] bool prepareJob()
+    {
+        f.fillMasterData("48,3", "400", "80");
+        f.set("txtbruecke", "300");
+        f.set("txtabzug", "0");
+        f.mainLabel("lbbruecke")->show();
+        return f.runInfeed("1000") && openWindow() && pickGrade(0) && f.typeOver(Window::frmrueck, "txtwand", "2,6");
+    }
+
+    calc::BendJob job(double yield = 235)
+    {
+        return {calc::Section::roundTube(48.3, 2.6), {yield, 210000}, 80, 400, 1000};
+    }
+
+    // A reading taken for the radius and evaluated on the main window.
+    [[nodiscard]] bool measure(const QString &radius)
+    {
+        const std::optional<std::string> reading
+            = calc::MeasuredValueForRadius(radius.toStdString(), "48,3", "300", "0", german);
+        return reading && f.typeOver(f.main("txtmw"), QString::fromStdString(*reading))
+            && f.click(Window::Eingang, "radius");
+    }
+
+private slots:
+    void init()
+    {
+        QFile::remove(kalmero::settingsFile());
+        QVERIFY(f.start());
+    }
+    void cleanup()
+    {
+        f.stop();
+        leaveBackend();
+    }
+
+    void theButtonAndTheWindow()
+    {
+        QAbstractButton *button = f.button(Window::Eingang, "rueckfederung");
+        QVERIFY(button);
+        QCOMPARE(button->text(), QString("Rückfederung"));
+        // In the laid-out window, covering no other control of it.
+        const QRect place = button->geometry();
+        QVERIFY(QRect(0, 0, kalmero::px(11880), kalmero::px(8130)).contains(place));
+        for (QWidget *other : f.eingang().findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (other == button || other->objectName() == "Skizze" || other->objectName() == "erfahrung")
+                continue;
+            QVERIFY2(!other->geometry().intersects(place), qPrintable(other->objectName()));
+        }
+        for (const QRect &kept : {kalmero::twipsRect(120, 4575, 2895, 480), kalmero::twipsRect(3360, 6435, 4455, 780),
+                                  kalmero::twipsRect(8400, 4440, 1575, 855)})
+            QVERIFY(!kept.intersects(place));
+
+        QVERIFY(openWindow());
+        QWidget *w = f.window(Window::frmrueck);
+        QCOMPARE(w->objectName(), QString("frmrueck"));
+        QCOMPARE(w->windowTitle(), QString("Rückfederung"));
+        QCOMPARE(w->windowModality(), Qt::NonModal);
+        QVERIFY(f.eingang().isEnabled());
+        // The measuring buttons stay free: they are clicked while the window is open.
+        for (const char *measuring : {"radius", "messwert", "txtmw"}) {
+            QWidget *c = f.eingang().findChild<QWidget *>(measuring);
+            QVERIFY2(!w->geometry().intersects(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())), measuring);
+        }
+        QCOMPARE(combo("skala")->currentText(), QString("0,1 mm"));
+        QCOMPARE(text("txttoleranz"), QString("0,5"));
+        QCOMPARE(text("lbfehlt"),
+                 QString("Material fehlt, Maschine fehlt, Biegerolle fehlt, Biegeradius fehlt, Werkstoff fehlt, "
+                         "Wanddicke fehlt"));
+        QVERIFY(f.click(Window::frmrueck, "schliessen"));
+        QVERIFY(!f.window(Window::frmrueck));
+    }
+
+    // The material table opens from the window, made with its grades.
+    void gradeTableIsCreated_data() { backendRows(); }
+    void gradeTableIsCreated()
+    {
+        KALMERO_FETCH_BACKEND();
+        QVERIFY(!QFile::exists("werkstoffe.sqlite"));
+        QVERIFY(openWindow());
+        QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst));
+        QCOMPARE(QFile::exists("werkstoffe.sqlite"), backend == Backend::Files);
+        QCOMPARE(f.window(Window::frmwst)->windowTitle(), QString("Werkstoffe"));
+        QAbstractItemModel *model = f.control<QTableView>(Window::frmwst, "DataGrid1")->model();
+        QStringList headers, designations;
+        for (int c = 0; c < model->columnCount(); ++c)
+            headers << model->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < model->rowCount(); ++r)
+            designations << model->index(r, 0).data().toString();
+        QCOMPARE(headers, (QStringList{"Bezeichnung", "Streckgrenze", "E-Modul"}));
+        QCOMPARE(designations,
+                 (QStringList{"S235JR", "S355J2", "E235+N", "1.4301", "EN AW-6060 T66", "EN AW-6082 T6"}));
+        QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), kalmero::gradeTable().seed);
+        QVERIFY(f.control(Window::frmwst, "lbmeldung")->isHidden());
+    }
+
+    // A grade added and one changed through the dialog's fields: in the table,
+    // and handed to the window by OK.
+    void gradeAddedAndChanged_data() { backendRows(); }
+    void gradeAddedAndChanged()
+    {
+        KALMERO_FETCH_BACKEND();
+        QVERIFY(openWindow());
+        QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst));
+        QVERIFY(f.click(Window::frmwst, "neu"));
+        QVERIFY(f.typeOver(Window::frmwst, "werkstoff", "S275JR"));
+        QVERIFY(f.typeOver(Window::frmwst, "streckgrenze", "275"));
+        QVERIFY(f.typeOver(Window::frmwst, "emodul", "210000"));
+        QVERIFY(f.click(Window::frmwst, "Command1"));
+        QVERIFY(!f.window(Window::frmwst));
+        QCOMPARE(text("txtwerkstoff"), QString("S275JR"));
+        QCOMPARE(text("txtstreckgrenze"), QString("275"));
+        QCOMPARE(text("txtemodul"), QString("210000"));
+
+        QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst));
+        auto *grid = f.control<QTableView>(Window::frmwst, "DataGrid1");
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
+        QCOMPARE(f.text(Window::frmwst, "werkstoff"), QString("S355J2"));
+        QVERIFY(f.typeOver(Window::frmwst, "streckgrenze", "360"));
+        QVERIFY(f.click(Window::frmwst, "Command1"));
+        QCOMPARE(text("txtwerkstoff"), QString("S355J2"));
+        QCOMPARE(text("txtstreckgrenze"), QString("360"));
+
+        const QList<QVariantList> stored = rows("werkstoffe.sqlite", "werkstoffe");
+        QCOMPARE(stored.size(), 7);
+        QCOMPARE(stored.at(1), (QVariantList{"S355J2", 360.0, 210000.0}));
+        QCOMPARE(stored.at(6), (QVariantList{"S275JR", 275.0, 210000.0}));
+    }
+
+    // The values for a known job are those of the model's procedures.
+    void valuesOfAKnownJob()
+    {
+        QVERIFY(prepareJob());
+        QCOMPARE(text("lbfehlt"), QString());
+        QVERIFY(f.control(Window::frmrueck, "lbfehlt")->isHidden());
+        const calc::BendJob j = job();
+        const std::optional<double> loaded = calc::LoadedOuterRadius(j.section, j.material, 1000);
+        QVERIFY(loaded);
+        QCOMPARE(text("txtlast"), format(*loaded, 1));
+        const calc::Infeed infeed = calc::ComputeInfeed("80", format(*loaded, 1).toStdString(), "400", german);
+        QCOMPARE(text("txtdzlast"), QString::fromStdString(infeed.direct));
+        QCOMPARE(text("txtslast"), QString::fromStdString(infeed.stepwise));
+        // Springback asks for more infeed than the geometry.
+        QVERIFY(text("txtdzlast").replace(',', '.').toDouble() > f.main("txtdz")->text().replace(',', '.').toDouble());
+        QCOMPARE(text("lbgeometrisch"),
+                 QString("ohne Rückfederung (Hauptfenster): direkte Zustellung %1 mm, schrittweise %2 mm")
+                     .arg(f.main("txtdz")->text(), f.main("txts")->text()));
+        const std::optional<double> z = calc::DirectInfeedForOuterRadius(80, 400, *loaded);
+        QCOMPARE(text("txtskalawert"), format(calc::InfeedOnScale(*z, 0.1), 1));
+    }
+
+    // The band: the grade's minimum to 1,3 times it, or the certificate ± 5 %.
+    void band_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<QString>("line");
+        // clang-format off
+        QTest::newRow("minimum") << "" << 235.0 << 305.5 << "für eine Streckgrenze von 235 bis 305,5 N/mm² (Mindestwert bis 1,3 × Mindestwert)";
+        QTest::newRow("certificate 300") << "300" << 285.0 << 315.0 << "für eine Streckgrenze von 285 bis 315 N/mm² (Zeugnis ± 5 %)";
+        // clang-format on
+    }
+    void band()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(QString, line);
+        QVERIFY(prepareJob());
+        if (!certificate.isEmpty())
+            QVERIFY(f.typeOver(Window::frmrueck, "txtzeugnis", certificate));
+        const auto infeedFor = [&](double yield) {
+            const calc::BendJob j = job(yield);
+            const std::optional<double> loaded = calc::LoadedOuterRadius(j.section, j.material, 1000);
+            return format(calc::InfeedOnScale(*calc::DirectInfeedForOuterRadius(80, 400, *loaded), 0.1), 1);
+        };
+        QCOMPARE(text("txtbandvon"), infeedFor(low));
+        QCOMPARE(text("txtbandbis"), infeedFor(high));
+        QVERIFY(text("txtbandvon") != text("txtbandbis"));
+        QCOMPARE(text("lbband"), line);
+    }
+
+    // Missing inputs are named in one line, and no result is shown then.
+    void missingInputs_data()
+    {
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<bool>("grade");
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QString>("wall");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QString>("line");
+        // clang-format off
+        QTest::newRow("no grade, no wall") << "1000" << false << 0 << "" << "" << "" << texts::kNoGrade + texts::kMissingSeparator + texts::kNoWall;
+        QTest::newRow("no wall") << "1000" << true << 0 << "" << "" << "" << texts::kNoWall;
+        QTest::newRow("no radius") << "" << true << 0 << "2,6" << "" << "" << texts::kNoRadius;
+        QTest::newRow("flat bar without width") << "1000" << true << 2 << "" << "" << "" << texts::kNoWidth;
+        QTest::newRow("rectangular tube, nothing") << "1000" << true << 3 << "" << "" << "" << texts::kNoWall + texts::kMissingSeparator + texts::kNoWidth;
+        QTest::newRow("certificate no number") << "1000" << true << 0 << "2,6" << "" << "viel" << texts::kCertificateNoNumber;
+        QTest::newRow("wall beyond half the tube") << "1000" << true << 0 << "30" << "" << "" << texts::kWallTooThick;
+        QTest::newRow("radius out of reach") << "100" << true << 0 << "2,6" << "" << "" << texts::kUnreachable;
+        QTest::newRow("solid round needs no wall") << "1000" << true << 1 << "" << "" << "" << "";
+        QTest::newRow("flat bar with width") << "1000" << true << 2 << "" << "20" << "" << "";
+        // clang-format on
+    }
+    void missingInputs()
+    {
+        QFETCH(QString, radius);
+        QFETCH(bool, grade);
+        QFETCH(int, shape);
+        QFETCH(QString, wall);
+        QFETCH(QString, width);
+        QFETCH(QString, certificate);
+        QFETCH(QString, line);
+        f.fillMasterData("48,3", "400", "80");
+        f.set("txtradius", radius);
+        QVERIFY(openWindow());
+        if (grade)
+            QVERIFY(pickGrade(0));
+        combo("querschnitt")->setCurrentIndex(shape);
+        f.field(Window::frmrueck, "txtwand")->setText(wall);
+        f.field(Window::frmrueck, "txtbreite")->setText(width);
+        f.field(Window::frmrueck, "txtzeugnis")->setText(certificate);
+        QCOMPARE(text("lbfehlt"), line);
+        QCOMPARE(f.control(Window::frmrueck, "lbfehlt")->isVisible(), !line.isEmpty());
+        for (const char *result : {"txtlast", "txtdzlast", "txtslast", "txtskalawert", "txtbandvon", "txtbandbis"})
+            QCOMPARE(text(result).isEmpty(), !line.isEmpty());
+        QCOMPARE(passes().isEmpty(), !line.isEmpty());
+    }
+
+    // The scale is remembered per machine, by its shaft distance.
+    void scaleRememberedPerMachine()
+    {
+        QVERIFY(prepareJob());
+        combo("skala")->setCurrentIndex(2);
+        QCOMPARE(combo("skala")->currentText(), QString("0,01 mm"));
+        QCOMPARE(QSettings(kalmero::settingsFile(), QSettings::IniFormat).value("Rueckfederung/Skala/400").toDouble(),
+                 0.01);
+        const calc::BendJob j = job();
+        const double z
+            = *calc::DirectInfeedForOuterRadius(80, 400, *calc::LoadedOuterRadius(j.section, j.material, 1000));
+        QCOMPARE(text("txtskalawert"), format(calc::InfeedOnScale(z, 0.01), 2));
+
+        f.set("txtmas", "300");
+        QCOMPARE(combo("skala")->currentText(), QString("0,1 mm"));
+        combo("skala")->setCurrentIndex(1);
+        f.set("txtmas", "400");
+        QCOMPARE(combo("skala")->currentText(), QString("0,01 mm"));
+        f.forms().unload(Window::frmrueck);
+        QVERIFY(openWindow());
+        QCOMPARE(combo("skala")->currentText(), QString("0,01 mm"));
+        f.set("txtmas", "300");
+        QCOMPARE(combo("skala")->currentText(), QString("0,05 mm"));
+    }
+
+    // The first pass of the plan, and the infeed set starting as its value.
+    void passPlan()
+    {
+        QVERIFY(prepareJob());
+        const calc::PassPlanSettings settings;
+        const std::optional<calc::PassAdvice> first = calc::FirstPass(job(), settings);
+        QVERIFY(first && first->kind == calc::PassAdviceKind::Bend);
+        const QString infeed = format(first->infeed, 1);
+        QCOMPARE(passes(),
+                 (QStringList{QString("1. Durchgang: Zustellung %1 mm einstellen, biegen und messen "
+                                      "(erwartet: Radius %2 mm oder flacher)")
+                                  .arg(infeed, format(first->expectedOuterRadius, 1))}));
+        QCOMPARE(text("lbnaechstes"),
+                 QString("Als Nächstes: Zustellung %1 mm einstellen, biegen, messen und im "
+                         "Hauptfenster „Radius ausgeben / Zustellung korrig.“ klicken.")
+                     .arg(infeed));
+        QCOMPARE(text("txteingestellt"), infeed);
+        // A tighter tolerance is a setting of the window.
+        QVERIFY(f.typeOver(Window::frmrueck, "txttoleranz", "0,2"));
+        calc::PassPlanSettings tight;
+        tight.tolerance = 0.002;
+        QCOMPARE(passes().size(), 1);
+        QVERIFY(passes().first().contains(format(calc::FirstPass(job(), tight)->infeed, 1)));
+    }
+
+    // A measurement on the main window calibrates the batch on the infeed set
+    // (the plan's, or one typed over it) and gives the next pass and part.
+    void measurement_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reached");
+        QTest::newRow("the plan's infeed, 1030 reached") << ""
+                                                         << "1030";
+        QTest::newRow("typed over, 1120 reached") << "12,5"
+                                                  << "1120";
+    }
+    void measurement()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, reached);
+        QVERIFY(prepareJob());
+        QVERIFY(f.typeOver(Window::frmrueck, "txtcharge", "4711"));
+        if (!typed.isEmpty())
+            QVERIFY(f.typeOver(Window::frmrueck, "txteingestellt", typed));
+        QString setText = text("txteingestellt");
+        const double set = setText.replace(',', '.').toDouble();
+        QVERIFY(measure(reached));
+        const QString radiusText = f.main("txtar")->text();
+        const double radius = *calc::ParseReal(radiusText.toStdString(), german);
+        QVERIFY(std::abs(radius - reached.toDouble()) < 1);
+        QCOMPARE(text("txtgemessen"), radiusText);
+
+        const calc::BendJob j = job();
+        const std::optional<double> yield
+            = calc::EffectiveYield(j.section, 210000, *calc::OuterRadiusForInfeed(80, 400, set), radius);
+        QVERIFY(yield);
+        QCOMPARE(text("txtwirksam"), format(*yield, 0));
+        const calc::PassPlanSettings settings;
+        QCOMPARE(text("txtnaechstesteil"), format(calc::InfeedForNextPart(j, settings, *yield)->infeed, 1));
+        const std::optional<calc::PassAdvice> next = calc::NextPass(j, settings, set, radius);
+        QVERIFY(next && next->kind == calc::PassAdviceKind::Bend);
+        QCOMPARE(text("txteingestellt"), format(next->infeed, 1));
+        const QStringList lines = passes();
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines.at(1),
+                 QString("Messung nach dem 1. Durchgang: Radius %1 mm bei Zustellung %2 mm, wirksame "
+                         "Streckgrenze %3 N/mm²")
+                     .arg(format(radius, 1), format(set, 1), format(*yield, 0)));
+        QVERIFY(lines.at(2).startsWith(QString("2. Durchgang: Zustellung %1 mm").arg(format(next->infeed, 1))));
+
+        // What a journal entry reads of it.
+        const std::optional<kalmero::SpringbackMeasurement> m = window()->lastMeasurement();
+        QVERIFY(m);
+        QCOMPARE(m->sectionText, QString("Rundrohr 48,3 × 2,6 mm"));
+        QCOMPARE(m->grade, QString("S235JR"));
+        QCOMPARE(m->batch, QString("4711"));
+        QCOMPARE(m->infeedSet, set);
+        QCOMPARE(m->reachedOuterRadius, radius);
+        QCOMPARE(m->effectiveYield, yield);
+    }
+
+    // A part that reached the band ends the plan.
+    void partInsideTheBandIsDone()
+    {
+        QVERIFY(prepareJob());
+        QVERIFY(measure("1002"));
+        QCOMPARE(text("lbnaechstes"), QString("Fertig: der Radius liegt im Toleranzband (1000 ± 5 mm)."));
+        QVERIFY(!text("txtnaechstesteil").isEmpty());
+    }
+
+    void neuClearsIt()
+    {
+        QVERIFY(prepareJob());
+        QVERIFY(f.typeOver(Window::frmrueck, "txtcharge", "4711"));
+        QVERIFY(measure("1030"));
+        QVERIFY(!text("txtwirksam").isEmpty());
+        QVERIFY(f.click(Window::Eingang, "Command1"));
+        QVERIFY(f.window(Window::frmrueck));
+        for (const char *field : {"txtwerkstoff", "txtstreckgrenze", "txtemodul", "txtzeugnis", "txtcharge", "txtwand",
+                                  "txtbreite", "txteingestellt", "txtgemessen", "txtwirksam", "txtnaechstesteil",
+                                  "txtlast", "txtdzlast", "txtslast", "txtskalawert", "txtbandvon", "txtbandbis"})
+            QVERIFY2(text(field).isEmpty(), field);
+        QVERIFY(passes().isEmpty());
+        QVERIFY(!window()->lastMeasurement());
+        QVERIFY(text("lbfehlt").startsWith("Material fehlt"));
+    }
+
+    // Numbers are read and written in the user's number format.
+    void englishNumbers()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        f.fillMasterData("48.3", "400", "80");
+        f.set("txtradius", "1000");
+        const bool ready = openWindow() && pickGrade(0) && f.typeOver(Window::frmrueck, "txtwand", "2.6");
+        const QString tolerance = text("txttoleranz"), loaded = text("txtlast");
+        testsupport::useGermanNumbers();
+        QVERIFY(ready);
+        QCOMPARE(tolerance, QString("0.5"));
+        QVERIFY(loaded.contains(QLatin1Char('.')));
+        const calc::BendJob j = job();
+        QCOMPARE(loaded,
+                 QString::fromStdString(
+                     calc::FormatReal(calc::RoundHalfEven(*calc::LoadedOuterRadius(j.section, j.material, 1000), 1),
+                                      calc::Separators::english())));
+    }
+
+    // "Ende" unloads the window and the material dialog before the main window.
+    void endeUnloadsIt()
+    {
+        QVERIFY(openWindow());
+        QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst));
+        QList<Window> unloaded;
+        connect(&f.forms(), &kalmero::Forms::unloaded, this, [&unloaded](Window w) { unloaded << w; });
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(unloaded.contains(Window::frmrueck));
+        QVERIFY(unloaded.contains(Window::frmwst));
+        QCOMPARE(unloaded.last(), Window::Eingang);
+        QVERIFY(!f.window(Window::frmrueck));
+    }
+};
+
+KALMERO_TEST_MAIN(TestFrmRueck)
+#include "tst_frmrueck.moc"
