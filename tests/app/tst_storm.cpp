@@ -126,6 +126,12 @@ class TestStorm : public QObject
             static_cast<kalmero::FrmDruck *>(window)->printAndUnload(printer);
             return;
         }
+        if (window->objectName() == windowName(Window::frmdruck) && button->objectName() == "pdf") {
+            // So would the file dialog of the PDF sheet.
+            static_cast<kalmero::FrmDruck *>(window)->savePdfTo(
+                m_printDir.filePath(QString("sheet%1.pdf").arg(m_prints++)));
+            return;
+        }
         if (window->objectName() == windowName(Window::Auftragsbuch) && button->objectName() == "exportieren") {
             // The system's file dialog would wait for a person as well.
             static_cast<kalmero::Auftragsbuch *>(window)->exportTo(m_printDir.filePath("auftragsbuch.csv"));
