@@ -20,7 +20,11 @@ enum class Quantity {
     DesiredRadius,
     DirectInfeed,
     StepwiseInfeed,
+    // The reading as taken at the bridge, and what is left of it once the
+    // bridge's deduction is subtracted: the evaluation takes the one and
+    // writes the other back into the field, which the sheet then prints.
     Reading,
+    NetReading,
     RadiusReached,
     Correction,
     HelixRadius,

@@ -15,6 +15,7 @@ class Journal::Writer : public QObject
 public:
     bool append(const Entry &entry, const calc::Separators &seps, QString &problem)
     {
+        letGoOfMovedFile();
         if (!m_file)
             m_file = std::make_unique<JournalFile>();
         if (m_file->append(entry, seps))
@@ -28,6 +29,7 @@ public:
     {
         // Looking never creates the file; on a server the tables are made as
         // for the first entry.
+        letGoOfMovedFile();
         if (!m_file) {
             if (!JournalFile::mayExist())
                 return std::nullopt;
@@ -42,6 +44,16 @@ public:
     void close() { m_file.reset(); }
 
 private:
+    // A file deleted, or replaced under its name, while it was held open is
+    // let go, and the journal under the name is opened (or created) afresh.
+    void letGoOfMovedFile()
+    {
+        if (m_file && !m_file->isInPlace()) {
+            m_file->letGoOfMoved();
+            m_file.reset();
+        }
+    }
+
     std::unique_ptr<JournalFile> m_file;
 };
 
@@ -66,12 +78,15 @@ Journal::~Journal()
 
 void Journal::record(const Entry &entry, const calc::Separators &seps)
 {
+    ++m_handedOver;
     QMetaObject::invokeMethod(m_writer, [this, writer = m_writer, entry, seps] {
         QString problem;
         const bool ok = writer->append(entry, seps, problem);
         const QDateTime when = QDateTime::currentDateTime();
         QMetaObject::invokeMethod(
             this, [this, ok, problem, when] { writeDone(ok, problem, when); }, Qt::QueuedConnection);
+        // Counted once the answer is posted, so that settle() finds it.
+        ++m_settled;
     });
 }
 
@@ -100,6 +115,16 @@ void Journal::waitForIdle()
     QCoreApplication::sendPostedEvents(this);
 }
 
+bool Journal::settle(QDeadlineTimer deadline)
+{
+    // Polled: the writer may be held by a lock or a server far longer than
+    // the deadline, and a blocking call could not be given up.
+    while (pending() > 0 && !deadline.hasExpired())
+        QThread::msleep(5);
+    QCoreApplication::sendPostedEvents(this);
+    return pending() == 0;
+}
+
 void Journal::writeDone(bool ok, const QString &problem, const QDateTime &when)
 {
     const QString timeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
@@ -123,10 +148,19 @@ void Journal::writeDone(bool ok, const QString &problem, const QDateTime &when)
         m_lost = 0;
     }
     ++m_lost;
+    ++m_lostInAll;
     m_problem = problem;
     m_fault = QStringLiteral("Seit %1 wird nichts ins Auftragsbuch geschrieben, %2: %3")
                   .arg(m_faultSince.toString(timeFormat), lost(), m_problem);
     emit faultChanged(m_fault);
+}
+
+QString lostEntriesNotice(int count)
+{
+    const QString entries
+        = count == 1 ? QStringLiteral("1 Eintrag konnte") : QStringLiteral("%1 Einträge konnten").arg(count);
+    return entries
+        + QStringLiteral(" nicht ins Auftragsbuch geschrieben werden.\nEin zweites „Ende“ beendet das Programm.");
 }
 
 } // namespace kalmero::journal

@@ -4,9 +4,12 @@
 #include "journal/journalfile.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 #include <QThread>
+
+#include <atomic>
 
 namespace kalmero::journal {
 
@@ -31,8 +34,17 @@ public:
 
     // Empty while every entry was written.
     QString fault() const { return m_fault; }
+    // Whether the last entry could not be written: entries are being lost.
+    bool isLosing() const { return m_faultSince.isValid() && !m_faultUntil.isValid(); }
+    // The entries that could not be written since the program started, over
+    // every fault.
+    int lostCount() const { return m_lostInAll; }
     // Waits until everything handed over so far is done.
     void waitForIdle();
+    // Waits at most until the deadline; whether everything handed over is done.
+    bool settle(QDeadlineTimer deadline);
+    // Entries handed over and not done yet.
+    int pending() const { return m_handedOver - m_settled.load(); }
 
 signals:
     void written();
@@ -53,6 +65,14 @@ private:
     QString m_problem;
     QDateTime m_faultSince, m_faultUntil;
     int m_lost = 0;
+    int m_lostInAll = 0;
+    int m_handedOver = 0;
+    // Counted on the journal's thread.
+    std::atomic<int> m_settled = 0;
 };
+
+// The notice at "Ende" after entries were lost: "3 Einträge konnten nicht ins
+// Auftragsbuch geschrieben werden." and that a second "Ende" ends.
+QString lostEntriesNotice(int count);
 
 } // namespace kalmero::journal

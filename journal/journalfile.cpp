@@ -1,11 +1,14 @@
 #include "journal/journalfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <sys/stat.h>
 
 namespace kalmero::journal {
 
@@ -28,6 +31,42 @@ QStringList recordedColumns()
     return columns;
 }
 
+// Columns a journal of an earlier version lacks: they are added when it is
+// opened for writing, and read as empty where it is only read.
+constexpr Quantity kAddedLater[] = {Quantity::NetReading};
+
+bool addedLater(const QString &column)
+{
+    for (const Quantity quantity : kAddedLater)
+        if (column == QString::fromLatin1(quantityColumn(quantity).column) || column == textColumn(quantity))
+            return true;
+    return false;
+}
+
+// What keeps the file a record beyond its update and delete triggers: an
+// INSERT OR REPLACE would delete the row it replaces without running a
+// delete trigger, and SQLite holds a mark to its entry only where a
+// connection asks for foreign keys. In a BEFORE INSERT trigger a key left to
+// SQLite reads as -1, so the check looks at keys above 0 and an AFTER INSERT
+// trigger, which sees the key given, refuses any other. The same statements
+// make a new file and complete one of an earlier version.
+QStringList fileGuards()
+{
+    return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS auftragsbuch_einmalig BEFORE INSERT ON auftragsbuch "
+                       "WHEN NEW.id > 0 AND EXISTS (SELECT 1 FROM auftragsbuch WHERE id = NEW.id) "
+                       "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht ersetzt'); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS auftragsbuch_nummer AFTER INSERT ON auftragsbuch "
+                       "WHEN NEW.id < 1 BEGIN SELECT RAISE(ABORT, 'Einträge werden ab 1 nummeriert'); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS ungueltig_einmalig BEFORE INSERT ON ungueltig "
+                       "WHEN EXISTS (SELECT 1 FROM ungueltig WHERE eintrag = NEW.eintrag) "
+                       "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht ersetzt'); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS ungueltig_mit_eintrag BEFORE INSERT ON ungueltig "
+                       "WHEN NOT EXISTS (SELECT 1 FROM auftragsbuch WHERE id = NEW.eintrag) "
+                       "BEGIN SELECT RAISE(ABORT, 'Markierungen gelten nur vorhandenen Einträgen'); END"),
+    };
+}
+
 QStringList schema()
 {
     QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), QStringLiteral("zeit TEXT NOT NULL"),
@@ -37,28 +76,30 @@ QStringList schema()
         columns << QString::fromLatin1(quantityColumn(Quantity(i)).column) + QStringLiteral(" REAL");
         columns << textColumn(Quantity(i)) + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
     }
-    return {
-        // Readers (the journal window) never hold up the writer, and a commit
-        // needs no wait for the disk: an entry costs a fraction of a
-        // millisecond instead of the tens that a synced commit takes. A power
-        // cut may lose the last entries, never the file.
-        QStringLiteral("PRAGMA journal_mode = WAL"),
-        QStringLiteral("CREATE TABLE auftragsbuch (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT"),
-        QStringLiteral("CREATE TABLE ungueltig (eintrag INTEGER PRIMARY KEY REFERENCES auftragsbuch (id), "
-                       "zeit TEXT NOT NULL, grund TEXT NOT NULL CHECK (grund <> '')) STRICT"),
-        // The experience looks for the machine and the roll; the count of the
-        // journal window reads this small index instead of the whole table.
-        QStringLiteral("CREATE INDEX auftragsbuch_maschine ON auftragsbuch (abstand, rolle)"),
-        // The journal is a record: what was entered stays as it was.
-        QStringLiteral("CREATE TRIGGER auftragsbuch_bleibt BEFORE UPDATE ON auftragsbuch "
-                       "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht geändert'); END"),
-        QStringLiteral("CREATE TRIGGER auftragsbuch_vollstaendig BEFORE DELETE ON auftragsbuch "
-                       "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht gelöscht'); END"),
-        QStringLiteral("CREATE TRIGGER ungueltig_bleibt BEFORE UPDATE ON ungueltig "
-                       "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht geändert'); END"),
-        QStringLiteral("CREATE TRIGGER ungueltig_vollstaendig BEFORE DELETE ON ungueltig "
-                       "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht gelöscht'); END"),
-    };
+    return QStringList{
+               // Readers (the journal window) never hold up the writer, and a commit
+               // needs no wait for the disk: an entry costs a fraction of a
+               // millisecond instead of the tens that a synced commit takes. A power
+               // cut may lose the last entries, never the file.
+               QStringLiteral("PRAGMA journal_mode = WAL"),
+               QStringLiteral("CREATE TABLE auftragsbuch (") + columns.join(QStringLiteral(", "))
+                   + QStringLiteral(") STRICT"),
+               QStringLiteral("CREATE TABLE ungueltig (eintrag INTEGER PRIMARY KEY REFERENCES auftragsbuch (id), "
+                              "zeit TEXT NOT NULL, grund TEXT NOT NULL CHECK (grund <> '')) STRICT"),
+               // The experience looks for the machine and the roll; the count of the
+               // journal window reads this small index instead of the whole table.
+               QStringLiteral("CREATE INDEX auftragsbuch_maschine ON auftragsbuch (abstand, rolle)"),
+               // The journal is a record: what was entered stays as it was.
+               QStringLiteral("CREATE TRIGGER auftragsbuch_bleibt BEFORE UPDATE ON auftragsbuch "
+                              "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht geändert'); END"),
+               QStringLiteral("CREATE TRIGGER auftragsbuch_vollstaendig BEFORE DELETE ON auftragsbuch "
+                              "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht gelöscht'); END"),
+               QStringLiteral("CREATE TRIGGER ungueltig_bleibt BEFORE UPDATE ON ungueltig "
+                              "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht geändert'); END"),
+               QStringLiteral("CREATE TRIGGER ungueltig_vollstaendig BEFORE DELETE ON ungueltig "
+                              "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht gelöscht'); END"),
+           }
+    + fileGuards();
 }
 
 // The journal's tables as the server makes them: the same columns as the
@@ -119,6 +160,21 @@ QStringList makeServerSchema()
     return statements;
 }
 
+// What a journal of an earlier version gets on the server when it is opened
+// for writing.
+QStringList serverCompletion()
+{
+    QStringList statements;
+    for (const Quantity quantity : kAddedLater) {
+        const QString prefix
+            = QStringLiteral("ALTER TABLE ") + quoted(kTable) + QStringLiteral(" ADD COLUMN IF NOT EXISTS ");
+        statements << prefix + quoted(QString::fromLatin1(quantityColumn(quantity).column))
+                + QStringLiteral(" double precision");
+        statements << prefix + quoted(textColumn(quantity)) + QStringLiteral(" text NOT NULL DEFAULT ''");
+    }
+    return statements;
+}
+
 // Only one PC makes the tables at a time; another waits and then finds them.
 constexpr qint64 kCreateLock = 0x4b616c6d41756674; // "KalmAuft"
 
@@ -132,6 +188,26 @@ QVariant numberOrNull(const std::optional<double> &value)
 QVariant text(const QString &value)
 {
     return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
+}
+
+// The write-ahead log and its index beside the file.
+const QStringList kLogSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+// The device and inode of the file under the name, if there is one.
+std::optional<std::pair<quint64, quint64>> identity(const QString &name)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(name).constData(), &status) != 0)
+        return std::nullopt;
+    return std::pair<quint64, quint64>(status.st_dev, status.st_ino);
+}
+
+bool hasFileColumn(const TableFile &file, const QString &name)
+{
+    for (const Column &c : file.columns())
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QString signedNumber(double value)
@@ -153,7 +229,12 @@ QString JournalFile::fileName()
 
 TableLayout JournalFile::layout()
 {
-    return {fileName(), kTable, recordedColumns(), schema()};
+    // A file of an earlier version lacks the columns added since.
+    QStringList required;
+    for (const QString &c : recordedColumns())
+        if (!addedLater(c))
+            required << c;
+    return {fileName(), kTable, required, schema()};
 }
 
 QStringList JournalFile::serverSchema()
@@ -204,15 +285,31 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
             return;
         }
     }
-    QStringList columns;
+    QStringList columns, added;
     for (const QString &c : recordedColumns())
-        columns << quoted(c);
-    if (!q.exec(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                + quoted(kTable) + QStringLiteral(" LIMIT 0"))
-        || !q.exec(QStringLiteral("SELECT eintrag, zeit, grund FROM ") + quoted(kMarks) + QStringLiteral(" LIMIT 0"))) {
+        (addedLater(c) ? added : columns) << c;
+    const auto select = [&](const QStringList &names, const QString &table) {
+        QStringList quotedNames;
+        for (const QString &n : names)
+            quotedNames << quoted(n);
+        return q.exec(QStringLiteral("SELECT ") + quotedNames.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                      + quoted(table) + QStringLiteral(" LIMIT 0"));
+    };
+    if (!select(columns, kTable)
+        || !select({QStringLiteral("eintrag"), QStringLiteral("zeit"), QStringLiteral("grund")}, kMarks)) {
         m_problem = name() + QStringLiteral(" ist kein Auftragsbuch dieses Programms; die Tabelle bleibt unverändert.");
         m_server->close();
+        return;
     }
+    if (select(added, kTable))
+        return;
+    // A journal of an earlier version: completed for writing, read as it is.
+    if (access == TableFile::Access::Read) {
+        m_missing = added;
+        return;
+    }
+    if (!createOnServer())
+        m_server->close();
 }
 
 bool JournalFile::createOnServer()
@@ -232,19 +329,17 @@ bool JournalFile::createOnServer()
     if (!q.exec())
         return refused(q.lastError());
     q.finish();
-    // Another PC may have made them while this one waited.
     if (!q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL")))
         return refused(q.lastError());
     q.addBindValue(quoted(kMarks));
     if (!q.exec() || !q.next())
         return refused(q.lastError());
-    if (q.value(0).toBool()) {
-        q.finish();
-        return db.commit() || refused(db.lastError());
-    }
+    // Another PC may have made them while this one waited; tables of an
+    // earlier version are completed.
+    const QStringList statements = q.value(0).toBool() ? serverCompletion() : makeServerSchema();
     q.finish();
     // The structure statements are sent as they are: the server prepares none.
-    for (const QString &statement : makeServerSchema())
+    for (const QString &statement : statements)
         if (!q.exec(statement))
             return refused(q.lastError());
     if (!db.commit())
@@ -273,8 +368,77 @@ void JournalFile::openFile(TableFile::Access access)
         m_file->close();
         return;
     }
-    if (access == TableFile::Access::Write)
+    for (const QString &added : recordedColumns())
+        if (addedLater(added) && !hasFileColumn(*m_file, added))
+            m_missing << added;
+    if (access == TableFile::Access::Write) {
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        if (!completeFile()) {
+            m_file->close();
+            return;
+        }
+    }
+    // The file this connection writes to, to see later whether it is still
+    // the one under the journal's name, and its log and index beside it.
+    m_identity = identity(fileName());
+    for (const QString &suffix : kLogSuffixes)
+        m_logIdentities << identity(fileName() + suffix);
+}
+
+void JournalFile::letGoOfMoved()
+{
+    if (m_file)
+        m_file->close();
+    // SQLite leaves the log of a file that was deleted or replaced under its
+    // name behind (it has no file to write it back into); a file opened under
+    // that name next would take that log for its own, and the old entries
+    // would come back over it. The log and index this connection used are
+    // removed, another program's never.
+    for (int i = 0; i < kLogSuffixes.size(); ++i) {
+        const QString name = fileName() + kLogSuffixes.at(i);
+        if (m_logIdentities.value(i) && identity(name) == m_logIdentities.at(i))
+            QFile::remove(name);
+    }
+}
+
+bool JournalFile::completeFile()
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    QStringList triggers;
+    for (const QString &statement : fileGuards())
+        triggers << QStringLiteral("'") + statement.section(QLatin1Char(' '), 5, 5) + QStringLiteral("'");
+    if (m_missing.isEmpty()
+        && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (")
+                  + triggers.join(QStringLiteral(", ")) + QLatin1Char(')'))
+        && q.next() && q.value(0).toInt() == triggers.size())
+        return true;
+    q.finish();
+    const auto refused = [&] {
+        const QString why = reason(q.lastError());
+        q.exec(QStringLiteral("ROLLBACK"));
+        return fail(QStringLiteral("kann nicht beschrieben werden"), why);
+    };
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return refused();
+    for (const QString &column : std::as_const(m_missing)) {
+        const bool text = column.endsWith(QStringLiteral("_text"));
+        if (!q.exec(QStringLiteral("ALTER TABLE auftragsbuch ADD COLUMN ") + quoted(column)
+                    + (text ? QStringLiteral(" TEXT NOT NULL DEFAULT ''") : QStringLiteral(" REAL"))))
+            return refused();
+    }
+    for (const QString &statement : fileGuards())
+        if (!q.exec(statement))
+            return refused();
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return refused();
+    m_missing.clear();
+    return true;
+}
+
+bool JournalFile::isInPlace() const
+{
+    return m_server || (m_identity && identity(fileName()) == m_identity);
 }
 
 JournalFile::~JournalFile() = default;

@@ -7,9 +7,11 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kalmero::journal {
 
@@ -59,6 +61,17 @@ public:
     JournalFile &operator=(const JournalFile &) = delete;
 
     bool isOpen() const;
+    // Whether the file under the journal's name is still the one this
+    // connection writes to: one deleted, or replaced by another (an older
+    // copy renamed over it), is not, and an entry written here would land in
+    // no file anybody reads. Always so on a server.
+    bool isInPlace() const;
+    // Closes a file that is no longer in place, and removes what SQLite
+    // leaves of it beside the name.
+    void letGoOfMoved();
+    // Whether the journal has the column; one of an earlier version, opened
+    // for reading, lacks those added since (opened for writing, it gets them).
+    bool hasColumn(const QString &column) const { return !m_missing.contains(column); }
     // One line for the operator: why the file cannot be used, or why the
     // last write failed; empty when all is well.
     QString problem() const { return m_problem; }
@@ -81,7 +94,10 @@ public:
 private:
     void openFile(TableFile::Access access);
     void openServer(const ServerSetting &setting, TableFile::Access access);
+    // Makes the tables on the server, or completes those of an earlier version.
     bool createOnServer();
+    // Adds to a file of an earlier version what this one needs for writing.
+    bool completeFile();
     // One attempt to write the entry; lost tells that the connection broke
     // before the entry could have been stored.
     bool tryAppend(const Entry &entry, const calc::Separators &seps, qint64 *id, bool &lost);
@@ -90,6 +106,12 @@ private:
     std::unique_ptr<TableFile> m_file;
     std::unique_ptr<ServerConnection> m_server;
     QString m_problem;
+    QStringList m_missing;
+    // The device and inode of the file when it was opened, and of its log
+    // and the log's index.
+    using Identity = std::optional<std::pair<quint64, quint64>>;
+    Identity m_identity;
+    QList<Identity> m_logIdentities;
 };
 
 // "Erfahrung: 4 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)"

@@ -1,5 +1,6 @@
 #include "journal/auftragsbuch.h"
 #include "journal/journal.h"
+#include "journal/journalmodel.h"
 #include "print/frmdruck.h"
 #include "sketch/sketchpanel.h"
 #include "tests/journal/journaltestsupport.h"
@@ -13,6 +14,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <QDeadlineTimer>
 #include <QThread>
 
 #include <atomic>
@@ -85,24 +87,15 @@ private slots:
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("correction");
+        QTest::addColumn<QString>("net");
+        // clang-format off
         for (const Backend b : kBackends) {
-            newRow(b, "11 less 0,5") << "11"
-                                     << "0,5"
-                                     << "1116,68"
-                                     << "1,4";
-            newRow(b, "13 gives a negative correction") << "13"
-                                                        << "0"
-                                                        << "911,88"
-                                                        << "-1,2";
-            newRow(b, "11,8 needs no correction, still an evaluation") << "11,8"
-                                                                       << "0"
-                                                                       << "999,29"
-                                                                       << "0";
-            newRow(b, "no deduction typed") << "12"
-                                            << ""
-                                            << "983,5"
-                                            << "-0,2";
+            newRow(b, "11 less 0,5") << "11" << "0,5" << "1116,68" << "1,4" << "10,5";
+            newRow(b, "13 gives a negative correction") << "13" << "0" << "911,88" << "-1,2" << "13";
+            newRow(b, "11,8 needs no correction, still an evaluation") << "11,8" << "0" << "999,29" << "0" << "11,8";
+            newRow(b, "no deduction typed") << "12" << "" << "983,5" << "-0,2" << "12";
         }
+        // clang-format on
     }
     void measurementEntry()
     {
@@ -111,6 +104,7 @@ private slots:
         QFETCH(QString, deduction);
         QFETCH(QString, radius);
         QFETCH(QString, correction);
+        QFETCH(QString, net);
         QVERIFY(prepareJob(deduction));
         QVERIFY(measure(reading));
         QCOMPARE(mainText("txtzuko"), correction);
@@ -146,6 +140,7 @@ private slots:
         expect("zustellung", "13,4");
         expect("schrittweise", "18,7");
         expect("messwert", reading);
+        expect("messwert_netto", net);
         expect("radius_erreicht", radius);
         expect("korrektur", correction);
         expect("wendelradius", "");
@@ -253,9 +248,14 @@ private slots:
         QCOMPARE(printed["auftrag"].toString(), QString("A-4711; Geländer"));
         QCOMPARE(printed["schrittweise_text"].toString(), QString("2 x 9,35"));
         QVERIFY(printed["schrittweise"].isNull());
-        // The sheet shows the net reading the evaluation left.
-        QCOMPARE(printed["messwert_text"].toString(), QString("10,5"));
-        QCOMPARE(printed["messwert"].toDouble(), 10.5);
+        // The sheet shows the net reading the evaluation left; the reading
+        // column keeps the reading as taken, as a measurement's does.
+        QCOMPARE(printed["messwert_text"].toString(), QString("11"));
+        QCOMPARE(printed["messwert"].toDouble(), 11.0);
+        QCOMPARE(printed["messwert_netto_text"].toString(), QString("10,5"));
+        QCOMPARE(printed["messwert_netto"].toDouble(), 10.5);
+        QCOMPARE(rows.at(0)["messwert_text"].toString(), QString("11"));
+        QCOMPARE(rows.at(0)["messwert_netto_text"].toString(), QString("10,5"));
         QCOMPARE(printed["zustellung"].toDouble(), 13.4);
         QCOMPARE(printed["korrektur_text"].toString(), QString());
 
@@ -511,6 +511,320 @@ private slots:
         }
         QCOMPARE(orders.size(), 2 * kEach);
         QCOMPARE(ids.size(), 2 * kEach);
+    }
+
+    // A printed sheet's reading: after an evaluation the sheet prints the net
+    // reading, and the entry keeps the reading as taken beside it; a reading
+    // no evaluation took is a reading before any deduction.
+    void printedReading_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("net");
+        // clang-format off
+        QTest::newRow("after an evaluation") << "evaluate" << "11" << "10,5";
+        QTest::newRow("typed, not evaluated") << "type" << "11" << "";
+        QTest::newRow("evaluated, then typed over") << "evaluate, type" << "11" << "";
+        QTest::newRow("expected reading of Messwert ausgeben") << "expected" << "as shown" << "";
+        // clang-format on
+    }
+    void printedReading()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, reading);
+        QFETCH(QString, net);
+        QVERIFY(prepareJob("0,5"));
+        if (steps.startsWith("evaluate"))
+            QVERIFY(measure("11"));
+        if (steps.endsWith("type"))
+            QVERIFY(f.typeOver(f.main("txtmw"), "11"));
+        if (steps == "expected") {
+            QVERIFY(f.click(Window::Eingang, "messwert"));
+            reading = mainText("txtmw");
+            QVERIFY(!reading.isEmpty());
+        }
+        kalmero::FrmDruck *sheet = openSheet();
+        QVERIFY(sheet);
+        print(sheet, "sheet.pdf");
+        theJournal().waitForIdle();
+        const QList<QVariantMap> rows = readEntries();
+        QVERIFY(!rows.isEmpty());
+        const QVariantMap &printed = rows.last();
+        QCOMPARE(printed["art"].toString(), QString("Druck"));
+        QCOMPARE(printed["messwert_text"].toString(), reading);
+        QCOMPARE(printed["messwert_netto_text"].toString(), net);
+        QCOMPARE(printed["messwert_netto"].isNull(), net.isEmpty());
+    }
+
+    // The record holds against statements run past the program: an entry or
+    // a mark is never replaced, and a mark needs its entry. An unmarked entry
+    // can still be marked, and an entry added.
+    void recordHoldsAgainstStatements_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("taken");
+        // clang-format off
+        newRow(Backend::Files, "entry replaced") << "INSERT OR REPLACE INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung')" << false;
+        newRow(Backend::Files, "entry replaced by REPLACE") << "REPLACE INTO auftragsbuch (id, zeit, art, auftrag) VALUES (2, 'x', 'Druck', 'neu')" << false;
+        newRow(Backend::Files, "entry replaced by an upsert") << "INSERT INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung') ON CONFLICT (id) DO UPDATE SET auftrag = 'neu'" << false;
+        newRow(Backend::Files, "entry put below the first") << "INSERT INTO auftragsbuch (id, zeit, art) VALUES (-1, 'x', 'Messung')" << false;
+        newRow(Backend::Files, "mark replaced") << "INSERT OR REPLACE INTO ungueltig (eintrag, zeit, grund) VALUES (1, 'x', 'anders')" << false;
+        newRow(Backend::Files, "mark without its entry") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (99, 'x', 'ohne')" << false;
+        newRow(Backend::Files, "unmarked entry marked") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (2, 'x', 'vertippt')" << true;
+        newRow(Backend::Files, "entry added") << "INSERT INTO auftragsbuch (zeit, art) VALUES ('x', 'Messung')" << true;
+        newRow(Backend::Server, "entry replaced by an upsert") << "INSERT INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung') ON CONFLICT (id) DO UPDATE SET auftrag = 'neu'" << false;
+        newRow(Backend::Server, "mark replaced by an upsert") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (1, 'x', 'anders') ON CONFLICT (eintrag) DO UPDATE SET grund = 'anders'" << false;
+        newRow(Backend::Server, "mark without its entry") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (99, 'x', 'ohne')" << false;
+        newRow(Backend::Server, "unmarked entry marked") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (2, 'x', 'vertippt')" << true;
+        newRow(Backend::Server, "entry added") << "INSERT INTO auftragsbuch (zeit, art) VALUES ('x', 'Messung')" << true;
+        // clang-format on
+    }
+    void recordHoldsAgainstStatements()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QFETCH(QString, statement);
+        QFETCH(bool, taken);
+        {
+            journal::JournalFile file;
+            for (const char *order : {"4711", "4712"})
+                QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
+                                           {{journal::Quantity::Material, "40"}}),
+                                     {",", "."}),
+                         qPrintable(file.problem()));
+            QVERIFY(file.markInvalid(1, "Messwert vertippt", QDateTime::currentDateTime()));
+        }
+        const QList<QVariantMap> before = readEntries();
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(tamper(statement), taken);
+        const QList<QVariantMap> after = readEntries();
+        if (taken) {
+            QCOMPARE(after.first(), before.first());
+            QCOMPARE(after.at(1)["auftrag"], before.at(1)["auftrag"]);
+        } else {
+            QCOMPARE(after, before);
+        }
+    }
+
+    // A journal of the previous version, without the guards against replacing
+    // and without the net reading: the window reads it as it is, and the
+    // writer completes it without touching its rows.
+    void earlierJournalCompleted_data() { tablefiles::backendRows(); }
+    void earlierJournalCompleted()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        {
+            journal::JournalFile file;
+            QVERIFY2(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
+                                       {{journal::Quantity::Reading, "11"}}),
+                                 {",", "."}),
+                     qPrintable(file.problem()));
+        }
+        QStringList older{"ALTER TABLE auftragsbuch DROP COLUMN messwert_netto",
+                          "ALTER TABLE auftragsbuch DROP COLUMN messwert_netto_text"};
+        if (backend == Backend::Files)
+            older << "DROP TRIGGER auftragsbuch_einmalig"
+                  << "DROP TRIGGER auftragsbuch_nummer"
+                  << "DROP TRIGGER ungueltig_einmalig"
+                  << "DROP TRIGGER ungueltig_mit_eintrag";
+        for (const QString &statement : older)
+            QVERIFY2(tamper(statement), qPrintable(statement));
+        const QList<QVariantMap> before = readEntries();
+        QCOMPARE(before.size(), 1);
+        QVERIFY(!before.first().contains("messwert_netto"));
+
+        // The journal itself; SQLite may remove an empty log when the reader leaves.
+        const QByteArray file = snapshot(f.workingDirectory()).value(kFile);
+        {
+            journal::JournalModel model;
+            QCOMPARE(model.problem(), QString());
+            QCOMPARE(model.rowCount(), 1);
+            const int reading = journal::JournalModel::FirstValueColumn + int(journal::Quantity::Reading);
+            const int net = journal::JournalModel::FirstValueColumn + int(journal::Quantity::NetReading);
+            QCOMPARE(model.index(0, reading).data().toString(), QString("11"));
+            QCOMPARE(model.index(0, net).data().toString(), QString());
+            QCOMPARE(model.headerData(net, Qt::Horizontal).toString(), QString("Messwert nach Abzug mm"));
+        }
+        QCOMPARE(snapshot(f.workingDirectory()).value(kFile), file);
+
+        {
+            journal::JournalFile file;
+            QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "neu",
+                                       {{journal::Quantity::Reading, "11"}, {journal::Quantity::NetReading, "10,5"}}),
+                                 {",", "."}),
+                     qPrintable(file.problem()));
+        }
+        const QList<QVariantMap> after = readEntries();
+        QCOMPARE(after.size(), 2);
+        for (auto value = before.first().cbegin(); value != before.first().cend(); ++value)
+            QCOMPARE(after.first()[value.key()], value.value());
+        QVERIFY(after.first()["messwert_netto"].isNull());
+        QCOMPARE(after.first()["messwert_netto_text"].toString(), QString());
+        QCOMPARE(after.last()["messwert_netto_text"].toString(), QString("10,5"));
+        if (backend == Backend::Files) {
+            QVERIFY(!tamper("INSERT OR REPLACE INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung')"));
+            QCOMPARE(readEntries(), after);
+        }
+    }
+
+    // The journal's file deleted, or an older copy renamed over it, while the
+    // program runs: the next entry is in the file under the journal's name.
+    void fileReplacedWhileRunning_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("orders");
+        QTest::newRow("deleted") << "deleted" << QStringList{"3"};
+        QTest::newRow("older copy renamed over it") << "copy" << QStringList{"1", "3"};
+    }
+    void fileReplacedWhileRunning()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, orders);
+        const auto record = [this](const QString &order) {
+            theJournal().record(
+                entry("2026-12-14T08:00:00+01:00", journal::Kind::Druck, order, {{journal::Quantity::Material, "40"}}),
+                {",", "."});
+            theJournal().waitForIdle();
+        };
+        record("1");
+        if (change == "copy")
+            QVERIFY(tamper("VACUUM INTO 'kopie.sqlite'"));
+        record("2");
+        if (change == "deleted")
+            QVERIFY(QFile::remove(kFile));
+        else
+            QCOMPARE(::rename("kopie.sqlite", qPrintable(kFile)), 0);
+        record("3");
+        QCOMPARE(theJournal().fault(), QString());
+        QStringList stored;
+        for (const QVariantMap &row : readEntries())
+            stored << row["auftrag"].toString();
+        QCOMPARE(stored, orders);
+    }
+
+    // While entries are being lost, "Auftragsbuch" shows a red mark whose tip
+    // is the journal's line; "Ende" tells how many entries were not written,
+    // and again after a newer loss; the "Ende" after that ends.
+    void lossesShownOnTheMainWindow()
+    {
+        auto *mark = f.eingang().findChild<QLabel *>("auftragsbuchgestoert");
+        QVERIFY(mark);
+        QVERIFY(mark->isHidden());
+        QVERIFY(prepareJob());
+        QVERIFY(QDir().mkdir(kFile));
+        QVERIFY(measure("11"));
+        QVERIFY(measure("13"));
+        theJournal().waitForIdle();
+        QVERIFY(mark->isVisible());
+        QCOMPARE(mark->toolTip(), theJournal().fault());
+        QCOMPARE(f.button(Window::Eingang, "auftragsbuch")->toolTip(), theJournal().fault());
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.window(Window::Eingang));
+        QCOMPARE(f.notice(), journal::lostEntriesNotice(2));
+        QCOMPARE(f.notice(),
+                 QString("2 Einträge konnten nicht ins Auftragsbuch geschrieben werden.\n"
+                         "Ein zweites „Ende“ beendet das Programm."));
+
+        QVERIFY(measure("12"));
+        theJournal().waitForIdle();
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.window(Window::Eingang));
+        QCOMPARE(f.notice(), journal::lostEntriesNotice(3));
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(!f.window(Window::Eingang));
+    }
+
+    // Two faults one after the other: the second counts its lost entries
+    // from 1 again, the mark shows during each and not between them, and
+    // "Ende" tells the entries of both.
+    void twoFaultEpisodes()
+    {
+        auto *mark = f.eingang().findChild<QLabel *>("auftragsbuchgestoert");
+        QVERIFY(mark);
+        QVERIFY(prepareJob());
+        QVERIFY(QDir().mkdir(kFile));
+        QVERIFY(measure("11"));
+        QVERIFY(measure("13"));
+        theJournal().waitForIdle();
+        QVERIFY2(theJournal().fault().contains("2 Einträge gingen verloren"), qPrintable(theJournal().fault()));
+        QVERIFY(mark->isVisible());
+
+        QVERIFY(QDir().rmdir(kFile));
+        QVERIFY(measure("12"));
+        theJournal().waitForIdle();
+        QVERIFY2(theJournal().fault().startsWith("Vom "), qPrintable(theJournal().fault()));
+        QVERIFY(mark->isHidden());
+
+        // The journal taken away again: its file moved aside, a folder in its place.
+        QVERIFY(QFile::rename(kFile, "beiseite.sqlite"));
+        QVERIFY(QDir().mkdir(kFile));
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        const QString line = theJournal().fault();
+        QVERIFY2(line.startsWith("Seit "), qPrintable(line));
+        QVERIFY2(line.contains(", 1 Eintrag ging verloren: "), qPrintable(line));
+        QVERIFY(mark->isVisible());
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QCOMPARE(f.notice(), journal::lostEntriesNotice(3));
+    }
+
+    // Two PCs making the journal's tables at once: the second waits for the
+    // first to finish them. The barrier: a lock of the test's own holds the
+    // first inside its creation (at the function its triggers call) while
+    // the second starts; the second must then wait for the creation's lock,
+    // and neither find half-made tables nor make them a second time.
+    void creatingTablesTakesTurns()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        QVERIFY(tablefiles::runOnServer({"DROP FUNCTION IF EXISTS auftragsbuch_bleibt()"}));
+        const kalmero::ServerSetting setting = kalmero::parseServerSetting(tablefiles::serverSetting());
+        kalmero::ServerConnection holder(setting), watcher(setting);
+        QVERIFY(holder.isOpen() && watcher.isOpen());
+        QSqlQuery hold(holder.database());
+        QVERIFY(hold.exec("BEGIN"));
+        QVERIFY2(hold.exec("CREATE FUNCTION auftragsbuch_bleibt() RETURNS trigger LANGUAGE plpgsql "
+                           "AS $$ BEGIN RETURN NULL; END $$"),
+                 qPrintable(hold.lastError().text()));
+        // Whether the statement finds a row within 10 s.
+        const auto waitFor = [&watcher](const QString &statement) {
+            QSqlQuery q(watcher.database());
+            QDeadlineTimer deadline(10000);
+            while (!deadline.hasExpired()) {
+                if (q.exec(statement) && q.next())
+                    return true;
+                QThread::msleep(20);
+            }
+            return false;
+        };
+        std::atomic<int> written = 0;
+        const auto write = [&](const QString &who) {
+            journal::JournalFile file;
+            if (file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who,
+                                  {{journal::Quantity::Material, "40"}}),
+                            {",", "."}))
+                ++written;
+            else
+                qWarning("%s: %s", qPrintable(who), qPrintable(file.problem()));
+        };
+        std::unique_ptr<QThread> first(QThread::create(write, QString("A")));
+        std::unique_ptr<QThread> second(QThread::create(write, QString("B")));
+        first->start();
+        const bool firstHeld = waitFor("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                       "AND query LIKE 'CREATE OR REPLACE FUNCTION%'");
+        second->start();
+        const bool secondWaited
+            = firstHeld && waitFor("SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+        QVERIFY(hold.exec("ROLLBACK"));
+        QVERIFY(first->wait(60000));
+        QVERIFY(second->wait(60000));
+        QVERIFY(firstHeld);
+        QVERIFY(secondWaited);
+        QCOMPARE(written.load(), 2);
+        QCOMPARE(readEntries().size(), 2);
+        // Made whole: the guards are there.
+        QVERIFY(!tamper("UPDATE auftragsbuch SET auftrag = 'x'"));
     }
 };
 

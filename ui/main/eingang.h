@@ -56,6 +56,10 @@ public:
     // "Messwert ausgeben": the reading the bridge gives for the radius typed.
     void messwertClick();
 
+    // The reading the last evaluation took, while the measured-value field
+    // still shows the net reading it wrote back; nothing otherwise.
+    std::optional<QString> takenReading() const;
+
     // "NEU": empties the job.
     void neu();
     // "Ende": unloads every window, this one last.
