@@ -1,28 +1,73 @@
 #include "journal/journal.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUuid>
 
 #include <memory>
 
 namespace kalmero::journal {
 
+namespace {
+
+// How long after an entry was kept in the outbox it is sent again, when no
+// newer entry comes first.
+constexpr int kRetryMs = 30000;
+
+} // namespace
+
 // Holds the file, or its own connection to the server, open between entries;
 // after a failure it is let go, so that the next entry looks at it afresh (it
 // may have been repaired, unlocked or replaced meanwhile, or the server may
-// be back).
+// be back). With a server, an entry it cannot take for being out of reach
+// is kept in the outbox, and every later one behind it, so that they reach
+// the server in their order: each is sent, and taken out of the outbox only
+// once the server has it; its key keeps a send whose answer was lost from
+// storing it twice.
 class Journal::Writer : public QObject
 {
 public:
-    bool append(const Entry &entry, const calc::Separators &seps, QString &problem)
+    explicit Writer(Journal *journal)
+        : m_journal(journal)
     {
+    }
+
+    Answer append(const Entry &entry, const calc::Separators &seps)
+    {
+        Answer answer;
         letGoOfMovedFile();
-        if (!m_file)
-            m_file = std::make_unique<JournalFile>();
-        if (m_file->append(entry, seps))
-            return true;
-        problem = m_file->problem();
-        m_file.reset();
-        return false;
+        const QVariantList values = JournalFile::values(entry, seps);
+        const bool server = serverSetting().isSet();
+        const auto answered = [&](Outcome outcome) {
+            answer.outcome = outcome;
+            answer.waiting = server ? waiting() : 0;
+            return answer;
+        };
+        if (!server || waiting() == 0) {
+            bool unreachable = false;
+            if (write(values, answer.problem, unreachable))
+                return answered(Outcome::Written);
+            if (!unreachable)
+                return answered(Outcome::Lost);
+        }
+        QString kept;
+        if (!keep(values, kept)) {
+            answer.problem = kept;
+            return answered(Outcome::Lost);
+        }
+        return answered(send(answer.problem) ? Outcome::Written : Outcome::Waiting);
+    }
+
+    // Sends what waits in the outbox, at the start and after a pause; the
+    // journal hears how many still wait.
+    void sendWaiting()
+    {
+        if (!serverSetting().isSet() || waiting() == 0)
+            return;
+        QString problem;
+        send(problem);
+        tell(waiting(), problem);
     }
 
     std::optional<Experience> experience(const ExperienceQuery &query)
@@ -41,9 +86,95 @@ public:
         return found;
     }
 
-    void close() { m_file.reset(); }
+    void close()
+    {
+        m_file.reset();
+        m_outbox.reset();
+        m_retry.reset();
+    }
 
 private:
+    // Writes to the journal; unreachable tells a server out of reach.
+    bool write(const QVariantList &values, QString &problem, bool &unreachable)
+    {
+        if (!m_file)
+            m_file = std::make_unique<JournalFile>();
+        if (m_file->append(values))
+            return true;
+        problem = m_file->problem();
+        unreachable = m_file->isUnreachable();
+        m_file.reset();
+        return false;
+    }
+
+    bool openOutbox(bool create)
+    {
+        if (m_outbox && m_outbox->isOpen())
+            return true;
+        m_outbox.reset();
+        if (!create && !QFileInfo::exists(JournalFile::outboxName()))
+            return false;
+        m_outbox = std::make_unique<JournalFile>(JournalFile::Place::Outbox, TableFile::Access::Write);
+        return m_outbox->isOpen();
+    }
+
+    bool keep(const QVariantList &values, QString &problem)
+    {
+        if (openOutbox(true) && m_outbox->append(values)) {
+            m_waiting = waiting() + 1;
+            return true;
+        }
+        problem = m_outbox->problem();
+        m_outbox.reset();
+        return false;
+    }
+
+    // Entries in the outbox; read once, then counted.
+    int waiting()
+    {
+        if (!m_waiting)
+            m_waiting = openOutbox(false) ? int(m_outbox->entries().size()) : 0;
+        return *m_waiting;
+    }
+
+    // True when the outbox is empty afterwards; problem otherwise says why.
+    bool send(QString &problem)
+    {
+        if (!openOutbox(false)) {
+            m_waiting = 0;
+            return true;
+        }
+        const QList<std::pair<qint64, QVariantList>> entries = m_outbox->entries();
+        m_waiting = int(entries.size());
+        for (const auto &[id, values] : entries) {
+            bool unreachable = false;
+            if (!write(values, problem, unreachable))
+                break;
+            // Sent twice should this fail: the key stores it once.
+            if (!m_outbox->remove(id)) {
+                problem = m_outbox->problem();
+                break;
+            }
+            m_waiting = *m_waiting - 1;
+        }
+        if (*m_waiting == 0)
+            return true;
+        if (!m_retry) {
+            m_retry = std::make_unique<QTimer>();
+            m_retry->setSingleShot(true);
+            QObject::connect(m_retry.get(), &QTimer::timeout, this, [this] { sendWaiting(); });
+        }
+        m_retry->start(kRetryMs);
+        return false;
+    }
+
+    void tell(int waiting, const QString &problem)
+    {
+        QMetaObject::invokeMethod(
+            m_journal, [journal = m_journal, waiting, problem] { journal->setWaiting(waiting, problem); },
+            Qt::QueuedConnection);
+    }
+
     // A file deleted, or replaced under its name, while it was held open is
     // let go, and the journal under the name is opened (or created) afresh.
     void letGoOfMovedFile()
@@ -54,17 +185,23 @@ private:
         }
     }
 
+    Journal *m_journal;
     std::unique_ptr<JournalFile> m_file;
+    std::unique_ptr<JournalFile> m_outbox;
+    std::optional<int> m_waiting;
+    std::unique_ptr<QTimer> m_retry;
 };
 
 Journal::Journal(QObject *parent)
     : QObject(parent)
-    , m_writer(new Writer)
+    , m_writer(new Writer(this))
 {
     m_thread.setObjectName(QStringLiteral("auftragsbuch"));
     m_writer->moveToThread(&m_thread);
     connect(&m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
     m_thread.start();
+    // What waits from an earlier run is sent first.
+    QMetaObject::invokeMethod(m_writer, [writer = m_writer] { writer->sendWaiting(); });
 }
 
 Journal::~Journal()
@@ -76,15 +213,17 @@ Journal::~Journal()
     m_thread.wait();
 }
 
-void Journal::record(const Entry &entry, const calc::Separators &seps)
+void Journal::record(const Entry &given, const calc::Separators &seps)
 {
     ++m_handedOver;
+    Entry entry = given;
+    if (entry.key.isEmpty())
+        entry.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QMetaObject::invokeMethod(m_writer, [this, writer = m_writer, entry, seps] {
-        QString problem;
-        const bool ok = writer->append(entry, seps, problem);
+        const Answer answer = writer->append(entry, seps);
         const QDateTime when = QDateTime::currentDateTime();
         QMetaObject::invokeMethod(
-            this, [this, ok, problem, when] { writeDone(ok, problem, when); }, Qt::QueuedConnection);
+            this, [this, answer, when] { writeDone(answer, when); }, Qt::QueuedConnection);
         // Counted once the answer is posted, so that settle() finds it.
         ++m_settled;
     });
@@ -125,8 +264,35 @@ bool Journal::settle(QDeadlineTimer deadline)
     return pending() == 0;
 }
 
-void Journal::writeDone(bool ok, const QString &problem, const QDateTime &when)
+void Journal::setWaiting(int waiting, const QString &problem)
 {
+    if (waiting == 0)
+        m_waitingLine.clear();
+    else
+        m_waitingLine
+            = (waiting == 1 ? QStringLiteral("1 Eintrag wartet") : QStringLiteral("%1 Einträge warten").arg(waiting))
+            + QStringLiteral(" auf den Server: ") + problem;
+    updateFault();
+}
+
+void Journal::updateFault()
+{
+    QStringList lines;
+    for (const QString &line : {m_lossLine, m_waitingLine})
+        if (!line.isEmpty())
+            lines << line;
+    const QString fault = lines.join(QLatin1Char(' '));
+    if (fault == m_fault)
+        return;
+    m_fault = fault;
+    emit faultChanged(m_fault);
+}
+
+void Journal::writeDone(const Answer &answer, const QDateTime &when)
+{
+    const bool ok = answer.outcome != Outcome::Lost;
+    const QString &problem = answer.problem;
+    setWaiting(answer.waiting, problem);
     const QString timeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
     const auto lost = [this] {
         return m_lost == 1 ? QStringLiteral("1 Eintrag ging verloren")
@@ -135,9 +301,10 @@ void Journal::writeDone(bool ok, const QString &problem, const QDateTime &when)
     if (ok) {
         if (m_faultSince.isValid() && !m_faultUntil.isValid()) {
             m_faultUntil = when;
-            m_fault = QStringLiteral("Vom %1 bis %2 wurde nichts ins Auftragsbuch geschrieben, %3: %4")
-                          .arg(m_faultSince.toString(timeFormat), m_faultUntil.toString(timeFormat), lost(), m_problem);
-            emit faultChanged(m_fault);
+            m_lossLine
+                = QStringLiteral("Vom %1 bis %2 wurde nichts ins Auftragsbuch geschrieben, %3: %4")
+                      .arg(m_faultSince.toString(timeFormat), m_faultUntil.toString(timeFormat), lost(), m_problem);
+            updateFault();
         }
         emit written();
         return;
@@ -150,9 +317,9 @@ void Journal::writeDone(bool ok, const QString &problem, const QDateTime &when)
     ++m_lost;
     ++m_lostInAll;
     m_problem = problem;
-    m_fault = QStringLiteral("Seit %1 wird nichts ins Auftragsbuch geschrieben, %2: %3")
-                  .arg(m_faultSince.toString(timeFormat), lost(), m_problem);
-    emit faultChanged(m_fault);
+    m_lossLine = QStringLiteral("Seit %1 wird nichts ins Auftragsbuch geschrieben, %2: %3")
+                     .arg(m_faultSince.toString(timeFormat), lost(), m_problem);
+    updateFault();
 }
 
 QString lostEntriesNotice(int count)

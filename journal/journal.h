@@ -55,13 +55,26 @@ signals:
 private:
     // On the journal's thread.
     class Writer;
-    void writeDone(bool ok, const QString &problem, const QDateTime &when);
+    // What became of an entry: written, kept in the outbox to wait for the
+    // server, or lost; waiting counts the entries in the outbox.
+    enum class Outcome { Written, Waiting, Lost };
+    struct Answer
+    {
+        Outcome outcome = Outcome::Lost;
+        QString problem;
+        int waiting = 0;
+    };
+    void writeDone(const Answer &answer, const QDateTime &when);
+    void setWaiting(int waiting, const QString &problem);
+    void updateFault();
 
     QThread m_thread;
     Writer *m_writer = nullptr;
     int m_experienceTicket = 0;
 
     QString m_fault;
+    // The line of lost entries, and of those waiting for the server.
+    QString m_lossLine, m_waitingLine;
     QString m_problem;
     QDateTime m_faultSince, m_faultUntil;
     int m_lost = 0;

@@ -21,6 +21,9 @@ const QString kMarks = QStringLiteral("ungueltig");
 constexpr double kMaterialTolerance = 0.05;
 constexpr double kRadiusTolerance = 0.10;
 
+// The key an entry keeps wherever it is written (see Entry::key).
+const QString kKey = QStringLiteral("schluessel");
+
 QStringList recordedColumns()
 {
     QStringList columns{QStringLiteral("zeit"), QStringLiteral("art"), QStringLiteral("auftrag")};
@@ -28,17 +31,33 @@ QStringList recordedColumns()
         columns << QString::fromLatin1(quantityColumn(Quantity(i)).column);
         columns << textColumn(Quantity(i));
     }
-    return columns;
+    return columns << kKey;
 }
 
-// Columns a journal of an earlier version lacks: they are added when it is
-// opened for writing, and read as empty where it is only read.
-constexpr Quantity kAddedLater[] = {Quantity::NetReading};
+// A column a journal of an earlier version lacks: it is added when the
+// journal is opened for writing, and read as empty where it is only read.
+struct AddedColumn
+{
+    QString name;
+    QString fileType;
+    QString serverType;
+};
+
+QList<AddedColumn> addedColumns()
+{
+    const QString number = QString::fromLatin1(quantityColumn(Quantity::NetReading).column);
+    return {
+        {number, QStringLiteral("REAL"), QStringLiteral("double precision")},
+        {textColumn(Quantity::NetReading), QStringLiteral("TEXT NOT NULL DEFAULT ''"),
+         QStringLiteral("text NOT NULL DEFAULT ''")},
+        {kKey, QStringLiteral("TEXT"), QStringLiteral("text")},
+    };
+}
 
 bool addedLater(const QString &column)
 {
-    for (const Quantity quantity : kAddedLater)
-        if (column == QString::fromLatin1(quantityColumn(quantity).column) || column == textColumn(quantity))
+    for (const AddedColumn &added : addedColumns())
+        if (column == added.name)
             return true;
     return false;
 }
@@ -67,7 +86,9 @@ QStringList fileGuards()
     };
 }
 
-QStringList schema()
+// The file's statements; the outbox's entries leave it once the server has
+// them, so there an entry may be deleted.
+QStringList schema(bool outbox = false)
 {
     QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), QStringLiteral("zeit TEXT NOT NULL"),
                         QStringLiteral("art TEXT NOT NULL CHECK (art IN ('Messung', 'Druck'))"),
@@ -76,6 +97,8 @@ QStringList schema()
         columns << QString::fromLatin1(quantityColumn(Quantity(i)).column) + QStringLiteral(" REAL");
         columns << textColumn(Quantity(i)) + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
     }
+    columns << kKey + QStringLiteral(" TEXT");
+    const QString deleted = outbox ? QStringLiteral("WHEN 0 ") : QString();
     return QStringList{
                // Readers (the journal window) never hold up the writer, and a commit
                // needs no wait for the disk: an entry costs a fraction of a
@@ -92,8 +115,8 @@ QStringList schema()
                // The journal is a record: what was entered stays as it was.
                QStringLiteral("CREATE TRIGGER auftragsbuch_bleibt BEFORE UPDATE ON auftragsbuch "
                               "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht geändert'); END"),
-               QStringLiteral("CREATE TRIGGER auftragsbuch_vollstaendig BEFORE DELETE ON auftragsbuch "
-                              "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht gelöscht'); END"),
+               QStringLiteral("CREATE TRIGGER auftragsbuch_vollstaendig BEFORE DELETE ON auftragsbuch ") + deleted
+                   + QStringLiteral("BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht gelöscht'); END"),
                QStringLiteral("CREATE TRIGGER ungueltig_bleibt BEFORE UPDATE ON ungueltig "
                               "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht geändert'); END"),
                QStringLiteral("CREATE TRIGGER ungueltig_vollstaendig BEFORE DELETE ON ungueltig "
@@ -108,6 +131,14 @@ QStringList schema()
 // a timestamptz would come back in the server's time zone and form, and the
 // window's date filter, its times and the export would differ from the
 // file's.
+// An entry sent again after its answer was lost is stored once: its key is
+// found and nothing is written.
+QString keyIndex()
+{
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + quoted(QStringLiteral("auftragsbuch_schluessel"))
+        + QStringLiteral(" ON ") + quoted(kTable) + QStringLiteral(" (") + quoted(kKey) + QLatin1Char(')');
+}
+
 QStringList makeServerSchema()
 {
     const auto q = [](const QString &name) { return quoted(name); };
@@ -121,6 +152,7 @@ QStringList makeServerSchema()
         columns << q(QString::fromLatin1(quantityColumn(Quantity(i)).column)) + QStringLiteral(" double precision");
         columns << q(textColumn(Quantity(i))) + QStringLiteral(" text NOT NULL DEFAULT ''");
     }
+    columns << q(kKey) + QStringLiteral(" text");
     const QString table = q(kTable), marks = q(kMarks);
     const QString refuse = q(QStringLiteral("auftragsbuch_bleibt"));
     // The journal is a record there too. A trigger rather than the user's
@@ -156,7 +188,8 @@ QStringList makeServerSchema()
             + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%', TG_ARGV[0] "
                              "USING ERRCODE = 'restrict_violation'; END $$"),
     };
-    statements << guard(kTable, QStringLiteral("Einträge")) << guard(kMarks, QStringLiteral("Markierungen"));
+    statements << keyIndex() << guard(kTable, QStringLiteral("Einträge"))
+               << guard(kMarks, QStringLiteral("Markierungen"));
     return statements;
 }
 
@@ -165,14 +198,10 @@ QStringList makeServerSchema()
 QStringList serverCompletion()
 {
     QStringList statements;
-    for (const Quantity quantity : kAddedLater) {
-        const QString prefix
-            = QStringLiteral("ALTER TABLE ") + quoted(kTable) + QStringLiteral(" ADD COLUMN IF NOT EXISTS ");
-        statements << prefix + quoted(QString::fromLatin1(quantityColumn(quantity).column))
-                + QStringLiteral(" double precision");
-        statements << prefix + quoted(textColumn(quantity)) + QStringLiteral(" text NOT NULL DEFAULT ''");
-    }
-    return statements;
+    for (const AddedColumn &added : addedColumns())
+        statements << QStringLiteral("ALTER TABLE ") + quoted(kTable) + QStringLiteral(" ADD COLUMN IF NOT EXISTS ")
+                + quoted(added.name) + QLatin1Char(' ') + added.serverType;
+    return statements << keyIndex();
 }
 
 // Only one PC makes the tables at a time; another waits and then finds them.
@@ -227,13 +256,20 @@ QString JournalFile::fileName()
     return QStringLiteral("auftragsbuch.sqlite");
 }
 
-TableLayout JournalFile::layout()
+QString JournalFile::outboxName()
+{
+    return QStringLiteral("auftragsbuch-ausgang.sqlite");
+}
+
+TableLayout JournalFile::layout(Place place)
 {
     // A file of an earlier version lacks the columns added since.
     QStringList required;
     for (const QString &c : recordedColumns())
         if (!addedLater(c))
             required << c;
+    if (place == Place::Outbox)
+        return {outboxName(), kTable, required, schema(true)};
     return {fileName(), kTable, required, schema()};
 }
 
@@ -248,9 +284,16 @@ bool JournalFile::mayExist()
 }
 
 JournalFile::JournalFile(TableFile::Access access)
+    : JournalFile(Place::AsSet, access)
+{
+}
+
+JournalFile::JournalFile(Place place, TableFile::Access access)
+    : m_place(place)
+    , m_fileName(place == Place::Outbox ? outboxName() : fileName())
 {
     const ServerSetting setting = serverSetting();
-    if (setting.isSet())
+    if (place == Place::AsSet && setting.isSet())
         openServer(setting, access);
     else
         openFile(access);
@@ -349,7 +392,7 @@ bool JournalFile::createOnServer()
 
 void JournalFile::openFile(TableFile::Access access)
 {
-    m_file = std::make_unique<TableFile>(layout(), access);
+    m_file = std::make_unique<TableFile>(layout(m_place), access);
     if (!m_file->isOpen()) {
         m_problem = m_file->problem();
         return;
@@ -359,12 +402,12 @@ void JournalFile::openFile(TableFile::Access access)
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("SELECT eintrag, zeit, grund FROM ungueltig LIMIT 0"))) {
         m_problem
-            = fileName() + QStringLiteral(" ist kein Auftragsbuch dieses Programms; die Datei bleibt unverändert.");
+            = m_fileName + QStringLiteral(" ist kein Auftragsbuch dieses Programms; die Datei bleibt unverändert.");
         m_file->close();
         return;
     }
     if (access == TableFile::Access::Write && m_file->isReadOnly()) {
-        m_problem = fileName() + QStringLiteral(" oder ihr Ordner ist schreibgeschützt.");
+        m_problem = m_fileName + QStringLiteral(" oder ihr Ordner ist schreibgeschützt.");
         m_file->close();
         return;
     }
@@ -380,9 +423,9 @@ void JournalFile::openFile(TableFile::Access access)
     }
     // The file this connection writes to, to see later whether it is still
     // the one under the journal's name, and its log and index beside it.
-    m_identity = identity(fileName());
+    m_identity = identity(m_fileName);
     for (const QString &suffix : kLogSuffixes)
-        m_logIdentities << identity(fileName() + suffix);
+        m_logIdentities << identity(m_fileName + suffix);
 }
 
 void JournalFile::letGoOfMoved()
@@ -395,7 +438,7 @@ void JournalFile::letGoOfMoved()
     // would come back over it. The log and index this connection used are
     // removed, another program's never.
     for (int i = 0; i < kLogSuffixes.size(); ++i) {
-        const QString name = fileName() + kLogSuffixes.at(i);
+        const QString name = m_fileName + kLogSuffixes.at(i);
         if (m_logIdentities.value(i) && identity(name) == m_logIdentities.at(i))
             QFile::remove(name);
     }
@@ -421,12 +464,11 @@ bool JournalFile::completeFile()
     };
     if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
         return refused();
-    for (const QString &column : std::as_const(m_missing)) {
-        const bool text = column.endsWith(QStringLiteral("_text"));
-        if (!q.exec(QStringLiteral("ALTER TABLE auftragsbuch ADD COLUMN ") + quoted(column)
-                    + (text ? QStringLiteral(" TEXT NOT NULL DEFAULT ''") : QStringLiteral(" REAL"))))
+    for (const AddedColumn &added : addedColumns())
+        if (m_missing.contains(added.name)
+            && !q.exec(QStringLiteral("ALTER TABLE auftragsbuch ADD COLUMN ") + quoted(added.name) + QLatin1Char(' ')
+                       + added.fileType))
             return refused();
-    }
     for (const QString &statement : fileGuards())
         if (!q.exec(statement))
             return refused();
@@ -438,7 +480,7 @@ bool JournalFile::completeFile()
 
 bool JournalFile::isInPlace() const
 {
-    return m_server || (m_identity && identity(fileName()) == m_identity);
+    return m_server || (m_identity && identity(m_fileName) == m_identity);
 }
 
 JournalFile::~JournalFile() = default;
@@ -457,7 +499,7 @@ QString JournalFile::name() const
 {
     if (m_server)
         return QStringLiteral("„") + kTable + QStringLiteral("“ auf ") + m_server->setting().host();
-    return fileName();
+    return m_fileName;
 }
 
 QString JournalFile::reason(const QSqlError &error) const
@@ -471,23 +513,82 @@ bool JournalFile::fail(const QString &what, const QString &why)
     return false;
 }
 
+QVariantList JournalFile::values(const Entry &entry, const calc::Separators &seps)
+{
+    QVariantList values{isoTime(entry.time), kindName(entry.kind), text(entry.order)};
+    for (int i = 0; i < kQuantityCount; ++i)
+        values << numberOrNull(entry.number(Quantity(i), seps)) << text(entry.text(Quantity(i)));
+    return values << (entry.key.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.key));
+}
+
 bool JournalFile::append(const Entry &entry, const calc::Separators &seps, qint64 *id)
 {
+    return append(values(entry, seps), id);
+}
+
+bool JournalFile::append(const QVariantList &values, qint64 *id)
+{
+    m_connectionLost = false;
     if (!isOpen())
         return false;
     bool lost = false;
-    if (tryAppend(entry, seps, id, lost))
+    if (tryAppend(values, id, lost))
         return true;
     // A server that restarted since the last entry: the connection is taken
     // up again once, as the entry did not reach the journal.
     if (!lost || !m_server || !m_server->reopen())
         return false;
     m_problem.clear();
+    m_connectionLost = false;
     lost = false;
-    return tryAppend(entry, seps, id, lost);
+    return tryAppend(values, id, lost);
 }
 
-bool JournalFile::tryAppend(const Entry &entry, const calc::Separators &seps, qint64 *id, bool &lost)
+bool JournalFile::isUnreachable() const
+{
+    return m_server && !m_server->setting().unusable && (!m_server->isOpen() || m_connectionLost);
+}
+
+QList<std::pair<qint64, QVariantList>> JournalFile::entries()
+{
+    QList<std::pair<qint64, QVariantList>> rows;
+    if (!isOpen())
+        return rows;
+    QStringList names;
+    for (const QString &c : recordedColumns())
+        names << quoted(c);
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, ") + names.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM auftragsbuch ORDER BY id"))) {
+        fail(QStringLiteral("kann nicht gelesen werden"), reason(q.lastError()));
+        return rows;
+    }
+    while (q.next()) {
+        QVariantList values;
+        for (int i = 1; i <= names.size(); ++i)
+            values << q.value(i);
+        rows.append({q.value(0).toLongLong(), values});
+    }
+    if (q.lastError().isValid()) {
+        fail(QStringLiteral("kann nicht gelesen werden"), reason(q.lastError()));
+        rows.clear();
+    }
+    return rows;
+}
+
+bool JournalFile::remove(qint64 id)
+{
+    QSqlQuery q(database());
+    if (!isOpen() || !q.prepare(QStringLiteral("DELETE FROM auftragsbuch WHERE id = ?")))
+        return fail(QStringLiteral("kann nicht beschrieben werden"), reason(q.lastError()));
+    q.addBindValue(id);
+    if (!q.exec())
+        return fail(QStringLiteral("kann nicht beschrieben werden"), reason(q.lastError()));
+    return true;
+}
+
+bool JournalFile::tryAppend(const QVariantList &values, qint64 *id, bool &lost)
 {
     QSqlDatabase db = database();
     const QStringList columns = recordedColumns();
@@ -499,31 +600,46 @@ bool JournalFile::tryAppend(const Entry &entry, const calc::Separators &seps, qi
     QSqlQuery q(db);
     if (!db.transaction()) {
         lost = ServerConnection::isConnectionLost(db.lastError());
+        m_connectionLost = lost;
         return fail(QStringLiteral("kann nicht beschrieben werden"), reason(db.lastError()));
     }
-    // Before the commit, a lost connection has taken the transaction with it.
+    // Before the commit, a lost connection has taken the transaction with it;
+    // at the commit, the entry may have been stored or not, and only its key
+    // makes sending it again safe.
     const auto rollBack = [&](const QSqlError &error, bool beforeCommit = true) {
-        lost = beforeCommit && ServerConnection::isConnectionLost(error);
+        m_connectionLost = ServerConnection::isConnectionLost(error);
+        lost = beforeCommit && m_connectionLost;
         const QString why = reason(error);
         q.finish();
         db.rollback();
         return fail(QStringLiteral("kann nicht beschrieben werden"), why);
     };
+    // On the server an entry whose key is there already was stored by an
+    // earlier send; it is not stored again.
+    const QString once
+        = m_server ? QStringLiteral(" ON CONFLICT (") + quoted(kKey) + QStringLiteral(") DO NOTHING") : QString();
     if (!q.prepare(QStringLiteral("INSERT INTO auftragsbuch (") + names.join(QStringLiteral(", "))
-                   + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-                   + QStringLiteral(") RETURNING id")))
+                   + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')') + once
+                   + QStringLiteral(" RETURNING id")))
         return rollBack(q.lastError());
-    q.addBindValue(isoTime(entry.time));
-    q.addBindValue(kindName(entry.kind));
-    q.addBindValue(text(entry.order));
-    for (int i = 0; i < kQuantityCount; ++i) {
-        q.addBindValue(numberOrNull(entry.number(Quantity(i), seps)));
-        q.addBindValue(text(entry.text(Quantity(i))));
-    }
-    if (!q.exec() || !q.next())
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    if (!q.exec())
         return rollBack(q.lastError());
-    if (id)
+    if (q.next()) {
+        if (id)
+            *id = q.value(0).toLongLong();
+    } else if (q.lastError().isValid() || !m_server) {
+        return rollBack(q.lastError());
+    } else if (id) {
+        q.finish();
+        if (!q.prepare(QStringLiteral("SELECT id FROM auftragsbuch WHERE ") + quoted(kKey) + QStringLiteral(" = ?")))
+            return rollBack(q.lastError());
+        q.addBindValue(values.last());
+        if (!q.exec() || !q.next())
+            return rollBack(q.lastError());
         *id = q.value(0).toLongLong();
+    }
     q.finish();
     if (!db.commit())
         return rollBack(db.lastError(), false);

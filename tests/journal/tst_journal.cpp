@@ -9,6 +9,7 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QTableView>
@@ -32,6 +33,61 @@ class TestJournal : public QObject
 
     ProgramFixture f;
     std::unique_ptr<QTemporaryDir> m_out;
+    bool m_serverStopped = false;
+
+    // Stops or starts the test server with the command tools/testserver.sh
+    // exports; false when that fails or takes too long.
+    static bool controlServer(const QString &command)
+    {
+        const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
+        if (ctl.isEmpty())
+            return false;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(ctl, {command});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // The order numbers of the entries in the outbox, oldest first, as an
+    // independent reader sees them.
+    static QStringList waitingOrders()
+    {
+        QStringList orders;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "outbox-reader");
+            db.setDatabaseName(journal::JournalFile::outboxName());
+            db.setConnectOptions("QSQLITE_OPEN_READONLY");
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec("SELECT auftrag FROM auftragsbuch ORDER BY id"))
+                    while (q.next())
+                        orders << q.value(0).toString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("outbox-reader");
+        return orders;
+    }
+    static QStringList storedOrders()
+    {
+        QStringList orders;
+        for (const QVariantMap &row : readEntries())
+            orders << row["auftrag"].toString();
+        return orders;
+    }
+    void record(journal::Journal &journal, const QString &order, const QString &key = {})
+    {
+        journal::Entry e
+            = entry("2026-12-14T08:00:00+01:00", journal::Kind::Druck, order, {{journal::Quantity::Material, "40"}});
+        e.key = key;
+        journal.record(e, {",", "."});
+        journal.waitForIdle();
+    }
 
     QString mainText(const char *name) { return f.main(name)->text(); }
     journal::Journal &theJournal() { return f.program().journal(); }
@@ -72,6 +128,9 @@ private slots:
     }
     void cleanup()
     {
+        if (m_serverStopped)
+            QVERIFY(controlServer("start"));
+        m_serverStopped = false;
         QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         f.stop();
         m_out.reset();
@@ -309,10 +368,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("needsNonRoot");
-        // No server answers on port 1; the test server is not needed.
-        newRow(Backend::Server, "an unreachable server")
-            << "unreachable"
-            << "Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein Server" << false;
+        // A server out of reach keeps the entries waiting (see entriesWaitForTheServer).
         // The rest concern the file only.
         newRow(Backend::Files, "a folder in the journal's place") << "folder"
                                                                   << "ist ein Ordner" << false;
@@ -621,7 +677,8 @@ private slots:
                      qPrintable(file.problem()));
         }
         QStringList older{"ALTER TABLE auftragsbuch DROP COLUMN messwert_netto",
-                          "ALTER TABLE auftragsbuch DROP COLUMN messwert_netto_text"};
+                          "ALTER TABLE auftragsbuch DROP COLUMN messwert_netto_text",
+                          "ALTER TABLE auftragsbuch DROP COLUMN schluessel"};
         if (backend == Backend::Files)
             older << "DROP TRIGGER auftragsbuch_einmalig"
                   << "DROP TRIGGER auftragsbuch_nummer"
@@ -632,6 +689,7 @@ private slots:
         const QList<QVariantMap> before = readEntries();
         QCOMPARE(before.size(), 1);
         QVERIFY(!before.first().contains("messwert_netto"));
+        QVERIFY(!before.first().contains("schluessel"));
 
         // The journal itself; SQLite may remove an empty log when the reader leaves.
         const QByteArray file = snapshot(f.workingDirectory()).value(kFile);
@@ -661,6 +719,7 @@ private slots:
         QVERIFY(after.first()["messwert_netto"].isNull());
         QCOMPARE(after.first()["messwert_netto_text"].toString(), QString());
         QCOMPARE(after.last()["messwert_netto_text"].toString(), QString("10,5"));
+        QVERIFY(after.first()["schluessel"].isNull());
         if (backend == Backend::Files) {
             QVERIFY(!tamper("INSERT OR REPLACE INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung')"));
             QCOMPARE(readEntries(), after);
@@ -766,6 +825,69 @@ private slots:
         QVERIFY(mark->isVisible());
         QVERIFY(f.click(Window::Eingang, "ende"));
         QCOMPARE(f.notice(), journal::lostEntriesNotice(3));
+    }
+
+    // A server out of reach loses no entry: each waits in the outbox, in
+    // its order, and the journal's line says how many; once the server is
+    // back, the next entry sends them, in their order, each once, and the
+    // outbox is empty.
+    void entriesWaitForTheServer()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        record(theJournal(), "1");
+        QCOMPARE(theJournal().fault(), QString());
+        m_serverStopped = controlServer("stop");
+        QVERIFY(m_serverStopped);
+        record(theJournal(), "2");
+        record(theJournal(), "3");
+        const QString line = theJournal().fault();
+        QVERIFY2(line.startsWith("2 Einträge warten auf den Server: Der Server „"), qPrintable(line));
+        QVERIFY2(line.contains("ist nicht erreichbar"), qPrintable(line));
+        QCOMPARE(theJournal().lostCount(), 0);
+        QVERIFY(f.eingang().findChild<QLabel *>("auftragsbuchgestoert")->isHidden());
+        // Kept on the disk, where a kill cannot take them.
+        QCOMPARE(waitingOrders(), (QStringList{"2", "3"}));
+
+        QVERIFY(controlServer("start"));
+        m_serverStopped = false;
+        record(theJournal(), "4");
+        QCOMPARE(theJournal().fault(), QString());
+        QCOMPARE(storedOrders(), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(waitingOrders(), QStringList());
+    }
+
+    // What waits in the outbox from a run that was killed is sent when the
+    // journal starts; an entry whose send reached the server but whose
+    // answer was lost is not stored a second time.
+    void waitingEntriesSentOnceAtStart()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        const auto made = [](const QString &order, const QString &key) {
+            journal::Entry e = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
+                                     {{journal::Quantity::Material, "40"}});
+            e.key = key;
+            return journal::JournalFile::values(e, {",", "."});
+        };
+        {
+            journal::JournalFile server;
+            QVERIFY2(server.append(made("1", "schluessel-1")), qPrintable(server.problem()));
+            journal::JournalFile outbox(journal::JournalFile::Place::Outbox, kalmero::TableFile::Access::Write);
+            QVERIFY2(outbox.append(made("1", "schluessel-1")), qPrintable(outbox.problem()));
+            QVERIFY(outbox.append(made("2", "schluessel-2")));
+            QVERIFY(outbox.append(made("3", "schluessel-3")));
+        }
+        QCOMPARE(waitingOrders(), (QStringList{"1", "2", "3"}));
+        {
+            journal::Journal started;
+            started.waitForIdle();
+            QCOMPARE(started.fault(), QString());
+        }
+        QCOMPARE(storedOrders(), (QStringList{"1", "2", "3"}));
+        QCOMPARE(waitingOrders(), QStringList());
     }
 
     // Two PCs making the journal's tables at once: the second waits for the
