@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMutex>
 #include <QTimer>
 #include <QUuid>
 
+#include <functional>
 #include <memory>
 
 namespace kalmero::journal {
@@ -17,6 +19,42 @@ constexpr int kRetryMs = 30000;
 
 } // namespace
 
+struct Journal::Shared
+{
+    QMutex mutex;
+    // Null once the journal is gone.
+    Journal *journal = nullptr;
+    // The entries handed over and not done yet, with their separators.
+    QList<std::pair<Entry, calc::Separators>> unsettled;
+    // Set when the journal has gone without waiting for its thread, which
+    // then writes nothing more.
+    std::atomic<bool> abandoned = false;
+
+    // Calls the journal on its own thread, while there is one.
+    void post(std::function<void(Journal &)> call)
+    {
+        QMutexLocker lock(&mutex);
+        if (journal)
+            QMetaObject::invokeMethod(
+                journal, [journal = journal, call = std::move(call)] { call(*journal); }, Qt::QueuedConnection);
+    }
+    // After the answer is posted, so that settle() finds it.
+    void settle(const QString &key)
+    {
+        QMutexLocker lock(&mutex);
+        for (int i = 0; i < unsettled.size(); ++i)
+            if (unsettled.at(i).first.key == key) {
+                unsettled.removeAt(i);
+                return;
+            }
+    }
+    int pending()
+    {
+        QMutexLocker lock(&mutex);
+        return int(unsettled.size());
+    }
+};
+
 // Holds the file, or its own connection to the server, open between entries;
 // after a failure it is let go, so that the next entry looks at it afresh (it
 // may have been repaired, unlocked or replaced meanwhile, or the server may
@@ -28,8 +66,8 @@ constexpr int kRetryMs = 30000;
 class Journal::Writer : public QObject
 {
 public:
-    explicit Writer(Journal *journal)
-        : m_journal(journal)
+    explicit Writer(std::shared_ptr<Shared> shared)
+        : m_shared(std::move(shared))
     {
     }
 
@@ -52,7 +90,7 @@ public:
                 return answered(Outcome::Lost);
         }
         QString kept;
-        if (!keep(values, kept)) {
+        if (m_shared->abandoned || !keep(values, kept)) {
             answer.problem = kept;
             return answered(Outcome::Lost);
         }
@@ -63,7 +101,7 @@ public:
     // journal hears how many still wait.
     void sendWaiting()
     {
-        if (!serverSetting().isSet() || waiting() == 0)
+        if (m_shared->abandoned || !serverSetting().isSet() || waiting() == 0)
             return;
         QString problem;
         send(problem);
@@ -97,6 +135,10 @@ private:
     // Writes to the journal; unreachable tells a server out of reach.
     bool write(const QVariantList &values, QString &problem, bool &unreachable)
     {
+        if (m_shared->abandoned) {
+            problem = QStringLiteral("Das Programm wurde beendet.");
+            return false;
+        }
         if (!m_file)
             m_file = std::make_unique<JournalFile>();
         if (m_file->append(values))
@@ -148,6 +190,8 @@ private:
         m_waiting = int(entries.size());
         for (const auto &[id, values] : entries) {
             bool unreachable = false;
+            if (m_shared->abandoned)
+                break;
             if (!write(values, problem, unreachable))
                 break;
             // Sent twice should this fail: the key stores it once.
@@ -170,9 +214,7 @@ private:
 
     void tell(int waiting, const QString &problem)
     {
-        QMetaObject::invokeMethod(
-            m_journal, [journal = m_journal, waiting, problem] { journal->setWaiting(waiting, problem); },
-            Qt::QueuedConnection);
+        m_shared->post([waiting, problem](Journal &journal) { journal.setWaiting(waiting, problem); });
     }
 
     // A file deleted, or replaced under its name, while it was held open is
@@ -185,7 +227,7 @@ private:
         }
     }
 
-    Journal *m_journal;
+    std::shared_ptr<Shared> m_shared;
     std::unique_ptr<JournalFile> m_file;
     std::unique_ptr<JournalFile> m_outbox;
     std::optional<int> m_waiting;
@@ -194,55 +236,90 @@ private:
 
 Journal::Journal(QObject *parent)
     : QObject(parent)
-    , m_writer(new Writer(this))
+    , m_shared(std::make_shared<Shared>())
+    , m_thread(new QThread)
 {
-    m_thread.setObjectName(QStringLiteral("auftragsbuch"));
-    m_writer->moveToThread(&m_thread);
-    connect(&m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
-    m_thread.start();
+    m_shared->journal = this;
+    m_writer = new Writer(m_shared);
+    m_thread->setObjectName(QStringLiteral("auftragsbuch"));
+    m_writer->moveToThread(m_thread);
+    connect(m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
+    m_thread->start();
     // What waits from an earlier run is sent first.
     QMetaObject::invokeMethod(m_writer, [writer = m_writer] { writer->sendWaiting(); });
 }
 
 Journal::~Journal()
 {
-    // The connection belongs to the journal's thread and is closed there.
-    QMetaObject::invokeMethod(
-        m_writer, [writer = m_writer] { writer->close(); }, Qt::BlockingQueuedConnection);
-    m_thread.quit();
-    m_thread.wait();
+    const bool server = serverSetting().isSet();
+    // What "Ende" waited for already counts.
+    QDeadlineTimer deadline(kEndWaitMs);
+    if (m_endDeadline && pending() > 0)
+        deadline = *m_endDeadline;
+    if (server)
+        settle(deadline);
+    QList<std::pair<Entry, calc::Separators>> unsettled;
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->journal = nullptr;
+        unsettled = m_shared->unsettled;
+    }
+    // The connection belongs to the journal's thread and is closed there,
+    // after the entries handed over before.
+    QMetaObject::invokeMethod(m_writer, [writer = m_writer] {
+        writer->close();
+        QThread::currentThread()->quit();
+    });
+    // A file is written within its wait for a lock; a server that does not
+    // answer could hold the end of the program for as long as it likes.
+    if (m_thread->wait(server ? deadline : QDeadlineTimer(QDeadlineTimer::Forever))) {
+        delete m_thread;
+        return;
+    }
+    // What the held thread has not written is kept here, where the next
+    // start sends it; should the thread still get an entry through, its key
+    // keeps the server from storing it twice.
+    m_shared->abandoned = true;
+    if (!unsettled.isEmpty()) {
+        JournalFile outbox(JournalFile::Place::Outbox, TableFile::Access::Write);
+        for (const auto &[entry, seps] : std::as_const(unsettled))
+            outbox.append(entry, seps);
+    }
 }
 
 void Journal::record(const Entry &given, const calc::Separators &seps)
 {
-    ++m_handedOver;
     Entry entry = given;
     if (entry.key.isEmpty())
         entry.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QMetaObject::invokeMethod(m_writer, [this, writer = m_writer, entry, seps] {
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->unsettled.append({entry, seps});
+    }
+    QMetaObject::invokeMethod(m_writer, [shared = m_shared, writer = m_writer, entry, seps] {
         const Answer answer = writer->append(entry, seps);
         const QDateTime when = QDateTime::currentDateTime();
-        QMetaObject::invokeMethod(
-            this, [this, answer, when] { writeDone(answer, when); }, Qt::QueuedConnection);
-        // Counted once the answer is posted, so that settle() finds it.
-        ++m_settled;
+        shared->post([answer, when](Journal &journal) { journal.writeDone(answer, when); });
+        shared->settle(entry.key);
     });
+}
+
+int Journal::pending() const
+{
+    return m_shared->pending();
 }
 
 void Journal::askExperience(const ExperienceQuery &query)
 {
     const int ticket = ++m_experienceTicket;
-    QMetaObject::invokeMethod(m_writer, [this, writer = m_writer, query, ticket] {
+    QMetaObject::invokeMethod(m_writer, [shared = m_shared, writer = m_writer, query, ticket] {
         const std::optional<Experience> found = writer->experience(query);
         const QString line = found ? experienceLine(*found) : QString();
-        QMetaObject::invokeMethod(
-            this,
-            [this, ticket, line] {
-                // Only the answer for the latest job counts.
-                if (ticket == m_experienceTicket)
-                    emit experienceFound(line);
-            },
-            Qt::QueuedConnection);
+        shared->post([ticket, line](Journal &journal) {
+            // Only the answer for the latest job counts.
+            if (ticket == journal.m_experienceTicket)
+                emit journal.experienceFound(line);
+        });
     });
 }
 
@@ -256,6 +333,7 @@ void Journal::waitForIdle()
 
 bool Journal::settle(QDeadlineTimer deadline)
 {
+    m_endDeadline = deadline;
     // Polled: the writer may be held by a lock or a server far longer than
     // the deadline, and a blocking call could not be given up.
     while (pending() > 0 && !deadline.hasExpired())

@@ -9,7 +9,8 @@
 #include <QString>
 #include <QThread>
 
-#include <atomic>
+#include <memory>
+#include <optional>
 
 namespace kalmero::journal {
 
@@ -23,8 +24,14 @@ class Journal : public QObject
     Q_OBJECT
 
 public:
+    // How long the end of the program waits for the journal at most.
+    static constexpr int kEndWaitMs = 2000;
+
     explicit Journal(QObject *parent = nullptr);
-    // Writes what was handed over first.
+    // Writes what was handed over first. With a server that does not answer
+    // it waits at most until the deadline of the last settle(), or two
+    // seconds: what is not written by then is kept in the outbox, and the
+    // journal's thread is left to the end of the program.
     ~Journal() override;
 
     // Returns at once; the entry is written after the ones before it.
@@ -44,7 +51,7 @@ public:
     // Waits at most until the deadline; whether everything handed over is done.
     bool settle(QDeadlineTimer deadline);
     // Entries handed over and not done yet.
-    int pending() const { return m_handedOver - m_settled.load(); }
+    int pending() const;
 
 signals:
     void written();
@@ -55,6 +62,8 @@ signals:
 private:
     // On the journal's thread.
     class Writer;
+    // What the journal and its thread share.
+    struct Shared;
     // What became of an entry: written, kept in the outbox to wait for the
     // server, or lost; waiting counts the entries in the outbox.
     enum class Outcome { Written, Waiting, Lost };
@@ -68,8 +77,11 @@ private:
     void setWaiting(int waiting, const QString &problem);
     void updateFault();
 
-    QThread m_thread;
+    std::shared_ptr<Shared> m_shared;
+    // Owned here, unless a server holds it at the end (see ~Journal()).
+    QThread *m_thread = nullptr;
     Writer *m_writer = nullptr;
+    std::optional<QDeadlineTimer> m_endDeadline;
     int m_experienceTicket = 0;
 
     QString m_fault;
@@ -79,9 +91,6 @@ private:
     QDateTime m_faultSince, m_faultUntil;
     int m_lost = 0;
     int m_lostInAll = 0;
-    int m_handedOver = 0;
-    // Counted on the journal's thread.
-    std::atomic<int> m_settled = 0;
 };
 
 // The notice at "Ende" after entries were lost: "3 Einträge konnten nicht ins

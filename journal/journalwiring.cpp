@@ -19,9 +19,6 @@ namespace kalmero {
 
 namespace {
 
-// How long "Ende" waits for entries still being written.
-constexpr int kEndWaitMs = 2000;
-
 // While entries are being lost, a small red mark in the corner of
 // "Auftragsbuch" says so; its tip, and the button's, is the journal's line.
 void showLosses(Eingang &eingang, journal::Journal &journal)
@@ -58,7 +55,7 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
     // "Ende" tells how many entries were not written, once for each new
     // loss; told, the next "Ende" ends.
     forms.setEndQuery(&eingang, [&journal, &eingang, told = std::make_shared<int>(0)] {
-        journal.settle(QDeadlineTimer(kEndWaitMs));
+        journal.settle(QDeadlineTimer(journal::Journal::kEndWaitMs));
         const int lost = journal.lostCount();
         if (lost <= *told)
             return true;

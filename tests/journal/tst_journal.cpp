@@ -16,10 +16,14 @@
 #include <QTimer>
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace journaltest;
@@ -888,6 +892,45 @@ private slots:
         }
         QCOMPARE(storedOrders(), (QStringList{"1", "2", "3"}));
         QCOMPARE(waitingOrders(), QStringList());
+    }
+
+    // A server that accepts and never answers holds the journal's thread for
+    // as long as a connection may take (15 s): "Ende" still ends after two
+    // seconds, and so does the end of the journal, which keeps what was not
+    // written in the outbox for the next start.
+    void endDoesNotWaitForASilentServer()
+    {
+        // A listening socket nobody accepts from: the system takes the
+        // connection, and no answer ever comes.
+        const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(silent >= 0);
+        const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::listen(silent, 16) == 0);
+        QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        qputenv("KALMERO_SERVER",
+                QString("host=127.0.0.1 port=%1 dbname=kalmero user=kalmero").arg(ntohs(address.sin_port)).toUtf8());
+        QVERIFY(prepareJob());
+        QVERIFY(measure("11"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(!f.window(Window::Eingang));
+        QVERIFY2(clock.elapsed() < 3 * journal::Journal::kEndWaitMs, qPrintable(QString::number(clock.elapsed())));
+
+        auto held = std::make_unique<journal::Journal>();
+        held->record(
+            entry("2026-12-14T08:00:00+01:00", journal::Kind::Druck, "gehalten", {{journal::Quantity::Material, "40"}}),
+            {",", "."});
+        clock.restart();
+        QVERIFY(!held->settle(QDeadlineTimer(journal::Journal::kEndWaitMs)));
+        held.reset();
+        QVERIFY2(clock.elapsed() < 3 * journal::Journal::kEndWaitMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(waitingOrders(), QStringList{"gehalten"});
     }
 
     // Two PCs making the journal's tables at once: the second waits for the
