@@ -311,6 +311,7 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
     bool ok = q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
     q.addBindValue(quoted(kMarks));
     if (!ok || !q.exec() || !q.next()) {
+        m_connectionLost = ServerConnection::isConnectionLost(q.lastError());
         fail(QStringLiteral("kann nicht gelesen werden"), reason(q.lastError()));
         m_server->close();
         return;
@@ -359,6 +360,7 @@ bool JournalFile::createOnServer()
 {
     QSqlDatabase db = database();
     const auto refused = [&](const QSqlError &error) {
+        m_connectionLost = ServerConnection::isConnectionLost(error);
         const QString why = reason(error);
         db.rollback();
         return fail(QStringLiteral("kann nicht angelegt werden"), why);
@@ -528,9 +530,10 @@ bool JournalFile::append(const Entry &entry, const calc::Separators &seps, qint6
 
 bool JournalFile::append(const QVariantList &values, qint64 *id)
 {
-    m_connectionLost = false;
+    // A journal that could not be opened keeps the reason it was given.
     if (!isOpen())
         return false;
+    m_connectionLost = false;
     bool lost = false;
     if (tryAppend(values, id, lost))
         return true;
