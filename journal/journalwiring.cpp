@@ -31,6 +31,9 @@ void showLosses(Eingang &eingang, journal::Journal &journal)
     constexpr int kSize = 14;
     mark->setGeometry(button->width() - kSize - 2, 2, kSize, kSize);
     mark->setAutoFillBackground(true);
+    // Inside a button a label would take the button's roles, and its colours.
+    mark->setBackgroundRole(QPalette::Window);
+    mark->setForegroundRole(QPalette::WindowText);
     QPalette p = mark->palette();
     p.setColor(QPalette::Window, look::red);
     p.setColor(QPalette::WindowText, look::white);

@@ -5,6 +5,7 @@
 #include "sketch/sketchpanel.h"
 #include "tests/journal/journaltestsupport.h"
 #include "tests/programfixture.h"
+#include "ui/kit/look.h"
 #include "ui/kit/twips.h"
 
 #include <QPrintDialog>
@@ -779,6 +780,9 @@ private slots:
         QVERIFY(measure("13"));
         theJournal().waitForIdle();
         QVERIFY(mark->isVisible());
+        // Red as drawn, in the corner of the button.
+        QCOMPARE(mark->grab().toImage().pixelColor(1, 1), kalmero::look::red);
+        QVERIFY(f.button(Window::Eingang, "auftragsbuch")->rect().contains(mark->geometry()));
         QCOMPARE(mark->toolTip(), theJournal().fault());
         QCOMPARE(f.button(Window::Eingang, "auftragsbuch")->toolTip(), theJournal().fault());
         QVERIFY(f.click(Window::Eingang, "ende"));
