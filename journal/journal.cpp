@@ -79,7 +79,7 @@ public:
         const bool server = serverSetting().isSet();
         const auto answered = [&](Outcome outcome) {
             answer.outcome = outcome;
-            answer.waiting = server ? waiting() : 0;
+            answer.waiting = server ? qMax(0, waiting()) : 0;
             return answer;
         };
         if (!server || waiting() == 0) {
@@ -105,7 +105,7 @@ public:
             return;
         QString problem;
         send(problem);
-        tell(waiting(), problem);
+        tell(qMax(0, waiting()), problem);
     }
 
     std::optional<Experience> experience(const ExperienceQuery &query)
@@ -163,7 +163,8 @@ private:
     bool keep(const QVariantList &values, QString &problem)
     {
         if (openOutbox(true) && m_outbox->append(values)) {
-            m_waiting = waiting() + 1;
+            if (m_waiting)
+                ++*m_waiting;
             return true;
         }
         problem = m_outbox->problem();
@@ -171,22 +172,44 @@ private:
         return false;
     }
 
-    // Entries in the outbox; read once, then counted.
+    // The outbox's entries, oldest first; nothing, with the reason, when an
+    // outbox that is there cannot be read.
+    std::optional<QList<std::pair<qint64, QVariantList>>> waitingEntries(QString &problem)
+    {
+        if (!QFileInfo::exists(JournalFile::outboxName()))
+            return QList<std::pair<qint64, QVariantList>>();
+        if (openOutbox(false)) {
+            const QList<std::pair<qint64, QVariantList>> entries = m_outbox->entries();
+            if (m_outbox->isOpen())
+                return entries;
+        }
+        problem = m_outbox->problem();
+        m_outbox.reset();
+        return std::nullopt;
+    }
+
+    // Entries in the outbox, read once and then counted; -1 while an outbox
+    // that is there cannot be read, which no entry may then pass.
     int waiting()
     {
-        if (!m_waiting)
-            m_waiting = openOutbox(false) ? int(m_outbox->entries().size()) : 0;
-        return *m_waiting;
+        if (!m_waiting) {
+            QString problem;
+            if (const auto entries = waitingEntries(problem))
+                m_waiting = int(entries->size());
+        }
+        return m_waiting.value_or(-1);
     }
 
     // True when the outbox is empty afterwards; problem otherwise says why.
     bool send(QString &problem)
     {
-        if (!openOutbox(false)) {
-            m_waiting = 0;
-            return true;
+        const auto waitingNow = waitingEntries(problem);
+        if (!waitingNow) {
+            m_waiting.reset();
+            retryLater();
+            return false;
         }
-        const QList<std::pair<qint64, QVariantList>> entries = m_outbox->entries();
+        const QList<std::pair<qint64, QVariantList>> &entries = *waitingNow;
         m_waiting = int(entries.size());
         for (const auto &[id, values] : entries) {
             bool unreachable = false;
@@ -203,13 +226,18 @@ private:
         }
         if (*m_waiting == 0)
             return true;
+        retryLater();
+        return false;
+    }
+
+    void retryLater()
+    {
         if (!m_retry) {
             m_retry = std::make_unique<QTimer>();
             m_retry->setSingleShot(true);
             QObject::connect(m_retry.get(), &QTimer::timeout, this, [this] { sendWaiting(); });
         }
         m_retry->start(kRetryMs);
-        return false;
     }
 
     void tell(int waiting, const QString &problem)

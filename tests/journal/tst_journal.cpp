@@ -21,8 +21,10 @@
 #include <QThread>
 
 #include <atomic>
+#include <random>
 
 #include <arpa/inet.h>
+#include <csignal>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -896,6 +898,55 @@ private slots:
         }
         QCOMPARE(storedOrders(), (QStringList{"1", "2", "3"}));
         QCOMPARE(waitingOrders(), QStringList());
+    }
+
+    // A writer killed at random moments (kill -9), its server now out of
+    // reach, now back: every entry it announced as written or waiting
+    // reaches the server, each once, in the order they were made, once the
+    // next start has sent what waits.
+    void keptEntriesSurviveKills()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        record(theJournal(), "0");
+        QCOMPARE(theJournal().fault(), QString());
+        const QString unreachable = "host=127.0.0.1 port=1 dbname=kalmero user=kalmero";
+        std::mt19937 random(19);
+        QList<int> announced;
+        for (int round = 0; round < 12; ++round) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("KALMERO_SERVER", round % 2 == 0 ? unreachable : tablefiles::serverSetting());
+            child.setProcessEnvironment(environment);
+            child.setWorkingDirectory(f.workingDirectory());
+            // Each round numbers its entries from a million of its own on.
+            child.start(KALMERO_JOURNAL_CHILD, {QString::number(1000000 * (round + 1))});
+            QVERIFY(child.waitForStarted());
+            QThread::msleep(std::uniform_int_distribution<int>(50, 400)(random));
+            QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+            QVERIFY(child.waitForFinished());
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    announced << line.toInt();
+        }
+        QVERIFY2(announced.size() >= 12, qPrintable(QString::number(announced.size())));
+        {
+            journal::Journal started;
+            started.waitForIdle();
+            QCOMPARE(started.fault(), QString());
+        }
+        QCOMPARE(waitingOrders(), QStringList());
+        QList<int> stored;
+        for (const QString &order : storedOrders())
+            stored << order.toInt();
+        // In order, each once.
+        for (int i = 1; i < stored.size(); ++i)
+            QVERIFY2(stored.at(i - 1) < stored.at(i),
+                     qPrintable(QString("%1 before %2").arg(stored.at(i - 1)).arg(stored.at(i))));
+        for (const int n : std::as_const(announced))
+            QVERIFY2(stored.contains(n), qPrintable(QString::number(n)));
     }
 
     // A server that accepts and never answers holds the journal's thread for
