@@ -313,6 +313,10 @@ Journal::~Journal()
         for (const auto &[entry, seps] : std::as_const(unsettled))
             outbox.append(entry, seps);
     }
+    // The thread may outlive every object that knew it; it stays known here
+    // until the program ends (its writer goes with it when it finishes).
+    static QList<QThread *> held;
+    held << m_thread;
 }
 
 void Journal::record(const Entry &given, const calc::Separators &seps)
