@@ -314,9 +314,11 @@ Journal::~Journal()
             outbox.append(entry, seps);
     }
     // The thread may outlive every object that knew it; it stays known here
-    // until the program ends (its writer goes with it when it finishes).
-    static QList<QThread *> held;
-    held << m_thread;
+    // until the program has ended (its writer goes with it when it
+    // finishes), in a list that is never destroyed, since the thread may
+    // still run while the program's statics are.
+    static auto *held = new QList<QThread *>;
+    *held << m_thread;
 }
 
 void Journal::record(const Entry &given, const calc::Separators &seps)
