@@ -118,7 +118,17 @@ Program::Program()
             entry.text(Q::DesiredRadius) = sheet.ui.radius->text();
             entry.text(Q::DirectInfeed) = sheet.ui.zustellung->text();
             entry.text(Q::StepwiseInfeed) = sheet.ui.swzust->text();
-            entry.text(Q::Reading) = sheet.ui.messwert->text();
+            // The sheet prints what the measured-value field shows: after an
+            // evaluation the net reading, with the reading as taken beside it;
+            // otherwise a reading no deduction was subtracted from.
+            const QString printed = sheet.ui.messwert->text();
+            const std::optional<QString> taken = m_eingang->takenReading();
+            if (taken && printed == m_eingang->ui.txtmw->text()) {
+                entry.text(Q::Reading) = *taken;
+                entry.text(Q::NetReading) = printed;
+            } else {
+                entry.text(Q::Reading) = printed;
+            }
             entry.text(Q::HelixRadius) = sheet.ui.spiralrd->text();
             m_journal->record(entry, separators());
         },

@@ -15,6 +15,7 @@ constexpr QuantityColumn kColumns[kQuantityCount] = {
     {"zustellung", "Direkte Zustellung mm"},
     {"schrittweise", "Schrittweise Zustellung mm"},
     {"messwert", "Messwert mm"},
+    {"messwert_netto", "Messwert nach Abzug mm"},
     {"radius_erreicht", "Erreichter Radius mm"},
     {"korrektur", "Korrektur mm"},
     {"wendelradius", "Wendelradius mm"},

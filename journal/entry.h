@@ -20,7 +20,11 @@ enum class Quantity {
     DesiredRadius,
     DirectInfeed,
     StepwiseInfeed,
+    // The reading as taken at the bridge, and what is left of it once the
+    // bridge's deduction is subtracted: the evaluation takes the one and
+    // writes the other back into the field, which the sheet then prints.
     Reading,
+    NetReading,
     RadiusReached,
     Correction,
     HelixRadius,
@@ -51,6 +55,10 @@ struct Entry
     Kind kind = Kind::Messung;
     QString order;
     std::array<QString, kQuantityCount> texts;
+    // A key of its own, the same wherever the entry is kept (the outbox, the
+    // server), so that an entry sent twice is stored once; empty for one
+    // written straight to a file.
+    QString key;
 
     QString &text(Quantity quantity) { return texts[int(quantity)]; }
     const QString &text(Quantity quantity) const { return texts[int(quantity)]; }

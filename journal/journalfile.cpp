@@ -1,11 +1,14 @@
 #include "journal/journalfile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <sys/stat.h>
 
 namespace kalmero::journal {
 
@@ -18,6 +21,9 @@ const QString kMarks = QStringLiteral("ungueltig");
 constexpr double kMaterialTolerance = 0.05;
 constexpr double kRadiusTolerance = 0.10;
 
+// The key an entry keeps wherever it is written (see Entry::key).
+const QString kKey = QStringLiteral("schluessel");
+
 QStringList recordedColumns()
 {
     QStringList columns{QStringLiteral("zeit"), QStringLiteral("art"), QStringLiteral("auftrag")};
@@ -25,10 +31,64 @@ QStringList recordedColumns()
         columns << QString::fromLatin1(quantityColumn(Quantity(i)).column);
         columns << textColumn(Quantity(i));
     }
-    return columns;
+    return columns << kKey;
 }
 
-QStringList schema()
+// A column a journal of an earlier version lacks: it is added when the
+// journal is opened for writing, and read as empty where it is only read.
+struct AddedColumn
+{
+    QString name;
+    QString fileType;
+    QString serverType;
+};
+
+QList<AddedColumn> addedColumns()
+{
+    const QString number = QString::fromLatin1(quantityColumn(Quantity::NetReading).column);
+    return {
+        {number, QStringLiteral("REAL"), QStringLiteral("double precision")},
+        {textColumn(Quantity::NetReading), QStringLiteral("TEXT NOT NULL DEFAULT ''"),
+         QStringLiteral("text NOT NULL DEFAULT ''")},
+        {kKey, QStringLiteral("TEXT"), QStringLiteral("text")},
+    };
+}
+
+bool addedLater(const QString &column)
+{
+    for (const AddedColumn &added : addedColumns())
+        if (column == added.name)
+            return true;
+    return false;
+}
+
+// What keeps the file a record beyond its update and delete triggers: an
+// INSERT OR REPLACE would delete the row it replaces without running a
+// delete trigger, and SQLite holds a mark to its entry only where a
+// connection asks for foreign keys. In a BEFORE INSERT trigger a key left to
+// SQLite reads as -1, so the check looks at keys above 0 and an AFTER INSERT
+// trigger, which sees the key given, refuses any other. The same statements
+// make a new file and complete one of an earlier version.
+QStringList fileGuards()
+{
+    return {
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS auftragsbuch_einmalig BEFORE INSERT ON auftragsbuch "
+                       "WHEN NEW.id > 0 AND EXISTS (SELECT 1 FROM auftragsbuch WHERE id = NEW.id) "
+                       "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht ersetzt'); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS auftragsbuch_nummer AFTER INSERT ON auftragsbuch "
+                       "WHEN NEW.id < 1 BEGIN SELECT RAISE(ABORT, 'Einträge werden ab 1 nummeriert'); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS ungueltig_einmalig BEFORE INSERT ON ungueltig "
+                       "WHEN EXISTS (SELECT 1 FROM ungueltig WHERE eintrag = NEW.eintrag) "
+                       "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht ersetzt'); END"),
+        QStringLiteral("CREATE TRIGGER IF NOT EXISTS ungueltig_mit_eintrag BEFORE INSERT ON ungueltig "
+                       "WHEN NOT EXISTS (SELECT 1 FROM auftragsbuch WHERE id = NEW.eintrag) "
+                       "BEGIN SELECT RAISE(ABORT, 'Markierungen gelten nur vorhandenen Einträgen'); END"),
+    };
+}
+
+// The file's statements; the outbox's entries leave it once the server has
+// them, so there an entry may be deleted.
+QStringList schema(bool outbox = false)
 {
     QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), QStringLiteral("zeit TEXT NOT NULL"),
                         QStringLiteral("art TEXT NOT NULL CHECK (art IN ('Messung', 'Druck'))"),
@@ -37,28 +97,32 @@ QStringList schema()
         columns << QString::fromLatin1(quantityColumn(Quantity(i)).column) + QStringLiteral(" REAL");
         columns << textColumn(Quantity(i)) + QStringLiteral(" TEXT NOT NULL DEFAULT ''");
     }
-    return {
-        // Readers (the journal window) never hold up the writer, and a commit
-        // needs no wait for the disk: an entry costs a fraction of a
-        // millisecond instead of the tens that a synced commit takes. A power
-        // cut may lose the last entries, never the file.
-        QStringLiteral("PRAGMA journal_mode = WAL"),
-        QStringLiteral("CREATE TABLE auftragsbuch (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") STRICT"),
-        QStringLiteral("CREATE TABLE ungueltig (eintrag INTEGER PRIMARY KEY REFERENCES auftragsbuch (id), "
-                       "zeit TEXT NOT NULL, grund TEXT NOT NULL CHECK (grund <> '')) STRICT"),
-        // The experience looks for the machine and the roll; the count of the
-        // journal window reads this small index instead of the whole table.
-        QStringLiteral("CREATE INDEX auftragsbuch_maschine ON auftragsbuch (abstand, rolle)"),
-        // The journal is a record: what was entered stays as it was.
-        QStringLiteral("CREATE TRIGGER auftragsbuch_bleibt BEFORE UPDATE ON auftragsbuch "
-                       "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht geändert'); END"),
-        QStringLiteral("CREATE TRIGGER auftragsbuch_vollstaendig BEFORE DELETE ON auftragsbuch "
-                       "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht gelöscht'); END"),
-        QStringLiteral("CREATE TRIGGER ungueltig_bleibt BEFORE UPDATE ON ungueltig "
-                       "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht geändert'); END"),
-        QStringLiteral("CREATE TRIGGER ungueltig_vollstaendig BEFORE DELETE ON ungueltig "
-                       "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht gelöscht'); END"),
-    };
+    columns << kKey + QStringLiteral(" TEXT");
+    const QString deleted = outbox ? QStringLiteral("WHEN 0 ") : QString();
+    return QStringList{
+               // Readers (the journal window) never hold up the writer, and a commit
+               // needs no wait for the disk: an entry costs a fraction of a
+               // millisecond instead of the tens that a synced commit takes. A power
+               // cut may lose the last entries, never the file.
+               QStringLiteral("PRAGMA journal_mode = WAL"),
+               QStringLiteral("CREATE TABLE auftragsbuch (") + columns.join(QStringLiteral(", "))
+                   + QStringLiteral(") STRICT"),
+               QStringLiteral("CREATE TABLE ungueltig (eintrag INTEGER PRIMARY KEY REFERENCES auftragsbuch (id), "
+                              "zeit TEXT NOT NULL, grund TEXT NOT NULL CHECK (grund <> '')) STRICT"),
+               // The experience looks for the machine and the roll; the count of the
+               // journal window reads this small index instead of the whole table.
+               QStringLiteral("CREATE INDEX auftragsbuch_maschine ON auftragsbuch (abstand, rolle)"),
+               // The journal is a record: what was entered stays as it was.
+               QStringLiteral("CREATE TRIGGER auftragsbuch_bleibt BEFORE UPDATE ON auftragsbuch "
+                              "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht geändert'); END"),
+               QStringLiteral("CREATE TRIGGER auftragsbuch_vollstaendig BEFORE DELETE ON auftragsbuch ") + deleted
+                   + QStringLiteral("BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht gelöscht'); END"),
+               QStringLiteral("CREATE TRIGGER ungueltig_bleibt BEFORE UPDATE ON ungueltig "
+                              "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht geändert'); END"),
+               QStringLiteral("CREATE TRIGGER ungueltig_vollstaendig BEFORE DELETE ON ungueltig "
+                              "BEGIN SELECT RAISE(ABORT, 'Markierungen werden nicht gelöscht'); END"),
+           }
+    + fileGuards();
 }
 
 // The journal's tables as the server makes them: the same columns as the
@@ -67,6 +131,14 @@ QStringList schema()
 // a timestamptz would come back in the server's time zone and form, and the
 // window's date filter, its times and the export would differ from the
 // file's.
+// An entry sent again after its answer was lost is stored once: its key is
+// found and nothing is written.
+QString keyIndex()
+{
+    return QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ") + quoted(QStringLiteral("auftragsbuch_schluessel"))
+        + QStringLiteral(" ON ") + quoted(kTable) + QStringLiteral(" (") + quoted(kKey) + QLatin1Char(')');
+}
+
 QStringList makeServerSchema()
 {
     const auto q = [](const QString &name) { return quoted(name); };
@@ -80,6 +152,7 @@ QStringList makeServerSchema()
         columns << q(QString::fromLatin1(quantityColumn(Quantity(i)).column)) + QStringLiteral(" double precision");
         columns << q(textColumn(Quantity(i))) + QStringLiteral(" text NOT NULL DEFAULT ''");
     }
+    columns << q(kKey) + QStringLiteral(" text");
     const QString table = q(kTable), marks = q(kMarks);
     const QString refuse = q(QStringLiteral("auftragsbuch_bleibt"));
     // The journal is a record there too. A trigger rather than the user's
@@ -115,8 +188,20 @@ QStringList makeServerSchema()
             + QStringLiteral("() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN RAISE EXCEPTION '%', TG_ARGV[0] "
                              "USING ERRCODE = 'restrict_violation'; END $$"),
     };
-    statements << guard(kTable, QStringLiteral("Einträge")) << guard(kMarks, QStringLiteral("Markierungen"));
+    statements << keyIndex() << guard(kTable, QStringLiteral("Einträge"))
+               << guard(kMarks, QStringLiteral("Markierungen"));
     return statements;
+}
+
+// What a journal of an earlier version gets on the server when it is opened
+// for writing.
+QStringList serverCompletion()
+{
+    QStringList statements;
+    for (const AddedColumn &added : addedColumns())
+        statements << QStringLiteral("ALTER TABLE ") + quoted(kTable) + QStringLiteral(" ADD COLUMN IF NOT EXISTS ")
+                + quoted(added.name) + QLatin1Char(' ') + added.serverType;
+    return statements << keyIndex();
 }
 
 // Only one PC makes the tables at a time; another waits and then finds them.
@@ -132,6 +217,26 @@ QVariant numberOrNull(const std::optional<double> &value)
 QVariant text(const QString &value)
 {
     return value.isNull() ? QVariant(QString(QLatin1String(""))) : QVariant(value);
+}
+
+// The write-ahead log and its index beside the file.
+const QStringList kLogSuffixes{QStringLiteral("-wal"), QStringLiteral("-shm")};
+
+// The device and inode of the file under the name, if there is one.
+std::optional<std::pair<quint64, quint64>> identity(const QString &name)
+{
+    struct stat status = {};
+    if (::stat(QFile::encodeName(name).constData(), &status) != 0)
+        return std::nullopt;
+    return std::pair<quint64, quint64>(status.st_dev, status.st_ino);
+}
+
+bool hasFileColumn(const TableFile &file, const QString &name)
+{
+    for (const Column &c : file.columns())
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 QString signedNumber(double value)
@@ -151,9 +256,21 @@ QString JournalFile::fileName()
     return QStringLiteral("auftragsbuch.sqlite");
 }
 
-TableLayout JournalFile::layout()
+QString JournalFile::outboxName()
 {
-    return {fileName(), kTable, recordedColumns(), schema()};
+    return QStringLiteral("auftragsbuch-ausgang.sqlite");
+}
+
+TableLayout JournalFile::layout(Place place)
+{
+    // A file of an earlier version lacks the columns added since.
+    QStringList required;
+    for (const QString &c : recordedColumns())
+        if (!addedLater(c))
+            required << c;
+    if (place == Place::Outbox)
+        return {outboxName(), kTable, required, schema(true)};
+    return {fileName(), kTable, required, schema()};
 }
 
 QStringList JournalFile::serverSchema()
@@ -167,9 +284,16 @@ bool JournalFile::mayExist()
 }
 
 JournalFile::JournalFile(TableFile::Access access)
+    : JournalFile(Place::AsSet, access)
+{
+}
+
+JournalFile::JournalFile(Place place, TableFile::Access access)
+    : m_place(place)
+    , m_fileName(place == Place::Outbox ? outboxName() : fileName())
 {
     const ServerSetting setting = serverSetting();
-    if (setting.isSet())
+    if (place == Place::AsSet && setting.isSet())
         openServer(setting, access);
     else
         openFile(access);
@@ -187,6 +311,7 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
     bool ok = q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"));
     q.addBindValue(quoted(kMarks));
     if (!ok || !q.exec() || !q.next()) {
+        m_connectionLost = ServerConnection::isConnectionLost(q.lastError());
         fail(QStringLiteral("kann nicht gelesen werden"), reason(q.lastError()));
         m_server->close();
         return;
@@ -204,21 +329,38 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
             return;
         }
     }
-    QStringList columns;
+    QStringList columns, added;
     for (const QString &c : recordedColumns())
-        columns << quoted(c);
-    if (!q.exec(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
-                + quoted(kTable) + QStringLiteral(" LIMIT 0"))
-        || !q.exec(QStringLiteral("SELECT eintrag, zeit, grund FROM ") + quoted(kMarks) + QStringLiteral(" LIMIT 0"))) {
+        (addedLater(c) ? added : columns) << c;
+    const auto select = [&](const QStringList &names, const QString &table) {
+        QStringList quotedNames;
+        for (const QString &n : names)
+            quotedNames << quoted(n);
+        return q.exec(QStringLiteral("SELECT ") + quotedNames.join(QStringLiteral(", ")) + QStringLiteral(" FROM ")
+                      + quoted(table) + QStringLiteral(" LIMIT 0"));
+    };
+    if (!select(columns, kTable)
+        || !select({QStringLiteral("eintrag"), QStringLiteral("zeit"), QStringLiteral("grund")}, kMarks)) {
         m_problem = name() + QStringLiteral(" ist kein Auftragsbuch dieses Programms; die Tabelle bleibt unverändert.");
         m_server->close();
+        return;
     }
+    if (select(added, kTable))
+        return;
+    // A journal of an earlier version: completed for writing, read as it is.
+    if (access == TableFile::Access::Read) {
+        m_missing = added;
+        return;
+    }
+    if (!createOnServer())
+        m_server->close();
 }
 
 bool JournalFile::createOnServer()
 {
     QSqlDatabase db = database();
     const auto refused = [&](const QSqlError &error) {
+        m_connectionLost = ServerConnection::isConnectionLost(error);
         const QString why = reason(error);
         db.rollback();
         return fail(QStringLiteral("kann nicht angelegt werden"), why);
@@ -232,19 +374,17 @@ bool JournalFile::createOnServer()
     if (!q.exec())
         return refused(q.lastError());
     q.finish();
-    // Another PC may have made them while this one waited.
     if (!q.prepare(QStringLiteral("SELECT to_regclass(?) IS NOT NULL")))
         return refused(q.lastError());
     q.addBindValue(quoted(kMarks));
     if (!q.exec() || !q.next())
         return refused(q.lastError());
-    if (q.value(0).toBool()) {
-        q.finish();
-        return db.commit() || refused(db.lastError());
-    }
+    // Another PC may have made them while this one waited; tables of an
+    // earlier version are completed.
+    const QStringList statements = q.value(0).toBool() ? serverCompletion() : makeServerSchema();
     q.finish();
     // The structure statements are sent as they are: the server prepares none.
-    for (const QString &statement : makeServerSchema())
+    for (const QString &statement : statements)
         if (!q.exec(statement))
             return refused(q.lastError());
     if (!db.commit())
@@ -254,7 +394,7 @@ bool JournalFile::createOnServer()
 
 void JournalFile::openFile(TableFile::Access access)
 {
-    m_file = std::make_unique<TableFile>(layout(), access);
+    m_file = std::make_unique<TableFile>(layout(m_place), access);
     if (!m_file->isOpen()) {
         m_problem = m_file->problem();
         return;
@@ -264,22 +404,90 @@ void JournalFile::openFile(TableFile::Access access)
     QSqlQuery q(database());
     if (!q.exec(QStringLiteral("SELECT eintrag, zeit, grund FROM ungueltig LIMIT 0"))) {
         m_problem
-            = fileName() + QStringLiteral(" ist kein Auftragsbuch dieses Programms; die Datei bleibt unverändert.");
+            = m_fileName + QStringLiteral(" ist kein Auftragsbuch dieses Programms; die Datei bleibt unverändert.");
         m_file->close();
         return;
     }
     if (access == TableFile::Access::Write && m_file->isReadOnly()) {
         if (m_file->isNewerFormat())
-            m_problem = fileName()
+            m_problem = m_fileName
                 + QStringLiteral(" ist in einem neueren Format gespeichert, das dieses Programm nur lesen kann; die "
                                  "Datei bleibt unverändert.");
         else
-            m_problem = fileName() + QStringLiteral(" oder ihr Ordner ist schreibgeschützt.");
+            m_problem = m_fileName + QStringLiteral(" oder ihr Ordner ist schreibgeschützt.");
         m_file->close();
         return;
     }
-    if (access == TableFile::Access::Write)
+    for (const QString &added : recordedColumns())
+        if (addedLater(added) && !hasFileColumn(*m_file, added))
+            m_missing << added;
+    if (access == TableFile::Access::Write) {
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        if (!completeFile()) {
+            m_file->close();
+            return;
+        }
+    }
+    // The file this connection writes to, to see later whether it is still
+    // the one under the journal's name, and its log and index beside it.
+    m_identity = identity(m_fileName);
+    for (const QString &suffix : kLogSuffixes)
+        m_logIdentities << identity(m_fileName + suffix);
+}
+
+void JournalFile::letGoOfMoved()
+{
+    if (m_file)
+        m_file->close();
+    // SQLite leaves the log of a file that was deleted or replaced under its
+    // name behind (it has no file to write it back into); a file opened under
+    // that name next would take that log for its own, and the old entries
+    // would come back over it. The log and index this connection used are
+    // removed, another program's never.
+    for (int i = 0; i < kLogSuffixes.size(); ++i) {
+        const QString name = m_fileName + kLogSuffixes.at(i);
+        if (m_logIdentities.value(i) && identity(name) == m_logIdentities.at(i))
+            QFile::remove(name);
+    }
+}
+
+bool JournalFile::completeFile()
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    QStringList triggers;
+    for (const QString &statement : fileGuards())
+        triggers << QStringLiteral("'") + statement.section(QLatin1Char(' '), 5, 5) + QStringLiteral("'");
+    if (m_missing.isEmpty()
+        && q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (")
+                  + triggers.join(QStringLiteral(", ")) + QLatin1Char(')'))
+        && q.next() && q.value(0).toInt() == triggers.size())
+        return true;
+    q.finish();
+    const auto refused = [&] {
+        const QString why = reason(q.lastError());
+        q.exec(QStringLiteral("ROLLBACK"));
+        return fail(QStringLiteral("kann nicht beschrieben werden"), why);
+    };
+    if (!q.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return refused();
+    for (const AddedColumn &added : addedColumns())
+        if (m_missing.contains(added.name)
+            && !q.exec(QStringLiteral("ALTER TABLE auftragsbuch ADD COLUMN ") + quoted(added.name) + QLatin1Char(' ')
+                       + added.fileType))
+            return refused();
+    for (const QString &statement : fileGuards())
+        if (!q.exec(statement))
+            return refused();
+    if (!q.exec(QStringLiteral("COMMIT")))
+        return refused();
+    m_missing.clear();
+    return true;
+}
+
+bool JournalFile::isInPlace() const
+{
+    return m_server || (m_identity && identity(m_fileName) == m_identity);
 }
 
 JournalFile::~JournalFile() = default;
@@ -298,7 +506,7 @@ QString JournalFile::name() const
 {
     if (m_server)
         return QStringLiteral("„") + kTable + QStringLiteral("“ auf ") + m_server->setting().host();
-    return fileName();
+    return m_fileName;
 }
 
 QString JournalFile::reason(const QSqlError &error) const
@@ -312,23 +520,83 @@ bool JournalFile::fail(const QString &what, const QString &why)
     return false;
 }
 
+QVariantList JournalFile::values(const Entry &entry, const calc::Separators &seps)
+{
+    QVariantList values{isoTime(entry.time), kindName(entry.kind), text(entry.order)};
+    for (int i = 0; i < kQuantityCount; ++i)
+        values << numberOrNull(entry.number(Quantity(i), seps)) << text(entry.text(Quantity(i)));
+    return values << (entry.key.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.key));
+}
+
 bool JournalFile::append(const Entry &entry, const calc::Separators &seps, qint64 *id)
 {
+    return append(values(entry, seps), id);
+}
+
+bool JournalFile::append(const QVariantList &values, qint64 *id)
+{
+    // A journal that could not be opened keeps the reason it was given.
     if (!isOpen())
         return false;
+    m_connectionLost = false;
     bool lost = false;
-    if (tryAppend(entry, seps, id, lost))
+    if (tryAppend(values, id, lost))
         return true;
     // A server that restarted since the last entry: the connection is taken
     // up again once, as the entry did not reach the journal.
     if (!lost || !m_server || !m_server->reopen())
         return false;
     m_problem.clear();
+    m_connectionLost = false;
     lost = false;
-    return tryAppend(entry, seps, id, lost);
+    return tryAppend(values, id, lost);
 }
 
-bool JournalFile::tryAppend(const Entry &entry, const calc::Separators &seps, qint64 *id, bool &lost)
+bool JournalFile::isUnreachable() const
+{
+    return m_server && !m_server->setting().unusable && (!m_server->isOpen() || m_connectionLost);
+}
+
+QList<std::pair<qint64, QVariantList>> JournalFile::entries()
+{
+    QList<std::pair<qint64, QVariantList>> rows;
+    if (!isOpen())
+        return rows;
+    QStringList names;
+    for (const QString &c : recordedColumns())
+        names << quoted(c);
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT id, ") + names.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM auftragsbuch ORDER BY id"))) {
+        fail(QStringLiteral("kann nicht gelesen werden"), reason(q.lastError()));
+        return rows;
+    }
+    while (q.next()) {
+        QVariantList values;
+        for (int i = 1; i <= names.size(); ++i)
+            values << q.value(i);
+        rows.append({q.value(0).toLongLong(), values});
+    }
+    if (q.lastError().isValid()) {
+        fail(QStringLiteral("kann nicht gelesen werden"), reason(q.lastError()));
+        rows.clear();
+    }
+    return rows;
+}
+
+bool JournalFile::remove(qint64 id)
+{
+    QSqlQuery q(database());
+    if (!isOpen() || !q.prepare(QStringLiteral("DELETE FROM auftragsbuch WHERE id = ?")))
+        return fail(QStringLiteral("kann nicht beschrieben werden"), reason(q.lastError()));
+    q.addBindValue(id);
+    if (!q.exec())
+        return fail(QStringLiteral("kann nicht beschrieben werden"), reason(q.lastError()));
+    return true;
+}
+
+bool JournalFile::tryAppend(const QVariantList &values, qint64 *id, bool &lost)
 {
     QSqlDatabase db = database();
     const QStringList columns = recordedColumns();
@@ -340,31 +608,46 @@ bool JournalFile::tryAppend(const Entry &entry, const calc::Separators &seps, qi
     QSqlQuery q(db);
     if (!db.transaction()) {
         lost = ServerConnection::isConnectionLost(db.lastError());
+        m_connectionLost = lost;
         return fail(QStringLiteral("kann nicht beschrieben werden"), reason(db.lastError()));
     }
-    // Before the commit, a lost connection has taken the transaction with it.
+    // Before the commit, a lost connection has taken the transaction with it;
+    // at the commit, the entry may have been stored or not, and only its key
+    // makes sending it again safe.
     const auto rollBack = [&](const QSqlError &error, bool beforeCommit = true) {
-        lost = beforeCommit && ServerConnection::isConnectionLost(error);
+        m_connectionLost = ServerConnection::isConnectionLost(error);
+        lost = beforeCommit && m_connectionLost;
         const QString why = reason(error);
         q.finish();
         db.rollback();
         return fail(QStringLiteral("kann nicht beschrieben werden"), why);
     };
+    // On the server an entry whose key is there already was stored by an
+    // earlier send; it is not stored again.
+    const QString once
+        = m_server ? QStringLiteral(" ON CONFLICT (") + quoted(kKey) + QStringLiteral(") DO NOTHING") : QString();
     if (!q.prepare(QStringLiteral("INSERT INTO auftragsbuch (") + names.join(QStringLiteral(", "))
-                   + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", "))
-                   + QStringLiteral(") RETURNING id")))
+                   + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')') + once
+                   + QStringLiteral(" RETURNING id")))
         return rollBack(q.lastError());
-    q.addBindValue(isoTime(entry.time));
-    q.addBindValue(kindName(entry.kind));
-    q.addBindValue(text(entry.order));
-    for (int i = 0; i < kQuantityCount; ++i) {
-        q.addBindValue(numberOrNull(entry.number(Quantity(i), seps)));
-        q.addBindValue(text(entry.text(Quantity(i))));
-    }
-    if (!q.exec() || !q.next())
+    for (const QVariant &value : values)
+        q.addBindValue(value);
+    if (!q.exec())
         return rollBack(q.lastError());
-    if (id)
+    if (q.next()) {
+        if (id)
+            *id = q.value(0).toLongLong();
+    } else if (q.lastError().isValid() || !m_server) {
+        return rollBack(q.lastError());
+    } else if (id) {
+        q.finish();
+        if (!q.prepare(QStringLiteral("SELECT id FROM auftragsbuch WHERE ") + quoted(kKey) + QStringLiteral(" = ?")))
+            return rollBack(q.lastError());
+        q.addBindValue(values.last());
+        if (!q.exec() || !q.next())
+            return rollBack(q.lastError());
         *id = q.value(0).toLongLong();
+    }
     q.finish();
     if (!db.commit())
         return rollBack(db.lastError(), false);

@@ -7,9 +7,12 @@
 #include <QDate>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace kalmero::journal {
 
@@ -45,8 +48,16 @@ struct Experience
 class JournalFile
 {
 public:
+    // The journal where the settings put it, or the outbox: the file
+    // `auftragsbuch-ausgang.sqlite` beside the table files, where entries the
+    // server could not take wait, in the order they came, until it takes
+    // them. The outbox is a journal file like the journal's own, with the
+    // same rules, except that an entry leaves it once the server has it.
+    enum class Place { AsSet, Outbox };
+
     static QString fileName();
-    static TableLayout layout();
+    static QString outboxName();
+    static TableLayout layout(Place place = Place::AsSet);
     // The statements that make the journal's tables on a server.
     static QStringList serverSchema();
     // Whether there may be a journal to read: with a server always, else
@@ -54,11 +65,23 @@ public:
     static bool mayExist();
 
     explicit JournalFile(TableFile::Access access = TableFile::Access::Write);
+    JournalFile(Place place, TableFile::Access access);
     ~JournalFile();
     JournalFile(const JournalFile &) = delete;
     JournalFile &operator=(const JournalFile &) = delete;
 
     bool isOpen() const;
+    // Whether the file under the journal's name is still the one this
+    // connection writes to: one deleted, or replaced by another (an older
+    // copy renamed over it), is not, and an entry written here would land in
+    // no file anybody reads. Always so on a server.
+    bool isInPlace() const;
+    // Closes a file that is no longer in place, and removes what SQLite
+    // leaves of it beside the name.
+    void letGoOfMoved();
+    // Whether the journal has the column; one of an earlier version, opened
+    // for reading, lacks those added since (opened for writing, it gets them).
+    bool hasColumn(const QString &column) const { return !m_missing.contains(column); }
     // One line for the operator: why the file cannot be used, or why the
     // last write failed; empty when all is well.
     QString problem() const { return m_problem; }
@@ -72,6 +95,19 @@ public:
     // Adds the entry in one short transaction; false, with problem() saying
     // why, when it could not be written. The key the entry got goes to id.
     bool append(const Entry &entry, const calc::Separators &seps, qint64 *id = nullptr);
+    // The same with the values as stored, in the order of entries().
+    bool append(const QVariantList &values, qint64 *id = nullptr);
+    // The values of an entry as they are stored.
+    static QVariantList values(const Entry &entry, const calc::Separators &seps);
+    // Whether the last failure was the server's being out of reach (not
+    // running, the connection lost, the network down), rather than a refusal:
+    // an entry may be sent again later.
+    bool isUnreachable() const;
+    // Every entry with its key in the file, oldest first, as append() takes
+    // them; empty, with problem() saying why, when they cannot be read.
+    QList<std::pair<qint64, QVariantList>> entries();
+    // Takes an entry out of the outbox.
+    bool remove(qint64 id);
     // Marks the entry "ungültig" with the reason; its values stay as they were.
     bool markInvalid(qint64 id, const QString &reason, const QDateTime &when);
     // The valid measurements with the same machine and roll, a material
@@ -81,15 +117,27 @@ public:
 private:
     void openFile(TableFile::Access access);
     void openServer(const ServerSetting &setting, TableFile::Access access);
+    // Makes the tables on the server, or completes those of an earlier version.
     bool createOnServer();
+    // Adds to a file of an earlier version what this one needs for writing.
+    bool completeFile();
     // One attempt to write the entry; lost tells that the connection broke
     // before the entry could have been stored.
-    bool tryAppend(const Entry &entry, const calc::Separators &seps, qint64 *id, bool &lost);
+    bool tryAppend(const QVariantList &values, qint64 *id, bool &lost);
     bool fail(const QString &what, const QString &why);
 
     std::unique_ptr<TableFile> m_file;
     std::unique_ptr<ServerConnection> m_server;
+    Place m_place = Place::AsSet;
+    QString m_fileName;
     QString m_problem;
+    bool m_connectionLost = false;
+    QStringList m_missing;
+    // The device and inode of the file when it was opened, and of its log
+    // and the log's index.
+    using Identity = std::optional<std::pair<quint64, quint64>>;
+    Identity m_identity;
+    QList<Identity> m_logIdentities;
 };
 
 // "Erfahrung: 4 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)"

@@ -15,13 +15,17 @@ namespace {
 constexpr int kPageSize = 200;
 constexpr int kKeptPages = 64;
 
-QString selectColumns()
+QString selectColumns(const JournalFile &file)
 {
     QStringList columns{QStringLiteral("a.id"), QStringLiteral("a.zeit"), QStringLiteral("a.art"),
                         QStringLiteral("a.auftrag")};
+    // A journal of an earlier version shows the values it lacks as empty.
+    const auto column = [&file](const QString &name, const QString &missing) {
+        return file.hasColumn(name) ? QStringLiteral("a.") + quoted(name) : missing;
+    };
     for (int i = 0; i < kQuantityCount; ++i) {
-        columns << QStringLiteral("a.") + quoted(QString::fromLatin1(quantityColumn(Quantity(i)).column));
-        columns << QStringLiteral("a.") + quoted(textColumn(Quantity(i)));
+        columns << column(QString::fromLatin1(quantityColumn(Quantity(i)).column), QStringLiteral("NULL"));
+        columns << column(textColumn(Quantity(i)), QStringLiteral("''"));
     }
     columns << QStringLiteral("u.grund");
     return columns.join(QStringLiteral(", "));
@@ -168,7 +172,7 @@ bool JournalModel::select(QSqlQuery &q, const QString &tail, const QVariantList 
         return false;
     q = QSqlQuery(m_file->database());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT ") + selectColumns()
+    if (!q.prepare(QStringLiteral("SELECT ") + selectColumns(*m_file)
                    + QStringLiteral(" FROM auftragsbuch AS a LEFT JOIN ungueltig AS u ON u.eintrag = a.id") + clause
                    + QStringLiteral(" ORDER BY a.id DESC") + tail))
         return false;

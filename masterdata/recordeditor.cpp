@@ -210,6 +210,9 @@ void RecordEditor::unloaded()
 
 bool RecordEditor::mayEnd()
 {
+    // A save that fails drops what it could not save, so the failure told
+    // here is not met again: the next "Ende" ends over it, while a record
+    // edited and refused since is a newer failure, told in its turn.
     if (m_records->savePending())
         return true;
     if (m_dialog)

@@ -26,7 +26,8 @@ class RecordSet;
 // The table goes with its dialog: it is closed when the dialog is unloaded,
 // and a save that fails then is told in the notice, since the dialog and its
 // line are gone. Before the program ends what is pending is saved; when that
-// fails the dialog stays open with its line and the notice says so, once.
+// fails the dialog stays open with its line and the notice says so, once for
+// each failure.
 class RecordEditor : public QObject
 {
     Q_OBJECT

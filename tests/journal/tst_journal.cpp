@@ -1,23 +1,33 @@
 #include "journal/auftragsbuch.h"
 #include "journal/journal.h"
+#include "journal/journalmodel.h"
 #include "print/frmdruck.h"
 #include "sketch/sketchpanel.h"
 #include "tests/journal/journaltestsupport.h"
 #include "tests/programfixture.h"
+#include "ui/kit/look.h"
 #include "ui/kit/twips.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
 #include <QTableView>
 #include <QTimer>
 
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
+#include <random>
 
+#include <arpa/inet.h>
+#include <csignal>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +42,61 @@ class TestJournal : public QObject
 
     ProgramFixture f;
     std::unique_ptr<QTemporaryDir> m_out;
+    bool m_serverStopped = false;
+
+    // Stops or starts the test server with the command tools/testserver.sh
+    // exports; false when that fails or takes too long.
+    static bool controlServer(const QString &command)
+    {
+        const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
+        if (ctl.isEmpty())
+            return false;
+        QProcess p;
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(ctl, {command});
+        if (!p.waitForFinished(60000)) {
+            p.kill();
+            p.waitForFinished();
+            return false;
+        }
+        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    }
+
+    // The order numbers of the entries in the outbox, oldest first, as an
+    // independent reader sees them.
+    static QStringList waitingOrders()
+    {
+        QStringList orders;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "outbox-reader");
+            db.setDatabaseName(journal::JournalFile::outboxName());
+            db.setConnectOptions("QSQLITE_OPEN_READONLY");
+            if (db.open()) {
+                QSqlQuery q(db);
+                if (q.exec("SELECT auftrag FROM auftragsbuch ORDER BY id"))
+                    while (q.next())
+                        orders << q.value(0).toString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("outbox-reader");
+        return orders;
+    }
+    static QStringList storedOrders()
+    {
+        QStringList orders;
+        for (const QVariantMap &row : readEntries())
+            orders << row["auftrag"].toString();
+        return orders;
+    }
+    void record(journal::Journal &journal, const QString &order, const QString &key = {})
+    {
+        journal::Entry e
+            = entry("2026-12-14T08:00:00+01:00", journal::Kind::Druck, order, {{journal::Quantity::Material, "40"}});
+        e.key = key;
+        journal.record(e, {",", "."});
+        journal.waitForIdle();
+    }
 
     QString mainText(const char *name) { return f.main(name)->text(); }
     journal::Journal &theJournal() { return f.program().journal(); }
@@ -72,6 +137,9 @@ private slots:
     }
     void cleanup()
     {
+        if (m_serverStopped)
+            QVERIFY(controlServer("start"));
+        m_serverStopped = false;
         QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         f.stop();
         m_out.reset();
@@ -87,24 +155,15 @@ private slots:
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("correction");
+        QTest::addColumn<QString>("net");
+        // clang-format off
         for (const Backend b : kBackends) {
-            newRow(b, "11 less 0,5") << "11"
-                                     << "0,5"
-                                     << "1116,68"
-                                     << "1,4";
-            newRow(b, "13 gives a negative correction") << "13"
-                                                        << "0"
-                                                        << "911,88"
-                                                        << "-1,2";
-            newRow(b, "11,8 needs no correction, still an evaluation") << "11,8"
-                                                                       << "0"
-                                                                       << "999,29"
-                                                                       << "0";
-            newRow(b, "no deduction typed") << "12"
-                                            << ""
-                                            << "983,5"
-                                            << "-0,2";
+            newRow(b, "11 less 0,5") << "11" << "0,5" << "1116,68" << "1,4" << "10,5";
+            newRow(b, "13 gives a negative correction") << "13" << "0" << "911,88" << "-1,2" << "13";
+            newRow(b, "11,8 needs no correction, still an evaluation") << "11,8" << "0" << "999,29" << "0" << "11,8";
+            newRow(b, "no deduction typed") << "12" << "" << "983,5" << "-0,2" << "12";
         }
+        // clang-format on
     }
     void measurementEntry()
     {
@@ -113,6 +172,7 @@ private slots:
         QFETCH(QString, deduction);
         QFETCH(QString, radius);
         QFETCH(QString, correction);
+        QFETCH(QString, net);
         QVERIFY(prepareJob(deduction));
         QVERIFY(measure(reading));
         QCOMPARE(mainText("txtzuko"), correction);
@@ -148,6 +208,7 @@ private slots:
         expect("zustellung", "13,4");
         expect("schrittweise", "18,7");
         expect("messwert", reading);
+        expect("messwert_netto", net);
         expect("radius_erreicht", radius);
         expect("korrektur", correction);
         expect("wendelradius", "");
@@ -257,9 +318,14 @@ private slots:
         QCOMPARE(printed["auftrag"].toString(), QString("A-4711; Geländer"));
         QCOMPARE(printed["schrittweise_text"].toString(), QString("2 x 9,35"));
         QVERIFY(printed["schrittweise"].isNull());
-        // The sheet shows the net reading the evaluation left.
-        QCOMPARE(printed["messwert_text"].toString(), QString("10,5"));
-        QCOMPARE(printed["messwert"].toDouble(), 10.5);
+        // The sheet shows the net reading the evaluation left; the reading
+        // column keeps the reading as taken, as a measurement's does.
+        QCOMPARE(printed["messwert_text"].toString(), QString("11"));
+        QCOMPARE(printed["messwert"].toDouble(), 11.0);
+        QCOMPARE(printed["messwert_netto_text"].toString(), QString("10,5"));
+        QCOMPARE(printed["messwert_netto"].toDouble(), 10.5);
+        QCOMPARE(rows.at(0)["messwert_text"].toString(), QString("11"));
+        QCOMPARE(rows.at(0)["messwert_netto_text"].toString(), QString("10,5"));
         QCOMPARE(printed["zustellung"].toDouble(), 13.4);
         QCOMPARE(printed["korrektur_text"].toString(), QString());
 
@@ -313,10 +379,7 @@ private slots:
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("reason");
         QTest::addColumn<bool>("needsNonRoot");
-        // No server answers on port 1; the test server is not needed.
-        newRow(Backend::Server, "an unreachable server")
-            << "unreachable"
-            << "Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein Server" << false;
+        // A server out of reach keeps the entries waiting (see entriesWaitForTheServer).
         // The rest concern the file only.
         newRow(Backend::Files, "a folder in the journal's place") << "folder"
                                                                   << "ist ein Ordner" << false;
@@ -616,6 +679,477 @@ private slots:
         }
         QCOMPARE(orders.size(), 2 * kEach);
         QCOMPARE(ids.size(), 2 * kEach);
+    }
+
+    // A printed sheet's reading: after an evaluation the sheet prints the net
+    // reading, and the entry keeps the reading as taken beside it; a reading
+    // no evaluation took is a reading before any deduction.
+    void printedReading_data()
+    {
+        QTest::addColumn<QString>("steps");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("net");
+        // clang-format off
+        QTest::newRow("after an evaluation") << "evaluate" << "11" << "10,5";
+        QTest::newRow("typed, not evaluated") << "type" << "11" << "";
+        QTest::newRow("evaluated, then typed over") << "evaluate, type" << "11" << "";
+        QTest::newRow("expected reading of Messwert ausgeben") << "expected" << "as shown" << "";
+        // clang-format on
+    }
+    void printedReading()
+    {
+        QFETCH(QString, steps);
+        QFETCH(QString, reading);
+        QFETCH(QString, net);
+        QVERIFY(prepareJob("0,5"));
+        if (steps.startsWith("evaluate"))
+            QVERIFY(measure("11"));
+        if (steps.endsWith("type"))
+            QVERIFY(f.typeOver(f.main("txtmw"), "11"));
+        if (steps == "expected") {
+            QVERIFY(f.click(Window::Eingang, "messwert"));
+            reading = mainText("txtmw");
+            QVERIFY(!reading.isEmpty());
+        }
+        kalmero::FrmDruck *sheet = openSheet();
+        QVERIFY(sheet);
+        print(sheet, "sheet.pdf");
+        theJournal().waitForIdle();
+        const QList<QVariantMap> rows = readEntries();
+        QVERIFY(!rows.isEmpty());
+        const QVariantMap &printed = rows.last();
+        QCOMPARE(printed["art"].toString(), QString("Druck"));
+        QCOMPARE(printed["messwert_text"].toString(), reading);
+        QCOMPARE(printed["messwert_netto_text"].toString(), net);
+        QCOMPARE(printed["messwert_netto"].isNull(), net.isEmpty());
+    }
+
+    // The record holds against statements run past the program: an entry or
+    // a mark is never replaced, and a mark needs its entry. An unmarked entry
+    // can still be marked, and an entry added.
+    void recordHoldsAgainstStatements_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("taken");
+        // clang-format off
+        newRow(Backend::Files, "entry replaced") << "INSERT OR REPLACE INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung')" << false;
+        newRow(Backend::Files, "entry replaced by REPLACE") << "REPLACE INTO auftragsbuch (id, zeit, art, auftrag) VALUES (2, 'x', 'Druck', 'neu')" << false;
+        newRow(Backend::Files, "entry replaced by an upsert") << "INSERT INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung') ON CONFLICT (id) DO UPDATE SET auftrag = 'neu'" << false;
+        newRow(Backend::Files, "entry put below the first") << "INSERT INTO auftragsbuch (id, zeit, art) VALUES (-1, 'x', 'Messung')" << false;
+        newRow(Backend::Files, "mark replaced") << "INSERT OR REPLACE INTO ungueltig (eintrag, zeit, grund) VALUES (1, 'x', 'anders')" << false;
+        newRow(Backend::Files, "mark without its entry") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (99, 'x', 'ohne')" << false;
+        newRow(Backend::Files, "unmarked entry marked") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (2, 'x', 'vertippt')" << true;
+        newRow(Backend::Files, "entry added") << "INSERT INTO auftragsbuch (zeit, art) VALUES ('x', 'Messung')" << true;
+        newRow(Backend::Server, "entry replaced by an upsert") << "INSERT INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung') ON CONFLICT (id) DO UPDATE SET auftrag = 'neu'" << false;
+        newRow(Backend::Server, "mark replaced by an upsert") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (1, 'x', 'anders') ON CONFLICT (eintrag) DO UPDATE SET grund = 'anders'" << false;
+        newRow(Backend::Server, "mark without its entry") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (99, 'x', 'ohne')" << false;
+        newRow(Backend::Server, "unmarked entry marked") << "INSERT INTO ungueltig (eintrag, zeit, grund) VALUES (2, 'x', 'vertippt')" << true;
+        newRow(Backend::Server, "entry added") << "INSERT INTO auftragsbuch (zeit, art) VALUES ('x', 'Messung')" << true;
+        // clang-format on
+    }
+    void recordHoldsAgainstStatements()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QFETCH(QString, statement);
+        QFETCH(bool, taken);
+        {
+            journal::JournalFile file;
+            for (const char *order : {"4711", "4712"})
+                QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
+                                           {{journal::Quantity::Material, "40"}}),
+                                     {",", "."}),
+                         qPrintable(file.problem()));
+            QVERIFY(file.markInvalid(1, "Messwert vertippt", QDateTime::currentDateTime()));
+        }
+        const QList<QVariantMap> before = readEntries();
+        QCOMPARE(before.size(), 2);
+        QCOMPARE(tamper(statement), taken);
+        const QList<QVariantMap> after = readEntries();
+        if (taken) {
+            QCOMPARE(after.first(), before.first());
+            QCOMPARE(after.at(1)["auftrag"], before.at(1)["auftrag"]);
+        } else {
+            QCOMPARE(after, before);
+        }
+    }
+
+    // A journal of the previous version, without the guards against replacing
+    // and without the net reading: the window reads it as it is, and the
+    // writer completes it without touching its rows.
+    void earlierJournalCompleted_data() { tablefiles::backendRows(); }
+    void earlierJournalCompleted()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        {
+            journal::JournalFile file;
+            QVERIFY2(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
+                                       {{journal::Quantity::Reading, "11"}}),
+                                 {",", "."}),
+                     qPrintable(file.problem()));
+        }
+        QStringList older{"ALTER TABLE auftragsbuch DROP COLUMN messwert_netto",
+                          "ALTER TABLE auftragsbuch DROP COLUMN messwert_netto_text",
+                          "ALTER TABLE auftragsbuch DROP COLUMN schluessel"};
+        if (backend == Backend::Files)
+            older << "DROP TRIGGER auftragsbuch_einmalig"
+                  << "DROP TRIGGER auftragsbuch_nummer"
+                  << "DROP TRIGGER ungueltig_einmalig"
+                  << "DROP TRIGGER ungueltig_mit_eintrag";
+        for (const QString &statement : older)
+            QVERIFY2(tamper(statement), qPrintable(statement));
+        const QList<QVariantMap> before = readEntries();
+        QCOMPARE(before.size(), 1);
+        QVERIFY(!before.first().contains("messwert_netto"));
+        QVERIFY(!before.first().contains("schluessel"));
+
+        // The journal itself; SQLite may remove an empty log when the reader leaves.
+        const QByteArray file = snapshot(f.workingDirectory()).value(kFile);
+        {
+            journal::JournalModel model;
+            QCOMPARE(model.problem(), QString());
+            QCOMPARE(model.rowCount(), 1);
+            const int reading = journal::JournalModel::FirstValueColumn + int(journal::Quantity::Reading);
+            const int net = journal::JournalModel::FirstValueColumn + int(journal::Quantity::NetReading);
+            QCOMPARE(model.index(0, reading).data().toString(), QString("11"));
+            QCOMPARE(model.index(0, net).data().toString(), QString());
+            QCOMPARE(model.headerData(net, Qt::Horizontal).toString(), QString("Messwert nach Abzug mm"));
+        }
+        QCOMPARE(snapshot(f.workingDirectory()).value(kFile), file);
+
+        {
+            journal::JournalFile file;
+            QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "neu",
+                                       {{journal::Quantity::Reading, "11"}, {journal::Quantity::NetReading, "10,5"}}),
+                                 {",", "."}),
+                     qPrintable(file.problem()));
+        }
+        const QList<QVariantMap> after = readEntries();
+        QCOMPARE(after.size(), 2);
+        for (auto value = before.first().cbegin(); value != before.first().cend(); ++value)
+            QCOMPARE(after.first()[value.key()], value.value());
+        QVERIFY(after.first()["messwert_netto"].isNull());
+        QCOMPARE(after.first()["messwert_netto_text"].toString(), QString());
+        QCOMPARE(after.last()["messwert_netto_text"].toString(), QString("10,5"));
+        QVERIFY(after.first()["schluessel"].isNull());
+        if (backend == Backend::Files) {
+            QVERIFY(!tamper("INSERT OR REPLACE INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung')"));
+            QCOMPARE(readEntries(), after);
+        }
+    }
+
+    // The journal's file deleted, or an older copy renamed over it, while the
+    // program runs: the next entry is in the file under the journal's name.
+    void fileReplacedWhileRunning_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QStringList>("orders");
+        QTest::newRow("deleted") << "deleted" << QStringList{"3"};
+        QTest::newRow("older copy renamed over it") << "copy" << QStringList{"1", "3"};
+    }
+    void fileReplacedWhileRunning()
+    {
+        QFETCH(QString, change);
+        QFETCH(QStringList, orders);
+        const auto record = [this](const QString &order) {
+            theJournal().record(
+                entry("2026-12-14T08:00:00+01:00", journal::Kind::Druck, order, {{journal::Quantity::Material, "40"}}),
+                {",", "."});
+            theJournal().waitForIdle();
+        };
+        record("1");
+        if (change == "copy")
+            QVERIFY(tamper("VACUUM INTO 'kopie.sqlite'"));
+        record("2");
+        if (change == "deleted")
+            QVERIFY(QFile::remove(kFile));
+        else
+            QCOMPARE(::rename("kopie.sqlite", qPrintable(kFile)), 0);
+        record("3");
+        QCOMPARE(theJournal().fault(), QString());
+        QStringList stored;
+        for (const QVariantMap &row : readEntries())
+            stored << row["auftrag"].toString();
+        QCOMPARE(stored, orders);
+    }
+
+    // While entries are being lost, "Auftragsbuch" shows a red mark whose tip
+    // is the journal's line; "Ende" tells how many entries were not written,
+    // and again after a newer loss; the "Ende" after that ends.
+    void lossesShownOnTheMainWindow()
+    {
+        auto *mark = f.eingang().findChild<QLabel *>("auftragsbuchgestoert");
+        QVERIFY(mark);
+        QVERIFY(mark->isHidden());
+        QVERIFY(prepareJob());
+        QVERIFY(QDir().mkdir(kFile));
+        QVERIFY(measure("11"));
+        QVERIFY(measure("13"));
+        theJournal().waitForIdle();
+        QVERIFY(mark->isVisible());
+        // Red as drawn, in the corner of the button.
+        QCOMPARE(mark->grab().toImage().pixelColor(1, 1), kalmero::look::red);
+        QVERIFY(f.button(Window::Eingang, "auftragsbuch")->rect().contains(mark->geometry()));
+        QCOMPARE(mark->toolTip(), theJournal().fault());
+        QCOMPARE(f.button(Window::Eingang, "auftragsbuch")->toolTip(), theJournal().fault());
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.window(Window::Eingang));
+        QCOMPARE(f.notice(), journal::lostEntriesNotice(2));
+        QCOMPARE(f.notice(),
+                 QString("2 Einträge konnten nicht ins Auftragsbuch geschrieben werden.\n"
+                         "Ein zweites „Ende“ beendet das Programm."));
+
+        QVERIFY(measure("12"));
+        theJournal().waitForIdle();
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.window(Window::Eingang));
+        QCOMPARE(f.notice(), journal::lostEntriesNotice(3));
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(!f.window(Window::Eingang));
+    }
+
+    // Two faults one after the other: the second counts its lost entries
+    // from 1 again, the mark shows during each and not between them, and
+    // "Ende" tells the entries of both.
+    void twoFaultEpisodes()
+    {
+        auto *mark = f.eingang().findChild<QLabel *>("auftragsbuchgestoert");
+        QVERIFY(mark);
+        QVERIFY(prepareJob());
+        QVERIFY(QDir().mkdir(kFile));
+        QVERIFY(measure("11"));
+        QVERIFY(measure("13"));
+        theJournal().waitForIdle();
+        QVERIFY2(theJournal().fault().contains("2 Einträge gingen verloren"), qPrintable(theJournal().fault()));
+        QVERIFY(mark->isVisible());
+
+        QVERIFY(QDir().rmdir(kFile));
+        QVERIFY(measure("12"));
+        theJournal().waitForIdle();
+        QVERIFY2(theJournal().fault().startsWith("Vom "), qPrintable(theJournal().fault()));
+        QVERIFY(mark->isHidden());
+
+        // The journal taken away again: its file moved aside, a folder in its place.
+        QVERIFY(QFile::rename(kFile, "beiseite.sqlite"));
+        QVERIFY(QDir().mkdir(kFile));
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        const QString line = theJournal().fault();
+        QVERIFY2(line.startsWith("Seit "), qPrintable(line));
+        QVERIFY2(line.contains(", 1 Eintrag ging verloren: "), qPrintable(line));
+        QVERIFY(mark->isVisible());
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QCOMPARE(f.notice(), journal::lostEntriesNotice(3));
+    }
+
+    // A server out of reach loses no entry: each waits in the outbox, in
+    // its order, and the journal's line says how many; once the server is
+    // back, the next entry sends them, in their order, each once, and the
+    // outbox is empty.
+    void entriesWaitForTheServer()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        record(theJournal(), "1");
+        QCOMPARE(theJournal().fault(), QString());
+        m_serverStopped = controlServer("stop");
+        QVERIFY(m_serverStopped);
+        record(theJournal(), "2");
+        record(theJournal(), "3");
+        const QString line = theJournal().fault();
+        QVERIFY2(line.startsWith("2 Einträge warten auf den Server: Der Server „"), qPrintable(line));
+        QVERIFY2(line.contains("ist nicht erreichbar"), qPrintable(line));
+        QCOMPARE(theJournal().lostCount(), 0);
+        QVERIFY(f.eingang().findChild<QLabel *>("auftragsbuchgestoert")->isHidden());
+        // Kept on the disk, where a kill cannot take them.
+        QCOMPARE(waitingOrders(), (QStringList{"2", "3"}));
+
+        QVERIFY(controlServer("start"));
+        m_serverStopped = false;
+        record(theJournal(), "4");
+        QCOMPARE(theJournal().fault(), QString());
+        QCOMPARE(storedOrders(), (QStringList{"1", "2", "3", "4"}));
+        QCOMPARE(waitingOrders(), QStringList());
+    }
+
+    // What waits in the outbox from a run that was killed is sent when the
+    // journal starts; an entry whose send reached the server but whose
+    // answer was lost is not stored a second time.
+    void waitingEntriesSentOnceAtStart()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        const auto made = [](const QString &order, const QString &key) {
+            journal::Entry e = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
+                                     {{journal::Quantity::Material, "40"}});
+            e.key = key;
+            return journal::JournalFile::values(e, {",", "."});
+        };
+        {
+            journal::JournalFile server;
+            QVERIFY2(server.append(made("1", "schluessel-1")), qPrintable(server.problem()));
+            journal::JournalFile outbox(journal::JournalFile::Place::Outbox, kalmero::TableFile::Access::Write);
+            QVERIFY2(outbox.append(made("1", "schluessel-1")), qPrintable(outbox.problem()));
+            QVERIFY(outbox.append(made("2", "schluessel-2")));
+            QVERIFY(outbox.append(made("3", "schluessel-3")));
+        }
+        QCOMPARE(waitingOrders(), (QStringList{"1", "2", "3"}));
+        {
+            journal::Journal started;
+            started.waitForIdle();
+            QCOMPARE(started.fault(), QString());
+        }
+        QCOMPARE(storedOrders(), (QStringList{"1", "2", "3"}));
+        QCOMPARE(waitingOrders(), QStringList());
+    }
+
+    // A writer killed at random moments (kill -9), its server now out of
+    // reach, now back: every entry it announced as written or waiting
+    // reaches the server, each once, in the order they were made, once the
+    // next start has sent what waits.
+    void keptEntriesSurviveKills()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        record(theJournal(), "0");
+        QCOMPARE(theJournal().fault(), QString());
+        const QString unreachable = "host=127.0.0.1 port=1 dbname=kalmero user=kalmero";
+        std::mt19937 random(19);
+        QList<int> announced;
+        for (int round = 0; round < 12; ++round) {
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("KALMERO_SERVER", round % 2 == 0 ? unreachable : tablefiles::serverSetting());
+            child.setProcessEnvironment(environment);
+            child.setWorkingDirectory(f.workingDirectory());
+            // Each round numbers its entries from a million of its own on.
+            child.start(KALMERO_JOURNAL_CHILD, {QString::number(1000000 * (round + 1))});
+            QVERIFY(child.waitForStarted());
+            QThread::msleep(std::uniform_int_distribution<int>(50, 400)(random));
+            QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+            QVERIFY(child.waitForFinished());
+            QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+            for (const QByteArray &line : child.readAllStandardOutput().split('\n'))
+                if (!line.isEmpty())
+                    announced << line.toInt();
+        }
+        QVERIFY2(announced.size() >= 12, qPrintable(QString::number(announced.size())));
+        {
+            journal::Journal started;
+            started.waitForIdle();
+            QCOMPARE(started.fault(), QString());
+        }
+        QCOMPARE(waitingOrders(), QStringList());
+        QList<int> stored;
+        for (const QString &order : storedOrders())
+            stored << order.toInt();
+        // In order, each once.
+        for (int i = 1; i < stored.size(); ++i)
+            QVERIFY2(stored.at(i - 1) < stored.at(i),
+                     qPrintable(QString("%1 before %2").arg(stored.at(i - 1)).arg(stored.at(i))));
+        for (const int n : std::as_const(announced))
+            QVERIFY2(stored.contains(n), qPrintable(QString::number(n)));
+    }
+
+    // A server that accepts and never answers holds the journal's thread for
+    // as long as a connection may take (15 s): "Ende" still ends after two
+    // seconds, and so does the end of the journal, which keeps what was not
+    // written in the outbox for the next start.
+    void endDoesNotWaitForASilentServer()
+    {
+        // A listening socket nobody accepts from: the system takes the
+        // connection, and no answer ever comes.
+        const int silent = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(silent >= 0);
+        const auto closeSilent = qScopeGuard([silent] { ::close(silent); });
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QVERIFY(::bind(silent, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
+        QVERIFY(::listen(silent, 16) == 0);
+        QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+        qputenv("KALMERO_SERVER",
+                QString("host=127.0.0.1 port=%1 dbname=kalmero user=kalmero").arg(ntohs(address.sin_port)).toUtf8());
+        QVERIFY(prepareJob());
+        QVERIFY(measure("11"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(!f.window(Window::Eingang));
+        QVERIFY2(clock.elapsed() < 3 * journal::Journal::kEndWaitMs, qPrintable(QString::number(clock.elapsed())));
+
+        auto held = std::make_unique<journal::Journal>();
+        held->record(
+            entry("2026-12-14T08:00:00+01:00", journal::Kind::Druck, "gehalten", {{journal::Quantity::Material, "40"}}),
+            {",", "."});
+        clock.restart();
+        QVERIFY(!held->settle(QDeadlineTimer(journal::Journal::kEndWaitMs)));
+        held.reset();
+        QVERIFY2(clock.elapsed() < 3 * journal::Journal::kEndWaitMs, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(waitingOrders(), QStringList{"gehalten"});
+    }
+
+    // Two PCs making the journal's tables at once: the second waits for the
+    // first to finish them. The barrier: a lock of the test's own holds the
+    // first inside its creation (at the function its triggers call) while
+    // the second starts; the second must then wait for the creation's lock,
+    // and neither find half-made tables nor make them a second time.
+    void creatingTablesTakesTurns()
+    {
+        if (tablefiles::testServer().isEmpty())
+            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        QVERIFY(useJournalBackend(Backend::Server));
+        QVERIFY(tablefiles::runOnServer({"DROP FUNCTION IF EXISTS auftragsbuch_bleibt()"}));
+        const kalmero::ServerSetting setting = kalmero::parseServerSetting(tablefiles::serverSetting());
+        kalmero::ServerConnection holder(setting), watcher(setting);
+        QVERIFY(holder.isOpen() && watcher.isOpen());
+        QSqlQuery hold(holder.database());
+        QVERIFY(hold.exec("BEGIN"));
+        QVERIFY2(hold.exec("CREATE FUNCTION auftragsbuch_bleibt() RETURNS trigger LANGUAGE plpgsql "
+                           "AS $$ BEGIN RETURN NULL; END $$"),
+                 qPrintable(hold.lastError().text()));
+        // Whether the statement finds a row within 10 s.
+        const auto waitFor = [&watcher](const QString &statement) {
+            QSqlQuery q(watcher.database());
+            QDeadlineTimer deadline(10000);
+            while (!deadline.hasExpired()) {
+                if (q.exec(statement) && q.next())
+                    return true;
+                QThread::msleep(20);
+            }
+            return false;
+        };
+        std::atomic<int> written = 0;
+        const auto write = [&](const QString &who) {
+            journal::JournalFile file;
+            if (file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who,
+                                  {{journal::Quantity::Material, "40"}}),
+                            {",", "."}))
+                ++written;
+            else
+                qWarning("%s: %s", qPrintable(who), qPrintable(file.problem()));
+        };
+        std::unique_ptr<QThread> first(QThread::create(write, QString("A")));
+        std::unique_ptr<QThread> second(QThread::create(write, QString("B")));
+        first->start();
+        const bool firstHeld = waitFor("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = 'Lock' "
+                                       "AND query LIKE 'CREATE OR REPLACE FUNCTION%'");
+        second->start();
+        const bool secondWaited
+            = firstHeld && waitFor("SELECT 1 FROM pg_locks WHERE locktype = 'advisory' AND NOT granted");
+        QVERIFY(hold.exec("ROLLBACK"));
+        QVERIFY(first->wait(60000));
+        QVERIFY(second->wait(60000));
+        QVERIFY(firstHeld);
+        QVERIFY(secondWaited);
+        QCOMPARE(written.load(), 2);
+        QCOMPARE(readEntries().size(), 2);
+        // Made whole: the guards are there.
+        QVERIFY(!tamper("UPDATE auftragsbuch SET auftrag = 'x'"));
     }
 };
 

@@ -1025,6 +1025,28 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{stored}});
     }
 
+    // After one refused "Ende", a newer failed save is told at the next
+    // "Ende" as the first was; the "Ende" after that ends over it.
+    void endeTellsEachFailedSave()
+    {
+        writeMachines({300.0});
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.window(Window::frmmas));
+        QCOMPARE(f.notice(), notSaved() + "„abc“ ist keine Zahl).\n" + secondEnde);
+
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "xyz"));
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.window(Window::Eingang));
+        QVERIFY(f.window(Window::frmmas));
+        QCOMPARE(f.notice(), notSaved() + "„xyz“ ist keine Zahl).\n" + secondEnde);
+
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(!f.window(Window::Eingang));
+        QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
+    }
+
     // What the file holds is written back only where the operator changed
     // it: a text longer than a line edit takes stays whole.
     void longTextSurvivesOpenAndOk_data()

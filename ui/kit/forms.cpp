@@ -112,16 +112,11 @@ bool Forms::queryEnd(const QList<Window> &names)
 {
     bool mayEnd = true;
     for (const Window name : names) {
-        const QPointer<QWidget> window = find(name);
-        // Taken out before it runs: it refuses once at most.
-        const EndQuery query = window ? m_endQueries.take(window) : EndQuery();
-        if (!query)
-            continue;
-        const bool mayGo = query();
-        if (!mayGo)
+        QWidget *window = find(name);
+        // A copy: the query may unload windows, its own among them.
+        const EndQuery query = window ? m_endQueries.value(window) : EndQuery();
+        if (query && !query())
             mayEnd = false;
-        else if (window)
-            m_endQueries.insert(window, query);
     }
     return mayEnd;
 }

@@ -65,8 +65,10 @@ public:
 
     // The forms' QueryUnload, for the end of the program only: a window
     // that must have its say first (a save that failed) answers false, tells
-    // why and keeps the program running. It may refuse once: afterwards it
-    // is not asked again. Unloading a window on its own is never refused.
+    // why and keeps the program running. It is asked at every end, and
+    // refuses only for what it has not told yet: a failure it told lets the
+    // next end go ahead, a newer one is told and refused again. Unloading a
+    // window on its own is never refused.
     void setEndQuery(QWidget *window, EndQuery query);
     // Asks the named open windows, in this order and before any of them is
     // unloaded, whether the program may end. Every window is asked, also

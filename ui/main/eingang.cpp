@@ -370,8 +370,9 @@ void Eingang::ende()
                                 Window::frmwst,   Window::frmradius,    Window::FRMWENDEL, Window::hinweis,
                                 Window::frmdruck, Window::Auftragsbuch, Window::frmrueck};
     // A window with something to tell first (a save that failed) keeps the
-    // program running, and says so; the next "Ende" ends.
-    if (!m_forms.queryEnd(windows))
+    // program running, and says so; the next "Ende" ends. This window is
+    // asked last, for what the program as a whole has to tell.
+    if (!m_forms.queryEnd(windows + QList<Window>{Window::Eingang}))
         return;
     for (const Window window : windows)
         m_forms.unload(window);

@@ -73,6 +73,9 @@ public:
     // "Veraltet" and the inputs that changed, for a sheet or a tooltip;
     // empty for a current value.
     QString outdatedNote(const TextBox *field) const;
+    // The reading the last evaluation took, while the measured-value field
+    // still shows the net reading it wrote back; nothing otherwise.
+    std::optional<QString> takenReading() const;
 
     // "NEU": empties the job.
     void neu();

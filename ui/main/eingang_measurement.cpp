@@ -82,6 +82,13 @@ void Eingang::messwertClick()
     ui.txtmw->show();
 }
 
+std::optional<QString> Eingang::takenReading() const
+{
+    if (!m_takenReading)
+        return std::nullopt;
+    return m_takenReading->reading;
+}
+
 void Eingang::writeReading(const std::optional<std::string> &reading)
 {
     if (!reading)

@@ -535,8 +535,9 @@ private slots:
         QVERIFY(!f.window(Window::Eingang));
     }
 
-    // A window may keep the program running once, asked before anything
-    // is unloaded; the next "Ende" ends without asking it again.
+    // Every window is asked at every "Ende", before anything is unloaded; one
+    // with something to tell keeps the program running, and the next "Ende"
+    // ends when it has nothing newer to tell.
     void endeAsksTheWindowsFirst_data()
     {
         QTest::addColumn<bool>("closeRequest");
@@ -557,9 +558,11 @@ private slots:
             asked << (f.window(Window::frmradius) ? "frmm, frmradius still open" : "frmm");
             return true;
         });
+        // Something to tell at the first "Ende" only.
+        int untold = 1;
         f.forms().setEndQuery(radius, [&] {
             asked << "frmradius";
-            return false;
+            return untold-- <= 0;
         });
         const auto end = [&] {
             if (closeRequest)
@@ -575,7 +578,7 @@ private slots:
 
         asked.clear();
         end();
-        QCOMPARE(asked, QStringList{"frmm, frmradius still open"});
+        QCOMPARE(asked, (QStringList{"frmm, frmradius still open", "frmradius"}));
         QVERIFY(!f.window(Window::Eingang) && !f.window(Window::frmm) && !f.window(Window::frmradius));
     }
 
