@@ -570,6 +570,11 @@ private slots:
         const QStringList schema = journal::JournalFile::layout().schema;
         const QString ours = ".auftragsbuch.sqlite.kalmero-neu.a1B2c3";
         const QString entry = "INSERT INTO auftragsbuch (zeit, art) VALUES ('2026-12-01T08:00:00+01:00', 'Messung')";
+        // The journal's schema with one of its triggers doing something else.
+        QStringList otherTrigger = schema;
+        for (QString &statement : otherTrigger)
+            if (statement.contains("TRIGGER ungueltig_vollstaendig"))
+                statement = "CREATE TRIGGER ungueltig_vollstaendig BEFORE DELETE ON ungueltig BEGIN SELECT 1; END";
         QTest::addColumn<QString>("name");
         QTest::addColumn<QStringList>("statements");
         QTest::addColumn<bool>("removed");
@@ -577,7 +582,7 @@ private slots:
         QTest::newRow("the first three statements done") << ours << schema.mid(0, 3) << true;
         QTest::newRow("all statements done") << ours << schema << true;
         QTest::newRow("leftover's name, an entry in it") << ours << schema + QStringList{entry} << false;
-        QTest::newRow("leftover's name, a trigger of another text") << ours << schema.mid(0, schema.size() - 1) + QStringList{"CREATE TRIGGER ungueltig_vollstaendig BEFORE DELETE ON ungueltig BEGIN SELECT 1; END"} << false;
+        QTest::newRow("leftover's name, a trigger of another text") << ours << otherTrigger << false;
         QTest::newRow("leftover's name, a table more") << ours << schema + QStringList{"CREATE TABLE notizen (text TEXT)"} << false;
         QTest::newRow("copy .backup, all statements done") << "auftragsbuch.sqlite.backup" << schema << false;
         // clang-format on
