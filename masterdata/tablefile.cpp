@@ -1,5 +1,7 @@
 #include "masterdata/tablefile.h"
 
+#include "masterdata/server.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -71,12 +73,6 @@ constexpr int kReadVersion = 19;
 // Rollback journal (1) and write-ahead log (2): the file formats this SQLite
 // knows.
 constexpr int kNewestVersion = 2;
-
-int connectionNumber()
-{
-    static int next = 0;
-    return ++next;
-}
 
 QString unchanged(const QString &line)
 {
@@ -184,7 +180,7 @@ QString TableSource::shortened(const QString &value)
 
 TableFile::TableFile(TableLayout layout, Access access)
     : TableSource(std::move(layout))
-    , m_connection(QStringLiteral("kalmero-table-%1").arg(connectionNumber()))
+    , m_connection(uniqueConnectionName("kalmero-table"))
 {
     const QString &name = m_layout.fileName;
     const QFileInfo info(name);

@@ -262,10 +262,10 @@ private slots:
         auto *window
             = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
         QVERIFY(window);
-        QCOMPARE(window->ui.eintraege->model()->rowCount(), 2);
+        QTRY_COMPARE(window->ui.eintraege->model()->rowCount(), 2);
         QCOMPARE(window->ui.anzahl->text(), QString("2 Einträge"));
         // Newest first.
-        QCOMPARE(window->ui.eintraege->model()->index(0, 1).data().toString(), QString("Druck"));
+        QTRY_COMPARE(window->ui.eintraege->model()->index(0, 1).data().toString(), QString("Druck"));
         QCOMPARE(window->ui.eintraege->model()->index(1, 1).data().toString(), QString("Messung"));
 
         // The next job on the same machine: "NEU" leaves the journal open.
@@ -433,7 +433,7 @@ private slots:
         // The files as the program leaves them, once the window has let go of the journal.
         QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(snapshot(f.workingDirectory()), before);
+        QTRY_COMPARE(snapshot(f.workingDirectory()), before);
     }
 
     // Once the journal can be written again, the line says from when to when

@@ -1,3 +1,4 @@
+#include "masterdata/recordset.h"
 #include "tests/masterdata/tablefiles.h"
 #include "tests/programfixture.h"
 #include "ui/kit/look.h"
@@ -64,6 +65,19 @@ class TestMasterDataDialogs : public QObject
     bool m_serverStopped = false;
 
     QTableView *grid(Window window) { return f.control<QTableView>(window, "DataGrid1"); }
+
+    // Every table the program has open has answered what was asked of it:
+    // a table on the server answers its opening and its reads later.
+    [[nodiscard]] static bool settled()
+    {
+        return QTest::qWaitFor([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                for (const auto *rs : w->findChildren<kalmero::RecordSet *>())
+                    if (!rs->isReady() || rs->isBusy())
+                        return false;
+            return true;
+        });
+    }
 
     // What the grid lists in the column of a field.
     QStringList listed(Window window, const QString &field)
@@ -274,7 +288,7 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(QString, focus);
         f.set("txtmat", "99");
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QWidget *w = f.window(window);
         QVERIFY(w);
         QVERIFY(w->isVisible());
@@ -336,7 +350,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, headers);
         QVERIFY(!QFile::exists(file));
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QCOMPARE(QFile::exists(file), backend == Backend::Files);
         QAbstractItemModel *model = grid(window)->model();
         QCOMPARE(model->rowCount(), 0);
@@ -353,7 +367,7 @@ private slots:
     void recordsAreAddedAndSurviveReopening()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(grid(Window::frmmas)->hasFocus());
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
@@ -368,7 +382,7 @@ private slots:
         QVERIFY(f.mainLabel("lbmas")->isVisible());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {450.0}}));
 
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "450"}));
         QCOMPARE(currentRow(Window::frmmas), 0);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
@@ -378,7 +392,7 @@ private slots:
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
 
         // Opening again shows the first record, not the one chosen last.
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(currentRow(Window::frmmas), 0);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
     }
@@ -388,7 +402,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "350"));
         // Shown alike in the grid once the field is left.
         QTest::keyClick(f.field(Window::frmmas, "maschine"), Qt::Key_Tab);
@@ -396,7 +410,7 @@ private slots:
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("350"));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{350.0}, {400.0}}));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"350", "400"}));
     }
 
@@ -405,7 +419,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(editCell(Window::frmmas, 1, "425"));
         QCOMPARE(currentRow(Window::frmmas), 1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("425"));
@@ -414,7 +428,7 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {425.0}}));
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("300"));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "425"}));
     }
 
@@ -423,7 +437,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0, 500.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(chooseRow(Window::frmmas, 1));
         QVERIFY(f.click(Window::frmmas, "loeschen"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
@@ -437,7 +451,7 @@ private slots:
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString());
         QVERIFY(f.mainLabel("lbmas")->isVisible());
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
     }
 
@@ -445,7 +459,7 @@ private slots:
     void neuTwice()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::Eingang, "rolle") && settled());
         QVERIFY(f.click(Window::frmrol, "neu"));
         QVERIFY(f.click(Window::frmrol, "neu"));
         QCOMPARE(listed(Window::frmrol, "Radius"), (QStringList{"", ""}));
@@ -460,7 +474,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(f.click(Window::frmmas, "loeschen"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), QStringList{"300"});
@@ -471,7 +485,7 @@ private slots:
     void loeschenOnAnEmptyTable()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(f.click(Window::Eingang, "werkzeug"));
+        QVERIFY(f.click(Window::Eingang, "werkzeug") && settled());
         QVERIFY(f.click(Window::frmwkz, "loeschen"));
         QCOMPARE(grid(Window::frmwkz)->model()->rowCount(), 0);
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), QString("0"));
@@ -484,13 +498,13 @@ private slots:
     void germanDecimalComma()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::Eingang, "rolle") && settled());
         QVERIFY(f.click(Window::frmrol, "neu"));
         QVERIFY(f.typeOver(Window::frmrol, "rolle", "12,5"));
         QVERIFY(f.click(Window::frmrol, "Command1"));
         QCOMPARE(f.main("txtrolle")->text(), QString("12,5"));
         QCOMPARE(rows("walzen.mdb", "walzen"), QList<QVariantList>{{12.5}});
-        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::Eingang, "rolle") && settled());
         QCOMPARE(f.text(Window::frmrol, "rolle"), QString("12,5"));
         QCOMPARE(listed(Window::frmrol, "Radius"), QStringList{"12,5"});
     }
@@ -500,7 +514,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "312,50"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("312,50"));
@@ -513,7 +527,7 @@ private slots:
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
         const QByteArray before = digest("maschine.mdb");
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("abc"));
@@ -521,7 +535,7 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
         QCOMPARE(f.text(Window::hinweis, "hinweis"), notSaved() + "„abc“ ist keine Zahl).");
         QVERIFY(f.click(Window::hinweis, "Command1"));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
 
         // Saved by "neu", it is refused there and then, and the dialog says so.
@@ -561,7 +575,7 @@ private slots:
         const QByteArray before = digest(file);
         const QStringList names = entries();
 
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QCOMPARE(f.text(window, "lbmeldung"),
                  file + " ist keine Tabellendatei dieses Programms; die Datei bleibt unverändert.");
         QVERIFY(f.control(window, "lbmeldung")->isVisible());
@@ -594,7 +608,7 @@ private slots:
         QFETCH(bool, toTheWindow);
         QFETCH(int, key);
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QWidget *ok = f.button(Window::frmmas, "Command1");
         QVERIFY(ok->hasFocus());
         QTest::keyClick(toTheWindow ? ok->window() : ok, Qt::Key(key));
@@ -604,7 +618,7 @@ private slots:
 
     void enterInAFieldConfirmsNothing()
     {
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "30"));
         QTest::keyClick(f.field(Window::frmm, "material"), Qt::Key_Return);
         QTest::keyClick(f.field(Window::frmm, "material"), Qt::Key_Enter);
@@ -615,11 +629,11 @@ private slots:
     void openingAnOpenDialogKeepsIt()
     {
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QWidget *dialog = f.window(Window::frmmas);
         QVERIFY(chooseRow(Window::frmmas, 1));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "455"));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(f.window(Window::frmmas), dialog);
         QCOMPARE(currentRow(Window::frmmas), 1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("455"));
@@ -642,7 +656,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(Window, window);
         QFETCH(QString, field);
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QLineEdit *e = f.field(window, field);
         e->setText("123,4");
         f.button(window, "Command1")->setFocus();
@@ -677,7 +691,7 @@ private slots:
             {"CREATE TABLE Tabelle1 (\"Messbrücke\" REAL, Abzug REAL) STRICT", "INSERT INTO Tabelle1 VALUES (?, ?)"},
             {{}, {width, deduction}}));
         f.set("txtabzug", "7");
-        QVERIFY(f.click(Window::Eingang, "werkzeug"));
+        QVERIFY(f.click(Window::Eingang, "werkzeug") && settled());
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), txtbruecke);
         QCOMPARE(f.text(Window::frmwkz, "abzug"), txtabzug);
         QVERIFY(f.click(Window::frmwkz, "Command1"));
@@ -704,7 +718,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, txtmat);
         f.set("txtmat", "40");
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QCOMPARE(f.text(Window::frmm, "material"), QString("0"));
         if (!typed.isNull())
             QVERIFY(f.typeOver(Window::frmm, "material", typed));
@@ -720,9 +734,9 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
-        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.click(Window::Eingang, "ende") && settled());
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
     }
 
@@ -733,7 +747,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(writeManyMachines(20000));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QTableView *view = grid(Window::frmmas);
         QAbstractItemModel *model = view->model();
         QCOMPARE(model->rowCount(), 20000);
@@ -742,7 +756,7 @@ private slots:
         view->setFocus();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(view->currentIndex().row(), 19999);
-        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("20000"));
+        QTRY_COMPARE(f.text(Window::frmmas, "maschine"), QString("20000"));
         QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
     }
 
@@ -765,7 +779,7 @@ private slots:
         if (!canFail(failure))
             QSKIP("Folder permissions do not stop root from writing.");
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
         QVERIFY(f.click(Window::frmmas, "Command1"));
@@ -798,7 +812,7 @@ private slots:
             QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
         QVERIFY(useBackend(Backend::Server));
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "310"));
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "450"));
@@ -815,7 +829,7 @@ private slots:
 
         if (reopen) {
             QVERIFY(f.click(Window::frmmas, "Command1"));
-            QVERIFY(f.click(Window::Eingang, "maschine"));
+            QVERIFY(f.click(Window::Eingang, "maschine") && settled());
             QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
             QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"310", "450"}));
         }
@@ -858,7 +872,7 @@ private slots:
         QFETCH(QString, target);
         // Nothing listens on port 1, and only root could listen there.
         qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=bieger");
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QCOMPARE(f.text(window, "lbmeldung"),
                  QString("Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein "
                          "Server, oder er nimmt keine Verbindungen an)."));
@@ -871,7 +885,7 @@ private slots:
         QVERIFY(f.typeOver(window, field, "350"));
         QVERIFY(f.click(window, "Command1"));
         QCOMPARE(f.main(target)->text(), QString("350"));
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
         QVERIFY(f.click(Window::frmm, "Command1"));
         QCOMPARE(f.main("txtmat")->text(), QString("40"));
@@ -883,7 +897,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QVERIFY(!f.window(Window::hinweis));
@@ -916,12 +930,12 @@ private slots:
             if (closeRequest)
                 f.eingang().close();
             else
-                QVERIFY(f.click(Window::Eingang, "ende"));
+                QVERIFY(f.click(Window::Eingang, "ende") && settled());
         };
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QPointer<QWidget> dialog = f.window(Window::frmmas);
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
@@ -967,7 +981,7 @@ private slots:
                      "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}, {"400", "kurz"}}));
         const QByteArray before = digest("maschine.mdb");
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         if (action == "field") {
             QLineEdit *field = f.field(Window::frmmas, "maschine");
             QTest::mouseClick(field, Qt::LeftButton);
@@ -1005,7 +1019,7 @@ private slots:
         QVERIFY(run("maschine.mdb",
                     {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)", "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}}));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QWidget *editor = nullptr;
         if (column < 0) {
             editor = f.field(Window::frmmas, "maschine");
@@ -1042,7 +1056,7 @@ private slots:
         for (int i = 1; i <= records; ++i)
             distances << QVariant(double(i));
         writeMachines(distances);
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QTableView *view = grid(Window::frmmas);
         QVERIFY(f.click(Window::frmmas, "neu"));
         QAbstractItemModel *model = view->model();
@@ -1076,7 +1090,7 @@ private slots:
         QFETCH(bool, doubleClick);
         QFETCH(QString, shown);
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(chooseRow(Window::frmmas, 1));
         if (typedInto == "field") {
             QVERIFY(f.typeOver(Window::frmmas, "maschine", "455"));
@@ -1108,16 +1122,16 @@ private slots:
     // A job from empty fields to its infeed, through the dialogs alone.
     void fullJob()
     {
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
         QVERIFY(f.click(Window::frmm, "Command1"));
 
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(typeIntoGrid(Window::frmmas, "400"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
 
-        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::Eingang, "rolle") && settled());
         QVERIFY(f.click(Window::frmrol, "neu"));
         QVERIFY(f.typeOver(Window::frmrol, "rolle", "80"));
         QVERIFY(f.click(Window::frmrol, "Command1"));
@@ -1126,7 +1140,7 @@ private slots:
         QCOMPARE(f.main("txtmas")->text(), QString("400"));
         QCOMPARE(f.main("txtrolle")->text(), QString("80"));
 
-        QVERIFY(f.click(Window::Eingang, "zustellung"));
+        QVERIFY(f.click(Window::Eingang, "zustellung") && settled());
         QVERIFY(!f.window(Window::hinweis));
         QVERIFY(f.typeOver(Window::frmradius, "radius", "1000"));
         QVERIFY(f.click(Window::frmradius, "Command1"));
