@@ -1,4 +1,5 @@
 #include "journal/auftragsbuch.h"
+#include "journal/journalfile.h"
 #include "journal/journalmodel.h"
 #include "masterdata/server.h"
 #include "tests/masterdata/tablefiles.h"
@@ -278,7 +279,9 @@ private slots:
         if (tablefiles::testServer().isEmpty())
             QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
         QVERIFY(tablefiles::useBackend(Backend::Server));
+        // The journal's tables as its first entry makes them.
         QVERIFY(tablefiles::runOnServer({"DROP TABLE IF EXISTS auftragsbuch, ungueltig CASCADE"}));
+        QVERIFY(tablefiles::runOnServer(kalmero::journal::JournalFile::serverSchema()));
         tablefiles::writeMachines({300.0, 400.0});
         int attempts = kalmero::ServerConnection::attempts();
         QVERIFY(f.click(Window::Eingang, "maschine"));
