@@ -6,6 +6,8 @@
 #include "tests/programfixture.h"
 
 #include <QElapsedTimer>
+#include <QPushButton>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
 
@@ -25,6 +27,8 @@ namespace {
 // The longest the GUI thread may go without handling an event: well within
 // what an operator notices.
 constexpr qint64 kLongestGapMs = 100;
+// Entries of a journal whose whole check takes longer than kLongestGapMs.
+constexpr int kLargeJournal = 600000;
 // How long the tests watch a window while its server does not answer.
 constexpr int kWatchMs = 1500;
 
@@ -308,6 +312,42 @@ private slots:
         }
         QCOMPARE(f.text(Window::Auftragsbuch, "lbmeldung"), QString());
         QCOMPARE(kalmero::ServerConnection::attempts() - attempts, 1);
+    }
+
+    // Marking an entry "ungültig" in a large journal file: the journal is
+    // checked whole before it is written, off the GUI thread, and the mark
+    // shows once it is written.
+    void markingALargeJournal()
+    {
+        {
+            kalmero::journal::JournalFile file;
+            kalmero::journal::Entry first;
+            first.time = QDateTime::fromString("2026-12-01T08:00:00+01:00", Qt::ISODate);
+            first.order = "A-1";
+            QVERIFY(file.append(first, {",", "."}));
+            QSqlQuery q(file.database());
+            QVERIFY(q.prepare("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                              "INSERT INTO auftragsbuch (zeit, art, auftrag, material, material_text, abstand, "
+                              "abstand_text) SELECT '2026-12-01T08:00:00+01:00', 'Messung', 'A-' || i, 30 + i % 20, "
+                              "'Rohr ' || i, 300 + 100 * (i % 4), '' FROM n"));
+            q.addBindValue(kLargeJournal);
+            QVERIFY(q.exec());
+        }
+        auto *window
+            = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
+        QVERIFY(window);
+        QTableView *table = window->ui.eintraege;
+        QTRY_COMPARE(table->model()->index(0, kalmero::journal::JournalModel::OrderColumn).data().toString(),
+                     QString("A-%1").arg(kLargeJournal));
+        QWidget *view = window->showEntry(0);
+        QVERIFY(view);
+        QVERIFY(f.typeOver(view->findChild<QLineEdit *>("grund"), "Messwert vertippt"));
+        Heartbeat heartbeat;
+        QVERIFY(f.click(view->findChild<QPushButton *>("markieren")));
+        QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"));
+        QTRY_VERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+        const qint64 gap = heartbeat.longestGapMs();
+        QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
     }
 
     // The test server stopped in the middle of the dialog's work: the save
