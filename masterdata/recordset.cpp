@@ -468,18 +468,57 @@ void RecordSet::readRun(int row) const
     const int last = qMin(gapEnd, first + kRun);
     first = qMax(gapStart, last - kRun);
 
+    // The run is found by its key next to a run at hand: the records after
+    // the last one before it, or before the first one after it, or, at the
+    // end of the table, the last ones. Only a run far from every other is
+    // found by skipping the records before it, which reads them all.
     const QString &key = m_file->key();
-    const QString statement = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + readColumns()
-        + QStringLiteral(" FROM ") + table() + QStringLiteral(" WHERE ") + fileRows() + QStringLiteral(" ORDER BY ")
-        + key + QStringLiteral(" LIMIT ? OFFSET ?");
+    const auto keyOf = [](const Run &run, int at) -> std::optional<qint64> {
+        const Record &r = run.records.at(at);
+        return r.unread ? std::nullopt : r.key;
+    };
+    std::optional<qint64> after, before;
+    const auto next = m_runs.lower_bound(last);
+    if (next != m_runs.end() && next->first == last && !next->second.records.isEmpty())
+        before = keyOf(next->second, 0);
+    const auto previous = m_runs.lower_bound(first);
+    if (previous != m_runs.begin()) {
+        const auto &[start, run] = *std::prev(previous);
+        if (start + int(run.records.size()) == first && !run.records.isEmpty())
+            after = keyOf(run, int(run.records.size()) - 1);
+    }
+    QString statement = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + readColumns()
+        + QStringLiteral(" FROM ") + table() + QStringLiteral(" WHERE ") + fileRows();
     QVariantList arguments = fileRowArguments();
-    arguments << last - first << first;
+    bool backwards = false;
+    std::optional<qint64> lastOfTable;
+    if (after) {
+        statement
+            += QStringLiteral(" AND ") + key + QStringLiteral(" > ? ORDER BY ") + key + QStringLiteral(" LIMIT ?");
+        arguments << *after << last - first;
+    } else if (before || (last == m_fileRows && m_droppedFileRows == 0)) {
+        if (before) {
+            statement += QStringLiteral(" AND ") + key + QStringLiteral(" < ?");
+            arguments << *before;
+        }
+        statement += QStringLiteral(" ORDER BY ") + key + QStringLiteral(" DESC LIMIT ?");
+        arguments << last - first;
+        backwards = true;
+        // Read from the end, the last record must be the one that was last
+        // when the table opened; otherwise records were deleted elsewhere
+        // and would be shown in wrong rows.
+        if (!before)
+            lastOfTable = m_lastKey;
+    } else {
+        statement += QStringLiteral(" ORDER BY ") + key + QStringLiteral(" LIMIT ? OFFSET ?");
+        arguments << last - first << first;
+    }
     const int n = int(columns().size());
     const bool versioned = !m_file->version().isEmpty();
     auto fetched = std::make_shared<Fetched>();
     m_reading.emplace(first, last);
     run(
-        [statement, arguments, n, versioned, fetched](TableSource &source) {
+        [statement, arguments, n, versioned, backwards, lastOfTable, fetched](TableSource &source) {
             QSqlQuery q(source.database());
             q.setForwardOnly(true);
             bool ok = q.prepare(statement);
@@ -497,6 +536,12 @@ void RecordSet::readRun(int row) const
                 fetched->reason = source.reasonOf(q.lastError());
             }
             q.finish();
+            if (lastOfTable && !fetched->failed
+                && (fetched->records.isEmpty() || fetched->records.first().key != *lastOfTable))
+                fetched->records.clear();
+            if (backwards)
+                std::reverse(fetched->records.begin(), fetched->records.end());
+            fetched->alignedToEnd = backwards;
         },
         [this, first, count = last - first, fetched, shape = m_shape] { placeRun(first, count, *fetched, shape); });
 }
@@ -523,8 +568,9 @@ void RecordSet::placeRun(int first, int count, const Fetched &fetched, quint64 s
     unread.unread = true;
     for (int c = 0; c < columns().size(); ++c)
         unread.values << QVariant();
+    // Read from the end, the records found end where the run ends.
     while (run.records.size() < count)
-        run.records << unread;
+        run.records.insert(fetched.alignedToEnd ? 0 : run.records.size(), unread);
     m_runs.emplace(first, std::move(run));
 
     // The runs used longest ago are forgotten, but never one that holds
@@ -744,6 +790,7 @@ void RecordSet::drop(int row)
         }
         m_runs = std::move(runs);
         --m_fileRows;
+        ++m_droppedFileRows;
         ++m_shape;
     }
     endRemoveRows();

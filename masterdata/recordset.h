@@ -192,6 +192,8 @@ private:
         QList<Record> records;
         bool failed = false;
         QString reason;
+        // Read backwards from a key: the records belong at the run's end.
+        bool alignedToEnd = false;
     };
     void placeRun(int first, int count, const Fetched &fetched, quint64 shape) const;
     // Takes a record's values and version from a query, from its column
@@ -252,6 +254,8 @@ private:
     mutable bool m_currentOnArrival = false;
     // Changes whenever rows move up; a read posted before is then dropped.
     quint64 m_shape = 0;
+    // File rows taken out of the list here.
+    int m_droppedFileRows = 0;
     // The rows asked for and not yet answered: first row, and the one after
     // the last.
     mutable std::map<int, int> m_reading;

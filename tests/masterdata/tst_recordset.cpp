@@ -931,14 +931,16 @@ private slots:
         QCOMPARE(text(rs, 0, "Abstand"), QString("1"));
         constexpr int pageSize = 4096;
         const qint64 pages = QFileInfo("maschine.mdb").size() / pageSize;
-        QVERIFY(patch("maschine.mdb", (pages / 2 - 1) * pageSize, QByteArray(pageSize, 'Z')));
+        // A page of the first half; its records are read on the way to the
+        // middle one.
+        QVERIFY(patch("maschine.mdb", (pages / 4 - 1) * pageSize, QByteArray(pageSize, 'Z')));
         // A new file change counter: SQLite reads the file again.
         QVERIFY(patch("maschine.mdb", 24, QByteArray("\x7f\x7f\x7f\x7f", 4)));
-        QCOMPARE(text(rs, 39999, "Abstand"), QString());
+        QCOMPARE(text(rs, 20000, "Abstand"), QString());
         QCOMPARE(rs.problem(),
                  QString("maschine.mdb konnte nicht ganz gelesen werden (die Datei ist beschädigt oder "
                          "keine Tabellendatei)."));
-        QVERIFY(!type(rs, 39999, "Abstand", "5"));
+        QVERIFY(!type(rs, 20000, "Abstand", "5"));
     }
 
     // A stored value is compared as it was read, whatever its kind, so no
