@@ -119,6 +119,27 @@ QStringList makeServerSchema()
     return statements;
 }
 
+// The indexes the window's filters and the experience use: by the time, and
+// by machine, roll, material and radius. Made when the journal is opened for
+// writing, so that a journal of an earlier version gets them too.
+QStringList indexStatements()
+{
+    const auto q = [](const QString &name) { return quoted(name); };
+    const auto index = [&](const char *name, const QStringList &columns) {
+        QStringList quotedColumns;
+        for (const QString &c : columns)
+            quotedColumns << q(c);
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + q(QString::fromLatin1(name)) + QStringLiteral(" ON ")
+            + q(kTable) + QStringLiteral(" (") + quotedColumns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    };
+    return {index("auftragsbuch_zeit", {QStringLiteral("zeit")}),
+            index("auftragsbuch_erfahrung",
+                  {QString::fromLatin1(quantityColumn(Quantity::ShaftDistance).column),
+                   QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
+                   QString::fromLatin1(quantityColumn(Quantity::Material).column),
+                   QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column)})};
+}
+
 // Only one PC makes the tables at a time; another waits and then finds them.
 constexpr qint64 kCreateLock = 0x4b616c6d41756674; // "KalmAuft"
 
@@ -212,7 +233,12 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
         || !q.exec(QStringLiteral("SELECT eintrag, zeit, grund FROM ") + quoted(kMarks) + QStringLiteral(" LIMIT 0"))) {
         m_problem = name() + QStringLiteral(" ist kein Auftragsbuch dieses Programms; die Tabelle bleibt unverändert.");
         m_server->close();
+        return;
     }
+    // Best effort: a user who may not make them still writes and reads.
+    if (access == TableFile::Access::Write)
+        for (const QString &statement : indexStatements())
+            q.exec(statement);
 }
 
 bool JournalFile::createOnServer()
@@ -273,8 +299,11 @@ void JournalFile::openFile(TableFile::Access access)
         m_file->close();
         return;
     }
-    if (access == TableFile::Access::Write)
+    if (access == TableFile::Access::Write) {
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        for (const QString &statement : indexStatements())
+            q.exec(statement);
+    }
 }
 
 JournalFile::~JournalFile() = default;

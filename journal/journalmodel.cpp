@@ -226,14 +226,17 @@ bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
         conditions << QStringLiteral("lower(a.auftrag) LIKE lower(?) ESCAPE '\\'");
         values << QLatin1Char('%') + pattern + QLatin1Char('%');
     }
-    // The day an entry was made on stands at the head of its time.
+    // The day an entry was made on stands at the head of its time, so a
+    // time from the day on is no smaller than the day's date, and one up to
+    // the day is smaller than the next day's date: compared whole, the times
+    // are found through their index.
     if (m_filter.from) {
-        conditions << QStringLiteral("substr(a.zeit, 1, 10) >= ?");
+        conditions << QStringLiteral("a.zeit >= ?");
         values << m_filter.from->toString(Qt::ISODate);
     }
     if (m_filter.to) {
-        conditions << QStringLiteral("substr(a.zeit, 1, 10) <= ?");
-        values << m_filter.to->toString(Qt::ISODate);
+        conditions << QStringLiteral("a.zeit < ?");
+        values << m_filter.to->addDays(1).toString(Qt::ISODate);
     }
     clause = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return true;

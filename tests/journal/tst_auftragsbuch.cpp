@@ -442,6 +442,48 @@ private slots:
         }
     }
 
+    // The window's date filter and the experience find their entries through
+    // an index, also in a journal made before the indexes were: the journal
+    // opened for writing makes them.
+    void filtersAreIndexed_data() { tablefiles::backendRows(); }
+    void filtersAreIndexed()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QVERIFY(writeFixture());
+        QVERIFY(tamper("DROP INDEX auftragsbuch_zeit"));
+        QVERIFY(tamper("DROP INDEX auftragsbuch_erfahrung"));
+        {
+            journal::JournalFile file;
+            QVERIFY(file.isOpen());
+        }
+        const QString indexes = backend == Backend::Server
+            ? "SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'auftragsbuch' ORDER BY indexname"
+            : "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'auftragsbuch' ORDER BY name";
+        QMap<QString, QString> found;
+        const auto read = [&](QSqlQuery &q) {
+            if (q.exec(indexes))
+                while (q.next())
+                    found.insert(q.value(0).toString(), q.value(1).toString().remove('"'));
+        };
+        if (backend == Backend::Server) {
+            kalmero::ServerConnection server(kalmero::parseServerSetting(tablefiles::serverSetting()));
+            QSqlQuery q(server.database());
+            read(q);
+        } else {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "indexes");
+                db.setDatabaseName(kFile);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                read(q);
+            }
+            QSqlDatabase::removeDatabase("indexes");
+        }
+        QVERIFY2(found.value("auftragsbuch_zeit").contains("(zeit)"), qPrintable(found.value("auftragsbuch_zeit")));
+        QVERIFY2(found.value("auftragsbuch_erfahrung").contains("(abstand, rolle, material, radius)"),
+                 qPrintable(found.value("auftragsbuch_erfahrung")));
+    }
+
     // The export, read back by Python's csv module: every value as the
     // journal holds it.
     void exportReadBack_data()
