@@ -99,9 +99,10 @@ QString workingDirectory(Store store, int records)
         const QString setting = serverSetting(records);
         const QString schema = QStringLiteral("kalmero_bench_%1").arg(records);
         runOnServer(testServer(), {"DROP SCHEMA IF EXISTS " + schema + " CASCADE", "CREATE SCHEMA " + schema});
-        runOnServer(setting, {kalmero::ServerTable::createStatement(kalmero::machineTable()),
-                              "INSERT INTO maschine (\"Abstand\") SELECT 200 + i % 400 + 0.5 FROM "
-                              "generate_series(1, ?) AS n(i)"},
+        runOnServer(setting,
+                    {kalmero::ServerTable::createStatement(kalmero::machineTable()),
+                     "INSERT INTO maschine (\"Abstand\") SELECT 200 + i % 400 + 0.5 FROM "
+                     "generate_series(1, ?) AS n(i)"},
                     {{}, {records}});
         runOnServer(setting, journal::JournalFile::serverSchema());
         runOnServer(setting, {QString::fromLatin1(kEntries) + "generate_series(1, ?) AS n(i)"}, {{records}});

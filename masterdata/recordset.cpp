@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace kalmero {
 
@@ -49,20 +50,29 @@ RecordSet::RecordSet(const TableLayout &layout, QObject *parent, Answers answers
 {
     connect(m_selection, &QItemSelectionModel::currentRowChanged, this, &RecordSet::currentRowChanged);
     const ServerSetting setting = serverSetting();
-    if (!setting.isSet()) {
+    const bool server = setting.isSet();
+    if (!server && answers == Answers::Awaited) {
         m_held->source = std::make_unique<TableFile>(layout);
         adopt(countRows(*m_held->source));
         return;
     }
-    m_name = ServerTable::nameOn(layout, setting);
+    // For a dialog, a file is opened on the table's thread too: the check of
+    // a large file for damage and the count of its records take longer than
+    // the screen may wait.
+    m_name = server ? ServerTable::nameOn(layout, setting) : layout.fileName;
     m_thread = new StoreThread(QStringLiteral("tabelle ") + layout.tableName, this);
     // The connection belongs to the table's thread and is closed there.
     m_thread->setFinish([held = m_held] { held->source.reset(); });
     m_opening = true;
-    m_problem = QStringLiteral("Verbindung zum Server „") + setting.serverName() + QStringLiteral("“ wird aufgebaut …");
+    if (server)
+        m_problem
+            = QStringLiteral("Verbindung zum Server „") + setting.serverName() + QStringLiteral("“ wird aufgebaut …");
     auto counted = std::make_shared<Counted>();
-    const auto open = [held = m_held, layout, setting, counted] {
-        held->source = std::make_unique<ServerTable>(layout, setting);
+    const auto open = [held = m_held, layout, setting, server, counted] {
+        if (server)
+            held->source = std::make_unique<ServerTable>(layout, setting);
+        else
+            held->source = std::make_unique<TableFile>(layout);
         *counted = countRows(*held->source);
     };
     if (answers == Answers::Awaited) {
@@ -200,10 +210,13 @@ bool RecordSet::await(const std::function<void(TableSource &)> &work)
         m_thread->call(job);
         return true;
     }
-    return m_thread->wait(job, kServerAnswerDeadlineS * 1000, [line = m_line] {
-        if (line)
-            line->cut();
-    });
+    // A file answers within its own wait for a lock; only a server is given
+    // a deadline.
+    return m_thread->wait(job, m_line ? kServerAnswerDeadlineS * 1000 : std::numeric_limits<int>::max(),
+                          [line = m_line] {
+                              if (line)
+                                  line->cut();
+                          });
 }
 
 int RecordSet::fieldIndex(const QString &field) const
