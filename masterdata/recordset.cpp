@@ -8,6 +8,7 @@
 
 #include <QItemSelectionModel>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +24,8 @@ namespace {
 constexpr int kRun = 256;
 // Runs kept: a few screens in every direction, some hundred kilobytes.
 constexpr std::size_t kRunsKept = 64;
+// A save the server has not answered after this long is said to be waited for.
+constexpr int kSlowAnswerMs = 300;
 
 QString join(const QStringList &parts)
 {
@@ -60,6 +63,7 @@ RecordSet::RecordSet(const TableLayout &layout, QObject *parent, Answers answers
     // a large file for damage and the count of its records take longer than
     // the screen may wait.
     m_name = server ? ServerTable::nameOn(layout, setting) : layout.fileName;
+    m_serverName = setting.serverName();
     m_thread = new StoreThread(QStringLiteral("tabelle ") + layout.tableName, this);
     // The connection belongs to the table's thread and is closed there.
     m_thread->setFinish([held = m_held] { held->source.reset(); });
@@ -211,12 +215,25 @@ bool RecordSet::await(const std::function<void(TableSource &)> &work)
         return true;
     }
     // A file answers within its own wait for a lock; only a server is given
-    // a deadline.
-    return m_thread->wait(job, m_line ? kServerAnswerDeadlineS * 1000 : std::numeric_limits<int>::max(),
-                          [line = m_line] {
-                              if (line)
-                                  line->cut();
-                          });
+    // a deadline. The line says what the dialog waits for when the server
+    // is slow to answer.
+    const QString before = m_problem;
+    const QString waiting = QStringLiteral("Der Server „") + m_serverName
+        + QStringLiteral("“ antwortet noch nicht; der Datensatz wird gespeichert …");
+    QTimer slow;
+    slow.setSingleShot(true);
+    connect(&slow, &QTimer::timeout, this, [this, waiting] { setProblem(waiting); });
+    if (m_line)
+        slow.start(kSlowAnswerMs);
+    const bool answered = m_thread->wait(job, m_line ? kServerAnswerDeadlineS * 1000 : std::numeric_limits<int>::max(),
+                                         [line = m_line] {
+                                             if (line)
+                                                 line->cut();
+                                         });
+    // The caller says how it went; until then the line is as it was.
+    if (m_problem == waiting)
+        setProblem(before);
+    return answered;
 }
 
 int RecordSet::fieldIndex(const QString &field) const

@@ -247,6 +247,8 @@ private:
     std::shared_ptr<ConnectionLine> m_line;
     QString m_name;
     QString m_fileProblem;
+    // The server as the line of a slow save names it.
+    QString m_serverName;
     bool m_opening = false;
     bool m_open = false;
     bool m_readOnly = false;

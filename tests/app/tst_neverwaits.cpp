@@ -367,8 +367,14 @@ private slots:
         QVERIFY(stopServer());
         Heartbeat heartbeat;
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "455"));
+        // While the save waits, the line says for what.
+        const kalmero::ServerSetting setting = kalmero::parseServerSetting(tablefiles::serverSetting());
+        QString waitingLine;
+        QTimer::singleShot(1000, this, [&] { waitingLine = f.text(Window::frmmas, "lbmeldung"); });
         QVERIFY(f.click(Window::frmmas, "neu"));
-        const QString host = kalmero::parseServerSetting(tablefiles::serverSetting()).host();
+        QCOMPARE(waitingLine,
+                 "Der Server „" + setting.serverName() + "“ antwortet noch nicht; der Datensatz wird gespeichert …");
+        const QString host = setting.host();
         QCOMPARE(f.text(Window::frmmas, "lbmeldung"),
                  QString("„maschine“ auf %1: Der Datensatz wurde nicht gespeichert (der Server hat nicht innerhalb von "
                          "%2 Sekunden geantwortet).")
