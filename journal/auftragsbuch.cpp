@@ -192,8 +192,16 @@ void Auftragsbuch::exportieren()
 
 bool Auftragsbuch::exportTo(const QString &path)
 {
+    // The entries are written on the journal's thread; the line says how far.
+    const QMetaObject::Connection progress
+        = connect(m_model, &journal::JournalModel::progressed, this, [this](int visited, int count) {
+              ui.lbmeldung->setText(QStringLiteral("Export: %1 von %2 Einträgen …").arg(visited).arg(count));
+              ui.lbmeldung->setVisible(true);
+          });
     QString problem;
-    if (journal::exportCsv(*m_model, path, problem)) {
+    const bool exported = journal::exportCsv(*m_model, path, problem);
+    disconnect(progress);
+    if (exported) {
         m_lastProblem.clear();
         showProblem();
         return true;

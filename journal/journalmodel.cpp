@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -53,6 +54,9 @@ constexpr double kSameNumber = 1e-9;
 // How long an export or a mark may wait for the journal before it is given
 // up: a file is near, a server may hang.
 constexpr int kExportDeadlineMs = 120 * 1000;
+
+// How often a long export says how far it has come.
+constexpr int kProgressMs = 250;
 
 const QString kSelect = QStringLiteral(" FROM auftragsbuch AS a LEFT JOIN ungueltig AS u ON u.eintrag = a.id");
 
@@ -335,10 +339,16 @@ bool JournalModel::forEachRow(const std::function<void(const Row &)> &visit) con
     QVariantList values;
     const bool matches = where(Use::Page, clause, values);
     auto read = std::make_shared<std::atomic<bool>>(false);
+    auto visited = std::make_shared<std::atomic<int>>(0);
     const QString statement
         = QStringLiteral("SELECT ") + selectColumns() + kSelect + clause + QStringLiteral(" ORDER BY a.id DESC");
+    // How far it has come, told while the screen waits.
+    QTimer progress;
+    connect(&progress, &QTimer::timeout, this,
+            [this, visited] { emit const_cast<JournalModel *>(this)->progressed(*visited, m_count); });
+    progress.start(kProgressMs);
     const bool answered = m_thread->wait(
-        [reader = m_reader, matches, statement, values, visit, read] {
+        [reader = m_reader, matches, statement, values, visit, read, visited] {
             JournalFile *file = reader->open();
             if (!file) {
                 // No journal yet: nothing to export, and nothing failed.
@@ -357,8 +367,10 @@ bool JournalModel::forEachRow(const std::function<void(const Row &)> &visit) con
                 q.addBindValue(v);
             if (!q.exec())
                 return;
-            while (q.next() && !StoreThread::abandoned())
+            while (q.next() && !StoreThread::abandoned()) {
                 visit(readRow(q));
+                ++*visited;
+            }
             *read = !q.lastError().isValid() && !StoreThread::abandoned();
         },
         // No deadline: visit works on the caller's file until the end.

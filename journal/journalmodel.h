@@ -105,6 +105,8 @@ signals:
     // The count of the newest filter has answered: rowCount() and problem()
     // hold it.
     void counted();
+    // forEachRow() has visited so many of the entries counted.
+    void progressed(int visited, int count);
 
 public:
     int rowCount(const QModelIndex &parent = {}) const override;

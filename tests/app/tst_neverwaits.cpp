@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTimer>
@@ -181,6 +182,25 @@ class TestNeverWaits : public QObject
         m_wakerDone = false;
     }
 
+    // A journal file of the given number of entries, "A-1" the oldest.
+    [[nodiscard]] static bool writeJournal(int entries)
+    {
+        kalmero::journal::JournalFile file;
+        kalmero::journal::Entry first;
+        first.time = QDateTime::fromString("2026-12-01T08:00:00+01:00", Qt::ISODate);
+        first.order = "A-1";
+        if (!file.append(first, {",", "."}))
+            return false;
+        QSqlQuery q(file.database());
+        if (!q.prepare("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO auftragsbuch (zeit, art, auftrag, material, material_text, abstand, "
+                       "abstand_text) SELECT '2026-12-01T08:00:00+01:00', 'Messung', 'A-' || i, 30 + i % 20, "
+                       "'Rohr ' || i, 300 + 100 * (i % 4), '' FROM n"))
+            return false;
+        q.addBindValue(entries);
+        return q.exec();
+    }
+
 private slots:
     void init() { QVERIFY(f.start()); }
     void cleanup()
@@ -319,20 +339,7 @@ private slots:
     // shows once it is written.
     void markingALargeJournal()
     {
-        {
-            kalmero::journal::JournalFile file;
-            kalmero::journal::Entry first;
-            first.time = QDateTime::fromString("2026-12-01T08:00:00+01:00", Qt::ISODate);
-            first.order = "A-1";
-            QVERIFY(file.append(first, {",", "."}));
-            QSqlQuery q(file.database());
-            QVERIFY(q.prepare("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                              "INSERT INTO auftragsbuch (zeit, art, auftrag, material, material_text, abstand, "
-                              "abstand_text) SELECT '2026-12-01T08:00:00+01:00', 'Messung', 'A-' || i, 30 + i % 20, "
-                              "'Rohr ' || i, 300 + 100 * (i % 4), '' FROM n"));
-            q.addBindValue(kLargeJournal);
-            QVERIFY(q.exec());
-        }
+        QVERIFY(writeJournal(kLargeJournal));
         auto *window
             = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
         QVERIFY(window);
@@ -348,6 +355,37 @@ private slots:
         QTRY_VERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
         const qint64 gap = heartbeat.longestGapMs();
         QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
+    }
+
+    // Exporting a large journal: the entries are read and written off the
+    // GUI thread, and the window's line says how far it has come.
+    void exportingALargeJournal()
+    {
+        constexpr int kEntries = 200000;
+        QVERIFY(writeJournal(kEntries));
+        auto *window
+            = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
+        QVERIFY(window);
+        QTRY_COMPARE(window->ui.anzahl->text(), QString("200000 Einträge"));
+        QStringList lines;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] { lines << window->ui.lbmeldung->text(); });
+        watch.start(20);
+        Heartbeat heartbeat;
+        const QString csv = QDir(f.workingDirectory()).filePath("export.csv");
+        QVERIFY(window->exportTo(csv));
+        const qint64 gap = heartbeat.longestGapMs();
+        watch.stop();
+        QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
+        const QRegularExpression progress("^Export: [0-9]+ von 200000 Einträgen …$");
+        QVERIFY2(!lines.filter(progress).isEmpty(), qPrintable(lines.join(" | ")));
+        QVERIFY(window->ui.lbmeldung->isHidden());
+        QFile written(csv);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        int count = 0;
+        while (!written.readLine().isEmpty())
+            ++count;
+        QCOMPARE(count, kEntries + 1);
     }
 
     // The test server stopped in the middle of the dialog's work: the save
