@@ -259,6 +259,7 @@ private slots:
         QVERIFY(!unloaded.isEmpty());
         QCOMPARE(unloaded.last().first().value<Window>(), Window::Eingang);
         const qint64 gap = heartbeat.longestGapMs();
+        qInfo("the GUI thread was held at most %lld ms", gap);
         QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
     }
 
@@ -293,6 +294,7 @@ private slots:
         QVERIFY(unloaded.count() >= 2);
         QCOMPARE(unloaded.last().first().value<Window>(), Window::Eingang);
         const qint64 gap = heartbeat.longestGapMs();
+        qInfo("the GUI thread was held at most %lld ms", gap);
         QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
     }
 
@@ -354,6 +356,7 @@ private slots:
         QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"));
         QTRY_VERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
         const qint64 gap = heartbeat.longestGapMs();
+        qInfo("the GUI thread was held at most %lld ms", gap);
         QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
     }
 
@@ -376,6 +379,7 @@ private slots:
         QVERIFY(window->exportTo(csv));
         const qint64 gap = heartbeat.longestGapMs();
         watch.stop();
+        qInfo("the GUI thread was held at most %lld ms", gap);
         QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
         const QRegularExpression progress("^Export: [0-9]+ von 200000 Einträgen …$");
         QVERIFY2(!lines.filter(progress).isEmpty(), qPrintable(lines.join(" | ")));
@@ -422,6 +426,7 @@ private slots:
         QCOMPARE(grid(Window::frmmas)->model()->rowCount(), 2);
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "500"));
         const qint64 gap = heartbeat.longestGapMs();
+        qInfo("the GUI thread was held at most %lld ms", gap);
         QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
 
         continueServer();
