@@ -39,12 +39,13 @@ class StoreThread;
 // of a million records costs no more memory than a small one. Every save is
 // a short transaction of its own.
 //
-// A table on the server is worked on by a thread of its own (StoreThread):
-// a dialog shows at once, with a line saying that the connection is being
-// made, and its records as they arrive; a save waits at most
-// kServerAnswerDeadlineS for the server, the screen drawing meanwhile, and
-// is told as failed after that, with what was typed kept. A file is near and
-// quick and is read and written where it is asked.
+// For a dialog (Answers::Posted) the table is worked on by a thread of its
+// own (StoreThread): the dialog shows at once, on a server with a line
+// saying that the connection is being made, and the records as they arrive;
+// a save waits for its answer while the screen draws, on a server at most
+// kServerAnswerDeadlineS, and is told as failed after that, with what was
+// typed kept. A caller without a screen waits for every answer where it
+// asks; a file is then read and written on the caller's own thread.
 class RecordSet : public QAbstractTableModel
 {
     Q_OBJECT
