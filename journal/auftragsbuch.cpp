@@ -125,13 +125,13 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     connect(ui.exportieren, &QPushButton::clicked, this, &Auftragsbuch::exportieren);
     connect(ui.schliessen, &QPushButton::clicked, this, [this] { m_forms.unload(name); });
 
-    // A new entry shows at once; the filter stays as it is.
-    connect(&m_journal, &journal::Journal::written, this, [this] {
-        m_model->refresh();
-        updateCount();
-    });
+    // A new entry shows as soon as it is read; the filter stays as it is.
+    connect(&m_journal, &journal::Journal::written, m_model, &journal::JournalModel::refresh);
     connect(&m_journal, &journal::Journal::faultChanged, this, [this] { showProblem(); });
-    updateCount();
+    // The count and the line follow the journal's answers; until the first,
+    // the line says what the window waits for.
+    connect(m_model, &journal::JournalModel::counted, this, &Auftragsbuch::updateCount);
+    showProblem();
 }
 
 Auftragsbuch::~Auftragsbuch() = default;
@@ -157,7 +157,6 @@ void Auftragsbuch::applyFilter()
         filter.to = ui.bis->date();
     }
     m_model->setFilter(filter);
-    updateCount();
 }
 
 void Auftragsbuch::updateCount()
@@ -193,8 +192,16 @@ void Auftragsbuch::exportieren()
 
 bool Auftragsbuch::exportTo(const QString &path)
 {
+    // The entries are written on the journal's thread; the line says how far.
+    const QMetaObject::Connection progress
+        = connect(m_model, &journal::JournalModel::progressed, this, [this](int visited, int count) {
+              ui.lbmeldung->setText(QStringLiteral("Export: %1 von %2 Einträgen …").arg(visited).arg(count));
+              ui.lbmeldung->setVisible(true);
+          });
     QString problem;
-    if (journal::exportCsv(*m_model, path, problem)) {
+    const bool exported = journal::exportCsv(*m_model, path, problem);
+    disconnect(progress);
+    if (exported) {
         m_lastProblem.clear();
         showProblem();
         return true;
@@ -205,14 +212,13 @@ bool Auftragsbuch::exportTo(const QString &path)
 
 bool Auftragsbuch::markInvalid(qint64 id, const QString &reason)
 {
-    journal::JournalFile file;
-    if (!file.markInvalid(id, reason.trimmed(), QDateTime::currentDateTime())) {
-        showProblem(QStringLiteral("Die Markierung wurde nicht gespeichert: ") + file.problem());
+    QString problem;
+    if (!m_model->markInvalid(id, reason.trimmed(), QDateTime::currentDateTime(), problem)) {
+        showProblem(QStringLiteral("Die Markierung wurde nicht gespeichert: ") + problem);
         return false;
     }
     m_lastProblem.clear();
     m_model->refresh();
-    updateCount();
     return true;
 }
 

@@ -204,6 +204,27 @@ QStringList serverCompletion()
     return statements << keyIndex();
 }
 
+// The indexes the window's filters and the experience use: by the time, and
+// by machine, roll, material and radius. Made when the journal is opened for
+// writing, so that a journal of an earlier version gets them too.
+QStringList indexStatements()
+{
+    const auto q = [](const QString &name) { return quoted(name); };
+    const auto index = [&](const char *name, const QStringList &columns) {
+        QStringList quotedColumns;
+        for (const QString &c : columns)
+            quotedColumns << q(c);
+        return QStringLiteral("CREATE INDEX IF NOT EXISTS ") + q(QString::fromLatin1(name)) + QStringLiteral(" ON ")
+            + q(kTable) + QStringLiteral(" (") + quotedColumns.join(QStringLiteral(", ")) + QLatin1Char(')');
+    };
+    return {index("auftragsbuch_zeit", {QStringLiteral("zeit")}),
+            index("auftragsbuch_erfahrung",
+                  {QString::fromLatin1(quantityColumn(Quantity::ShaftDistance).column),
+                   QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
+                   QString::fromLatin1(quantityColumn(Quantity::Material).column),
+                   QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column)})};
+}
+
 // Only one PC makes the tables at a time; another waits and then finds them.
 constexpr qint64 kCreateLock = 0x4b616c6d41756674; // "KalmAuft"
 
@@ -345,15 +366,26 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
         m_server->close();
         return;
     }
-    if (select(added, kTable))
+    // Best effort: a user who may not make them still writes and reads.
+    const auto makeIndexes = [&] {
+        if (access == TableFile::Access::Write)
+            for (const QString &statement : indexStatements())
+                q.exec(statement);
+    };
+    if (select(added, kTable)) {
+        makeIndexes();
         return;
+    }
     // A journal of an earlier version: completed for writing, read as it is.
     if (access == TableFile::Access::Read) {
         m_missing = added;
         return;
     }
-    if (!createOnServer())
+    if (!createOnServer()) {
         m_server->close();
+        return;
+    }
+    makeIndexes();
 }
 
 bool JournalFile::createOnServer()
@@ -423,6 +455,8 @@ void JournalFile::openFile(TableFile::Access access)
             m_missing << added;
     if (access == TableFile::Access::Write) {
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
+        for (const QString &statement : indexStatements())
+            q.exec(statement);
         if (!completeFile()) {
             m_file->close();
             return;

@@ -1,11 +1,17 @@
 #include "journal/journalmodel.h"
 
+#include "masterdata/storethread.h"
 #include "ui/kit/fieldtext.h"
 
 #include <QFont>
 #include <QLocale>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <limits>
 
 namespace kalmero::journal {
 
@@ -49,7 +55,48 @@ Row readRow(const QSqlQuery &q)
 // A number equal to the one typed, as far as the fields' numbers go.
 constexpr double kSameNumber = 1e-9;
 
+// How long an export or a mark may wait for the journal before it is given
+// up: a file is near, a server may hang.
+constexpr int kExportDeadlineMs = 120 * 1000;
+
+// How often a long export says how far it has come.
+constexpr int kProgressMs = 250;
+
+const QString kSelect = QStringLiteral(" FROM auftragsbuch AS a LEFT JOIN ungueltig AS u ON u.eintrag = a.id");
+
 } // namespace
+
+// On the journal window's thread: the journal held open for reading while the
+// window is open, and when it last could not be opened.
+struct JournalModel::Reader
+{
+    std::unique_ptr<JournalFile> file;
+    QString failure;
+    QDateTime failedAt;
+
+    // The journal open, or null with failure saying why. A journal that could
+    // not be opened (or was not there yet) is looked for again after the
+    // interval, or at once when asked to.
+    JournalFile *open(bool again = false)
+    {
+        if (file && file->isOpen())
+            return file.get();
+        file.reset();
+        if (!again && failedAt.isValid() && failedAt.secsTo(QDateTime::currentDateTimeUtc()) < kServerRetryIntervalS)
+            return nullptr;
+        failure.clear();
+        failedAt = QDateTime();
+        if (!JournalFile::mayExist())
+            return nullptr;
+        file = std::make_unique<JournalFile>(TableFile::Access::Read);
+        if (file->isOpen())
+            return file.get();
+        failure = file->problem();
+        failedAt = QDateTime::currentDateTimeUtc();
+        file.reset();
+        return nullptr;
+    }
+};
 
 QString Row::value(Quantity quantity) const
 {
@@ -69,7 +116,15 @@ QString Row::shownTime() const
 
 JournalModel::JournalModel(QObject *parent)
     : QAbstractTableModel(parent)
+    , m_reader(std::make_shared<Reader>())
+    , m_thread(new StoreThread(QStringLiteral("auftragsbuch lesen"), this))
 {
+    // The connection belongs to the window's thread and is closed there.
+    m_thread->setFinish([reader = m_reader] { reader->file.reset(); });
+    const ServerSetting setting = serverSetting();
+    if (setting.isSet() && !setting.unusable)
+        m_problem
+            = QStringLiteral("Verbindung zum Server „") + setting.serverName() + QStringLiteral("“ wird aufgebaut …");
     refresh();
 }
 
@@ -78,40 +133,70 @@ JournalModel::~JournalModel() = default;
 void JournalModel::setFilter(const Filter &filter)
 {
     m_filter = filter;
-    refresh();
+    count(false);
 }
 
 void JournalModel::refresh()
 {
-    beginResetModel();
-    m_pages.clear();
-    m_count = 0;
-    m_problem.clear();
-    if (!m_file || !m_file->isOpen()) {
-        m_file.reset();
-        if (JournalFile::mayExist()) {
-            m_file = std::make_unique<JournalFile>(TableFile::Access::Read);
-            m_problem = m_file->problem();
-        }
-    }
-    if (m_file && m_file->isOpen()) {
-        QString clause;
-        QVariantList values;
-        if (where(Use::Count, clause, values)) {
-            QSqlQuery q(m_file->database());
+    count(true);
+}
+
+bool JournalModel::isBusy() const
+{
+    return m_counting || !m_asked.isEmpty();
+}
+
+void JournalModel::count(bool lookAgain)
+{
+    const int ticket = ++m_ticket;
+    m_counting = true;
+    QString clause;
+    QVariantList values;
+    const bool matches = where(Use::Count, clause, values);
+    struct Counted
+    {
+        int count = 0;
+        QString problem;
+    };
+    auto answer = std::make_shared<Counted>();
+    m_thread->post(
+        [reader = m_reader, matches, clause, values, answer, lookAgain] {
+            JournalFile *file = reader->open(lookAgain);
+            if (!file) {
+                answer->problem = reader->failure;
+                return;
+            }
+            if (!matches)
+                return;
+            QSqlQuery q(file->database());
             q.setForwardOnly(true);
             if (q.prepare(QStringLiteral("SELECT count(*) FROM auftragsbuch AS a") + clause)) {
                 for (const QVariant &v : values)
                     q.addBindValue(v);
                 if (q.exec() && q.next())
-                    m_count = q.value(0).toInt();
+                    answer->count = q.value(0).toInt();
             }
-            if (q.lastError().isValid())
-                m_problem = m_file->name() + QStringLiteral(" kann nicht gelesen werden (")
-                    + m_file->reason(q.lastError()) + QStringLiteral(").");
-        }
-    }
-    endResetModel();
+            if (q.lastError().isValid()) {
+                answer->problem = file->name() + QStringLiteral(" kann nicht gelesen werden (")
+                    + file->reason(q.lastError()) + QStringLiteral(").");
+                // Looked at afresh next time: the connection may be lost.
+                if (ServerConnection::isConnectionLost(q.lastError()))
+                    reader->file.reset();
+            }
+        },
+        [this, ticket, answer] {
+            // Only the answer for the newest filter counts.
+            if (ticket != m_ticket)
+                return;
+            m_counting = false;
+            beginResetModel();
+            m_pages.clear();
+            m_asked.clear();
+            m_count = answer->count;
+            m_problem = answer->problem;
+            endResetModel();
+            emit counted();
+        });
 }
 
 bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
@@ -149,36 +234,20 @@ bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
         conditions << QStringLiteral("lower(a.auftrag) LIKE lower(?) ESCAPE '\\'");
         values << QLatin1Char('%') + pattern + QLatin1Char('%');
     }
-    // The day an entry was made on stands at the head of its time.
+    // The day an entry was made on stands at the head of its time, so a
+    // time from the day on is no smaller than the day's date, and one up to
+    // the day is smaller than the next day's date: compared whole, the times
+    // are found through their index.
     if (m_filter.from) {
-        conditions << QStringLiteral("substr(a.zeit, 1, 10) >= ?");
+        conditions << QStringLiteral("a.zeit >= ?");
         values << m_filter.from->toString(Qt::ISODate);
     }
     if (m_filter.to) {
-        conditions << QStringLiteral("substr(a.zeit, 1, 10) <= ?");
-        values << m_filter.to->toString(Qt::ISODate);
+        conditions << QStringLiteral("a.zeit < ?");
+        values << m_filter.to->addDays(1).toString(Qt::ISODate);
     }
     clause = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return true;
-}
-
-bool JournalModel::select(QSqlQuery &q, const QString &tail, const QVariantList &tailValues) const
-{
-    if (!m_file || !m_file->isOpen())
-        return false;
-    QString clause;
-    QVariantList values;
-    if (!where(Use::Page, clause, values))
-        return false;
-    q = QSqlQuery(m_file->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT ") + selectColumns(*m_file)
-                   + QStringLiteral(" FROM auftragsbuch AS a LEFT JOIN ungueltig AS u ON u.eintrag = a.id") + clause
-                   + QStringLiteral(" ORDER BY a.id DESC") + tail))
-        return false;
-    for (const QVariant &v : values + tailValues)
-        q.addBindValue(v);
-    return q.exec();
 }
 
 const QList<Row> *JournalModel::page(int number) const
@@ -186,14 +255,79 @@ const QList<Row> *JournalModel::page(int number) const
     const auto found = m_pages.constFind(number);
     if (found != m_pages.constEnd())
         return &found.value();
-    QSqlQuery q;
-    QList<Row> rows;
-    if (select(q, QStringLiteral(" LIMIT ? OFFSET ?"), {kPageSize, qint64(number) * kPageSize}))
-        while (q.next())
-            rows << readRow(q);
+    askPage(number);
+    return nullptr;
+}
+
+void JournalModel::askPage(int number) const
+{
+    if (m_counting || m_asked.contains(number))
+        return;
+    QString clause;
+    QVariantList values;
+    if (!where(Use::Page, clause, values))
+        return;
+    m_asked.insert(number);
+    // The page is found by its key next to a page at hand: the entries
+    // older than the last of the page before it, or newer than the first of
+    // the page after it, or, for the last page, the oldest entries. Only a
+    // page far from every other is found by skipping the entries before it.
+    const int size = int(qMin<qint64>(kPageSize, m_count - qint64(number) * kPageSize));
+    const auto before = m_pages.constFind(number - 1);
+    const auto after = m_pages.constFind(number + 1);
+    const QString key = clause.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+    // The columns are named on the journal's thread, where the file is
+    // known: a journal of an earlier version lacks some of them.
+    QString statement = QStringLiteral("SELECT %1") + kSelect + clause;
+    bool reversed = false;
+    if (before != m_pages.constEnd() && before->size() == kPageSize) {
+        statement += key + QStringLiteral("a.id < ? ORDER BY a.id DESC LIMIT ?");
+        values << before->last().id << size;
+    } else if (after != m_pages.constEnd() && !after->isEmpty()) {
+        statement += key + QStringLiteral("a.id > ? ORDER BY a.id LIMIT ?");
+        values << after->first().id << size;
+        reversed = true;
+    } else if (number > 0 && qint64(number + 1) * kPageSize >= m_count) {
+        statement += QStringLiteral(" ORDER BY a.id LIMIT ?");
+        values << size;
+        reversed = true;
+    } else {
+        statement += QStringLiteral(" ORDER BY a.id DESC LIMIT ? OFFSET ?");
+        values << kPageSize << qint64(number) * kPageSize;
+    }
+    auto rows = std::make_shared<QList<Row>>();
+    m_thread->post(
+        [reader = m_reader, statement, values, reversed, rows] {
+            JournalFile *file = reader->open();
+            if (!file)
+                return;
+            QSqlQuery q(file->database());
+            q.setForwardOnly(true);
+            if (!q.prepare(statement.arg(selectColumns(*file))))
+                return;
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            if (q.exec())
+                while (q.next())
+                    *rows << readRow(q);
+            if (reversed)
+                std::reverse(rows->begin(), rows->end());
+        },
+        [this, ticket = m_ticket, number, rows] { placePage(ticket, number, *rows); });
+}
+
+void JournalModel::placePage(int ticket, int number, const QList<Row> &rows) const
+{
+    if (ticket != m_ticket)
+        return;
+    m_asked.remove(number);
     if (m_pages.size() >= kKeptPages)
         m_pages.clear();
-    return &m_pages.insert(number, rows).value();
+    m_pages.insert(number, rows);
+    const int first = number * kPageSize;
+    const int last = qMin(m_count, first + kPageSize) - 1;
+    if (last >= first)
+        emit const_cast<JournalModel *>(this)->dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
 
 const Row *JournalModel::row(int row) const
@@ -202,17 +336,74 @@ const Row *JournalModel::row(int row) const
         return nullptr;
     const QList<Row> *rows = page(row / kPageSize);
     const int at = row % kPageSize;
-    return at < rows->size() ? &rows->at(at) : nullptr;
+    return rows && at < rows->size() ? &rows->at(at) : nullptr;
 }
 
 bool JournalModel::forEachRow(const std::function<void(const Row &)> &visit) const
 {
-    QSqlQuery q;
-    if (!select(q, QString(), {}))
-        return m_file == nullptr;
-    while (q.next())
-        visit(readRow(q));
-    return !q.lastError().isValid();
+    QString clause;
+    QVariantList values;
+    const bool matches = where(Use::Page, clause, values);
+    auto read = std::make_shared<std::atomic<bool>>(false);
+    auto visited = std::make_shared<std::atomic<int>>(0);
+    const QString statement = QStringLiteral("SELECT %1") + kSelect + clause + QStringLiteral(" ORDER BY a.id DESC");
+    // How far it has come, told while the screen waits.
+    QTimer progress;
+    connect(&progress, &QTimer::timeout, this,
+            [this, visited] { emit const_cast<JournalModel *>(this)->progressed(*visited, m_count); });
+    progress.start(kProgressMs);
+    const bool answered = m_thread->wait(
+        [reader = m_reader, matches, statement, values, visit, read, visited] {
+            JournalFile *file = reader->open();
+            if (!file) {
+                // No journal yet: nothing to export, and nothing failed.
+                *read = !JournalFile::mayExist();
+                return;
+            }
+            if (!matches) {
+                *read = true;
+                return;
+            }
+            QSqlQuery q(file->database());
+            q.setForwardOnly(true);
+            if (!q.prepare(statement.arg(selectColumns(*file))))
+                return;
+            for (const QVariant &v : values)
+                q.addBindValue(v);
+            if (!q.exec())
+                return;
+            while (q.next() && !StoreThread::abandoned()) {
+                visit(readRow(q));
+                ++*visited;
+            }
+            *read = !q.lastError().isValid() && !StoreThread::abandoned();
+        },
+        // No deadline: visit works on the caller's file until the end.
+        std::numeric_limits<int>::max(), {});
+    return answered && *read;
+}
+
+bool JournalModel::markInvalid(qint64 id, const QString &reason, const QDateTime &when, QString &problem)
+{
+    struct Marked
+    {
+        bool ok = false;
+        QString problem;
+    };
+    auto marked = std::make_shared<Marked>();
+    // A journal opened for writing is checked whole first: that reads the
+    // whole file, on the window's thread.
+    const bool answered = m_thread->wait(
+        [id, reason, when, marked] {
+            JournalFile file;
+            marked->ok = file.markInvalid(id, reason, when);
+            marked->problem = file.problem();
+        },
+        kExportDeadlineMs, {});
+    problem = answered ? marked->problem
+                       : QStringLiteral("Das Auftragsbuch hat nicht innerhalb von %1 Sekunden geantwortet.")
+                             .arg(kExportDeadlineMs / 1000);
+    return answered && marked->ok;
 }
 
 int JournalModel::rowCount(const QModelIndex &parent) const

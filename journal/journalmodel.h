@@ -5,8 +5,10 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QVariant>
 
 #include <functional>
@@ -14,6 +16,10 @@
 #include <optional>
 
 class QSqlQuery;
+
+namespace kalmero {
+class StoreThread;
+}
 
 namespace kalmero::journal {
 
@@ -51,7 +57,16 @@ struct Row
 // read when they are shown, a page at a time, each page by a query read to
 // its end: no statement stays open between two reads, so the journal can be
 // written while the window is open, and 100,000 entries open as quickly as
-// ten. Only a bounded number of pages is kept.
+// ten. Only a bounded number of pages is kept. A page next to one at hand is
+// found by its key (the entries before or after that page's first or last),
+// so that paging reads only the page and not every entry before it.
+//
+// Every statement runs on a thread of the window's own (StoreThread), with
+// its own connection that is kept while the window is open: a journal on a
+// server that is slow or does not answer never holds up the screen. The
+// count and the pages answer later; only the answer for the newest filter
+// counts. A connection that failed is tried again only after
+// kServerRetryIntervalS, not on every key typed into a filter.
 class JournalModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -66,16 +81,34 @@ public:
 
     void setFilter(const Filter &filter);
     const Filter &filter() const { return m_filter; }
-    // Reads the journal afresh (after an entry was written or marked).
+    // Reads the journal afresh (after an entry was written or marked), and
+    // looks for a journal that could not be opened before; the rows shown
+    // stay until the new count answers.
     void refresh();
-    // Why the journal cannot be read; empty when it can (or does not exist yet).
+    // Why the journal cannot be read, or that the connection to its server
+    // is being made; empty when it can be read (or does not exist yet).
     QString problem() const { return m_problem; }
+    // Whether a count or a page is still to answer.
+    bool isBusy() const;
 
+    // The row when it is at hand; null otherwise, and it is then asked for.
     const Row *row(int row) const;
     // Every entry the filter lets through, in the table's order; false when
-    // the journal could not be read to the end.
+    // the journal could not be read to the end. Runs on the journal's
+    // thread, visit too, while the screen draws.
     bool forEachRow(const std::function<void(const Row &)> &visit) const;
+    // Marks the entry "ungültig", on the journal's thread while the screen
+    // draws; false, with problem saying why, when the journal refused.
+    bool markInvalid(qint64 id, const QString &reason, const QDateTime &when, QString &problem);
 
+signals:
+    // The count of the newest filter has answered: rowCount() and problem()
+    // hold it.
+    void counted();
+    // forEachRow() has visited so many of the entries counted.
+    void progressed(int visited, int count);
+
+public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -90,15 +123,26 @@ private:
     // and stop at the page's end, which is quicker than sorting every entry
     // of a machine.
     enum class Use { Count, Page };
+    // Counts the entries of the filter; a journal that could not be opened
+    // is looked for again only when asked to (see Reader).
+    void count(bool lookAgain);
     bool where(Use use, QString &clause, QVariantList &values) const;
-    bool select(QSqlQuery &query, const QString &tail, const QVariantList &tailValues) const;
     const QList<Row> *page(int number) const;
+    void askPage(int number) const;
+    void placePage(int ticket, int number, const QList<Row> &rows) const;
 
-    std::unique_ptr<JournalFile> m_file;
+    // The journal as the window's thread holds it open.
+    struct Reader;
+    std::shared_ptr<Reader> m_reader;
+    StoreThread *m_thread;
     Filter m_filter;
     QString m_problem;
     int m_count = 0;
+    // Only the answers for the newest filter count.
+    int m_ticket = 0;
+    bool m_counting = false;
     mutable QHash<int, QList<Row>> m_pages;
+    mutable QSet<int> m_asked;
 };
 
 } // namespace kalmero::journal

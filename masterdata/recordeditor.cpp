@@ -57,7 +57,7 @@ RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, Eingang &ein
     , m_forms(forms)
     , m_eingang(eingang)
     , m_dialog(dialog)
-    , m_records(new RecordSet(layout, this))
+    , m_records(new RecordSet(layout, this, RecordSet::Answers::Posted))
     , m_mapper(new QDataWidgetMapper(this))
     , m_grid(grid)
     , m_notice(notice)
@@ -87,6 +87,7 @@ RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, Eingang &ein
     // also when the field still has the focus.
     connect(m_records, &RecordSet::aboutToSave, this, &RecordEditor::submitEdits);
     connect(m_records, &RecordSet::problemChanged, this, &RecordEditor::showProblem);
+    connect(m_records, &RecordSet::opened, this, &RecordEditor::opened);
     connect(neu, &QPushButton::clicked, this, &RecordEditor::neu);
     connect(loeschen, &QPushButton::clicked, this, &RecordEditor::loeschen);
     showProblem(m_records->problem());
@@ -112,7 +113,7 @@ void RecordEditor::bind(QLineEdit *field, const QString &fieldName)
     field->setMaxLength(kAnyLength);
     // What was typed shows in the grid as soon as the operator leaves the field.
     connect(field, &QLineEdit::editingFinished, this, &RecordEditor::submitEdits);
-    const Binding binding{field, m_records->fieldIndex(fieldName)};
+    const Binding binding{field, fieldName, m_records->fieldIndex(fieldName)};
     m_bindings << binding;
     if (m_mapped && binding.column >= 0)
         m_mapper->addMapping(field, binding.column);
@@ -154,6 +155,13 @@ bool RecordEditor::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
+void RecordEditor::opened()
+{
+    for (Binding &b : m_bindings)
+        b.column = m_records->fieldIndex(b.fieldName);
+    followCurrentRecord();
+}
+
 void RecordEditor::followCurrentRecord()
 {
     // Asked afresh: saving the record left behind may have taken a row out.
@@ -169,10 +177,22 @@ void RecordEditor::followCurrentRecord()
         return;
     }
     if (!m_mapped) {
+        // What the operator typed while the table was still opening belongs
+        // to the first record shown, not under it.
+        QList<QPair<QLineEdit *, QString>> typed;
         for (const Binding &b : std::as_const(m_bindings))
-            if (b.field && b.column >= 0)
+            if (b.field && b.column >= 0) {
+                if (b.field->isModified())
+                    typed.append({b.field, b.field->text()});
                 m_mapper->addMapping(b.field, b.column);
+            }
         m_mapped = true;
+        m_mapper->setCurrentIndex(row);
+        for (const auto &[field, text] : std::as_const(typed)) {
+            field->setText(text);
+            field->setModified(true);
+        }
+        return;
     }
     m_mapper->setCurrentIndex(row);
 }

@@ -61,9 +61,12 @@ private:
     struct Binding
     {
         QPointer<QLineEdit> field;
-        int column;
+        // Looked up when the table has answered its opening.
+        QString fieldName;
+        int column = -1;
     };
 
+    void opened();
     void followCurrentRecord();
     void submitEdits();
     void showProblem(const QString &problem);

@@ -1,14 +1,19 @@
 #include "masterdata/recordset.h"
 
 #include "calc/numbers.h"
+#include "masterdata/servertable.h"
+#include "masterdata/storethread.h"
+#include "masterdata/tablefile.h"
 #include "ui/kit/fieldtext.h"
 
 #include <QItemSelectionModel>
 #include <QSqlQuery>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace kalmero {
 
@@ -19,6 +24,8 @@ namespace {
 constexpr int kRun = 256;
 // Runs kept: a few screens in every direction, some hundred kilobytes.
 constexpr std::size_t kRunsKept = 64;
+// A save the server has not answered after this long is said to be waited for.
+constexpr int kSlowAnswerMs = 300;
 
 QString join(const QStringList &parts)
 {
@@ -37,22 +44,60 @@ QVariant bindable(const QVariant &value)
 
 } // namespace
 
-RecordSet::RecordSet(const TableLayout &layout, QObject *parent)
+RecordSet::RecordSet(const TableLayout &layout, QObject *parent, Answers answers)
     : QAbstractTableModel(parent)
-    , m_file(openTable(layout))
+    , m_layout(layout)
+    , m_answers(answers)
+    , m_held(std::make_shared<Held>())
     , m_selection(new QItemSelectionModel(this, this))
 {
     connect(m_selection, &QItemSelectionModel::currentRowChanged, this, &RecordSet::currentRowChanged);
-    m_problem = m_file->problem();
-    if (!m_file->isOpen())
+    const ServerSetting setting = serverSetting();
+    const bool server = setting.isSet();
+    if (!server && answers == Answers::Awaited) {
+        m_held->source = std::make_unique<TableFile>(layout);
+        adopt(countRows(*m_held->source));
         return;
+    }
+    // For a dialog, a file is opened on the table's thread too: the check of
+    // a large file for damage and the count of its records take longer than
+    // the screen may wait.
+    m_name = server ? ServerTable::nameOn(layout, setting) : layout.fileName;
+    m_serverName = setting.serverName();
+    m_thread = new StoreThread(QStringLiteral("tabelle ") + layout.tableName, this);
+    // The connection belongs to the table's thread and is closed there.
+    m_thread->setFinish([held = m_held] { held->source.reset(); });
+    m_opening = true;
+    if (server)
+        m_problem
+            = QStringLiteral("Verbindung zum Server „") + setting.serverName() + QStringLiteral("“ wird aufgebaut …");
+    auto counted = std::make_shared<Counted>();
+    const auto open = [held = m_held, layout, setting, server, counted] {
+        if (server)
+            held->source = std::make_unique<ServerTable>(layout, setting);
+        else
+            held->source = std::make_unique<TableFile>(layout);
+        *counted = countRows(*held->source);
+    };
+    if (answers == Answers::Awaited) {
+        m_thread->call(open);
+        adopt(*counted);
+    } else {
+        m_thread->post(open, [this, counted] { adopt(*counted); });
+    }
+}
 
+RecordSet::Counted RecordSet::countRows(TableSource &source)
+{
     // The largest row id and the number of rows, of one state of the file.
-    const QSqlDatabase db = m_file->database();
+    Counted counted;
+    if (!source.isOpen())
+        return counted;
+    const QSqlDatabase db = source.database();
     QSqlQuery control(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    bool ok = control.exec(m_file->beginRead());
+    bool ok = control.exec(source.beginRead());
     QSqlError error = control.lastError();
     const auto single = [&](const QString &statement) {
         QVariant value;
@@ -64,24 +109,50 @@ RecordSet::RecordSet(const TableLayout &layout, QObject *parent)
         q.finish();
         return value;
     };
+    const QString table = quoted(source.layout().tableName);
     if (ok) {
-        m_lastKey
-            = single(QStringLiteral("SELECT max(") + m_file->key() + QStringLiteral(") FROM ") + table()).toLongLong();
-        m_fileRows = single(QStringLiteral("SELECT count(*) FROM ") + table()).toInt();
+        counted.lastKey
+            = single(QStringLiteral("SELECT max(") + source.key() + QStringLiteral(") FROM ") + table).toLongLong();
+        counted.rows = single(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
         control.exec(ok ? QStringLiteral("COMMIT") : QStringLiteral("ROLLBACK"));
     }
+    counted.ok = ok;
     if (!ok) {
-        m_lastKey = 0;
-        m_fileRows = 0;
-        setProblem(tableName() + QStringLiteral(" konnte nicht gelesen werden (") + m_file->reasonOf(error)
-                   + QStringLiteral(")."));
+        counted.lastKey = 0;
+        counted.rows = 0;
+        counted.reason = source.reasonOf(error);
     }
+    return counted;
+}
+
+void RecordSet::adopt(const Counted &counted)
+{
+    beginResetModel();
+    m_file = m_held->source.get();
+    m_opening = false;
+    m_open = m_file && m_file->isOpen();
+    m_readOnly = m_file && m_file->isReadOnly();
+    m_fileProblem = m_file ? m_file->problem() : QString();
+    m_line = m_file ? m_file->line() : nullptr;
+    QString problem = m_fileProblem;
+    if (m_open && counted.ok) {
+        m_lastKey = counted.lastKey;
+        m_fileRows = counted.rows;
+    } else if (m_open) {
+        problem
+            = tableName() + QStringLiteral(" konnte nicht gelesen werden (") + counted.reason + QStringLiteral(").");
+    }
+    endResetModel();
+    setProblem(problem);
 
     // The first records are read as the table opens, as the grid shows them.
     if (rowCount() > 0) {
-        record(0);
-        setCurrentRow(0);
+        if (record(0))
+            setCurrentRow(0);
+        else
+            m_currentOnArrival = true;
     }
+    emit opened();
 }
 
 RecordSet::~RecordSet()
@@ -91,12 +162,78 @@ RecordSet::~RecordSet()
 
 bool RecordSet::isOpen() const
 {
-    return m_file->isOpen();
+    return m_open;
 }
 
 bool RecordSet::isReadOnly() const
 {
-    return m_file->isReadOnly();
+    return m_readOnly;
+}
+
+bool RecordSet::isBusy() const
+{
+    return m_opening || !m_reading.empty();
+}
+
+const QList<Column> &RecordSet::columns() const
+{
+    static const QList<Column> none;
+    return m_file ? m_file->columns() : none;
+}
+
+void RecordSet::run(const std::function<void(TableSource &)> &work, std::function<void()> answer) const
+{
+    if (!m_thread) {
+        work(*m_file);
+        answer();
+        return;
+    }
+    const auto job = [held = m_held, work] {
+        if (held->source)
+            work(*held->source);
+    };
+    if (m_answers == Answers::Awaited) {
+        m_thread->call(job);
+        answer();
+        return;
+    }
+    m_thread->post(job, std::move(answer));
+}
+
+bool RecordSet::await(const std::function<void(TableSource &)> &work)
+{
+    if (!m_thread) {
+        work(*m_file);
+        return true;
+    }
+    const auto job = [held = m_held, work] {
+        if (held->source)
+            work(*held->source);
+    };
+    if (m_answers == Answers::Awaited) {
+        m_thread->call(job);
+        return true;
+    }
+    // A file answers within its own wait for a lock; only a server is given
+    // a deadline. The line says what the dialog waits for when the server
+    // is slow to answer.
+    const QString before = m_problem;
+    const QString waiting = QStringLiteral("Der Server „") + m_serverName
+        + QStringLiteral("“ antwortet noch nicht; der Datensatz wird gespeichert …");
+    QTimer slow;
+    slow.setSingleShot(true);
+    connect(&slow, &QTimer::timeout, this, [this, waiting] { setProblem(waiting); });
+    if (m_line)
+        slow.start(kSlowAnswerMs);
+    const bool answered = m_thread->wait(job, m_line ? kServerAnswerDeadlineS * 1000 : std::numeric_limits<int>::max(),
+                                         [line = m_line] {
+                                             if (line)
+                                                 line->cut();
+                                         });
+    // The caller says how it went; until then the line is as it was.
+    if (m_problem == waiting)
+        setProblem(before);
+    return answered;
 }
 
 int RecordSet::fieldIndex(const QString &field) const
@@ -120,7 +257,7 @@ void RecordSet::setCurrentRow(int row)
         m_selection->clearSelection();
         return;
     }
-    const int column = qMax(0, fieldIndex(m_file->layout().fields.value(0)));
+    const int column = qMax(0, fieldIndex(m_layout.fields.value(0)));
     m_selection->setCurrentIndex(index(row, column), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
@@ -179,7 +316,7 @@ bool RecordSet::deleteCurrent()
                 reread(row);
             return false;
         }
-        setProblem(m_file->problem());
+        setProblem(m_fileProblem);
     }
     drop(row);
     return true;
@@ -216,8 +353,16 @@ bool RecordSet::close()
 
 void RecordSet::discard()
 {
-    if (isOpen())
+    if (!isOpen())
+        return;
+    m_open = false;
+    if (!m_thread)
         m_file->close();
+    else
+        m_thread->post([held = m_held] {
+            if (held->source)
+                held->source->close();
+        });
 }
 
 int RecordSet::rowCount(const QModelIndex &parent) const
@@ -306,11 +451,18 @@ const RecordSet::Record *RecordSet::record(int row) const
         return &m_added.at(row - m_fileRows);
     auto run = m_runs.upper_bound(row);
     if (run == m_runs.begin() || row >= std::prev(run)->first + std::prev(run)->second.records.size()) {
-        // A released file is not read again.
+        // A released file is not read again, and rows asked for are not
+        // asked for again.
         if (!isOpen())
+            return nullptr;
+        const auto reading = m_reading.upper_bound(row);
+        if (reading != m_reading.begin() && row < std::prev(reading)->second)
             return nullptr;
         readRun(row);
         run = m_runs.upper_bound(row);
+        // A posted read answers later.
+        if (run == m_runs.begin() || row >= std::prev(run)->first + std::prev(run)->second.records.size())
+            return nullptr;
     }
     Run &found = std::prev(run)->second;
     found.used = ++m_uses;
@@ -324,50 +476,131 @@ RecordSet::Record *RecordSet::record(int row)
 
 void RecordSet::readRun(int row) const
 {
-    // The run fills the gap around the row between the runs at hand, the
-    // row in its middle where there is room.
-    const auto next = m_runs.upper_bound(row);
-    const int gapEnd = next == m_runs.end() ? m_fileRows : next->first;
-    const int gapStart
-        = next == m_runs.begin() ? 0 : std::prev(next)->first + int(std::prev(next)->second.records.size());
+    // The run fills the gap around the row between the runs at hand and
+    // the runs asked for, the row in its middle where there is room.
+    const auto bound = [&](auto &&runEnd, auto &&readingEnd) {
+        int start = 0, stop = m_fileRows;
+        const auto next = m_runs.upper_bound(row);
+        if (next != m_runs.end())
+            stop = qMin(stop, next->first);
+        if (next != m_runs.begin())
+            start = qMax(start, runEnd(std::prev(next)));
+        const auto nextReading = m_reading.upper_bound(row);
+        if (nextReading != m_reading.end())
+            stop = qMin(stop, nextReading->first);
+        if (nextReading != m_reading.begin())
+            start = qMax(start, readingEnd(std::prev(nextReading)));
+        return std::pair{start, stop};
+    };
+    const auto [gapStart, gapEnd] = bound([](auto run) { return run->first + int(run->second.records.size()); },
+                                          [](auto reading) { return reading->second; });
     int first = qMax(gapStart, row - kRun / 2);
     const int last = qMin(gapEnd, first + kRun);
     first = qMax(gapStart, last - kRun);
 
+    // The run is found by its key next to a run at hand: the records after
+    // the last one before it, or before the first one after it, or, at the
+    // end of the table, the last ones. Only a run far from every other is
+    // found by skipping the records before it, which reads them all.
     const QString &key = m_file->key();
-    QSqlQuery q(m_file->database());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(QStringLiteral("SELECT ") + key + QStringLiteral(", ") + readColumns()
-                        + QStringLiteral(" FROM ") + table() + QStringLiteral(" WHERE ") + fileRows()
-                        + QStringLiteral(" ORDER BY ") + key + QStringLiteral(" LIMIT ? OFFSET ?"));
-    for (const QVariant &argument : fileRowArguments())
-        q.addBindValue(argument);
-    q.addBindValue(last - first);
-    q.addBindValue(first);
-    ok = ok && q.exec();
-    Run run;
-    while (ok && q.next()) {
-        Record r;
-        r.key = q.value(0).toLongLong();
-        readValues(q, 1, r);
-        run.records << r;
+    const auto keyOf = [](const Run &run, int at) -> std::optional<qint64> {
+        const Record &r = run.records.at(at);
+        return r.unread ? std::nullopt : r.key;
+    };
+    std::optional<qint64> after, before;
+    const auto next = m_runs.lower_bound(last);
+    if (next != m_runs.end() && next->first == last && !next->second.records.isEmpty())
+        before = keyOf(next->second, 0);
+    const auto previous = m_runs.lower_bound(first);
+    if (previous != m_runs.begin()) {
+        const auto &[start, run] = *std::prev(previous);
+        if (start + int(run.records.size()) == first && !run.records.isEmpty())
+            after = keyOf(run, int(run.records.size()) - 1);
     }
-    if (!ok || q.lastError().isValid()) {
-        reportLater(tableName() + QStringLiteral(" konnte nicht ganz gelesen werden (")
-                    + m_file->reasonOf(q.lastError()) + QStringLiteral(")."));
-    } else if (run.records.size() < last - first) {
+    QString statement = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + readColumns()
+        + QStringLiteral(" FROM ") + table() + QStringLiteral(" WHERE ") + fileRows();
+    QVariantList arguments = fileRowArguments();
+    bool backwards = false;
+    std::optional<qint64> lastOfTable;
+    if (after) {
+        statement
+            += QStringLiteral(" AND ") + key + QStringLiteral(" > ? ORDER BY ") + key + QStringLiteral(" LIMIT ?");
+        arguments << *after << last - first;
+    } else if (before || (last == m_fileRows && m_droppedFileRows == 0)) {
+        if (before) {
+            statement += QStringLiteral(" AND ") + key + QStringLiteral(" < ?");
+            arguments << *before;
+        }
+        statement += QStringLiteral(" ORDER BY ") + key + QStringLiteral(" DESC LIMIT ?");
+        arguments << last - first;
+        backwards = true;
+        // Read from the end, the last record must be the one that was last
+        // when the table opened; otherwise records were deleted elsewhere
+        // and would be shown in wrong rows.
+        if (!before)
+            lastOfTable = m_lastKey;
+    } else {
+        statement += QStringLiteral(" ORDER BY ") + key + QStringLiteral(" LIMIT ? OFFSET ?");
+        arguments << last - first << first;
+    }
+    const int n = int(columns().size());
+    const bool versioned = !m_file->version().isEmpty();
+    auto fetched = std::make_shared<Fetched>();
+    m_reading.emplace(first, last);
+    run(
+        [statement, arguments, n, versioned, backwards, lastOfTable, fetched](TableSource &source) {
+            QSqlQuery q(source.database());
+            q.setForwardOnly(true);
+            bool ok = q.prepare(statement);
+            for (const QVariant &argument : arguments)
+                q.addBindValue(argument);
+            ok = ok && q.exec();
+            while (ok && q.next()) {
+                Record r;
+                r.key = q.value(0).toLongLong();
+                readInto(q, 1, n, versioned, r);
+                fetched->records << r;
+            }
+            if (!ok || q.lastError().isValid()) {
+                fetched->failed = true;
+                fetched->reason = source.reasonOf(q.lastError());
+            }
+            q.finish();
+            if (lastOfTable && !fetched->failed
+                && (fetched->records.isEmpty() || fetched->records.first().key != *lastOfTable))
+                fetched->records.clear();
+            if (backwards)
+                std::reverse(fetched->records.begin(), fetched->records.end());
+            fetched->alignedToEnd = backwards;
+        },
+        [this, first, count = last - first, fetched, shape = m_shape] { placeRun(first, count, *fetched, shape); });
+}
+
+void RecordSet::placeRun(int first, int count, const Fetched &fetched, quint64 shape) const
+{
+    m_reading.erase(first);
+    // Rows have moved since the read was asked for: it is asked for again
+    // when its rows are shown.
+    if (shape != m_shape || !isOpen())
+        return;
+    Run run;
+    run.records = fetched.records;
+    if (fetched.failed) {
+        reportLater(tableName() + QStringLiteral(" konnte nicht ganz gelesen werden (") + fetched.reason
+                    + QStringLiteral(")."));
+    } else if (run.records.size() < count) {
         reportLater(tableName()
                     + QStringLiteral(" konnte nicht ganz gelesen werden (ein anderes Programm hat "
                                      "inzwischen Datensätze gelöscht)."));
     }
-    q.finish();
     // Rows the file did not give stay empty, and are not read again.
     Record unread;
     unread.unread = true;
     for (int c = 0; c < columns().size(); ++c)
         unread.values << QVariant();
-    while (run.records.size() < last - first)
-        run.records << unread;
+    // Read from the end, the records found end where the run ends.
+    while (run.records.size() < count)
+        run.records.insert(fetched.alignedToEnd ? 0 : run.records.size(), unread);
     m_runs.emplace(first, std::move(run));
 
     // The runs used longest ago are forgotten, but never one that holds
@@ -388,6 +621,16 @@ void RecordSet::readRun(int row) const
         if (oldest == m_runs.end())
             break;
         m_runs.erase(oldest);
+    }
+
+    if (m_thread && m_answers == Answers::Posted) {
+        auto *self = const_cast<RecordSet *>(this);
+        emit self->dataChanged(index(first, 0), index(first + count - 1, columnCount() - 1));
+        if (m_currentOnArrival && first == 0) {
+            m_currentOnArrival = false;
+            if (currentRow() < 0)
+                self->setCurrentRow(0);
+        }
     }
 }
 
@@ -429,6 +672,10 @@ bool RecordSet::save(int row)
     const QString refused = refusedText(*r);
     if (refused.isEmpty())
         written = write(saveStatement(*r), saveArguments(*r), true);
+    // Asked afresh: reads may have answered while the save waited.
+    r = record(row);
+    if (!r)
+        return false;
     if (written.ok) {
         const bool added = !r->key;
         r->key = written.returned.value(0).toLongLong();
@@ -437,13 +684,15 @@ bool RecordSet::save(int row)
         r->edits.clear();
         if (added && *r->key <= m_lastKey)
             m_addedAmongFileRows << *r->key;
-        setProblem(m_file->problem());
+        setProblem(m_fileProblem);
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, row, row);
         return true;
     }
 
     // What was not saved is not kept: the record shows what the file holds.
+    // Only when the server did not answer is it unknown what it holds; the
+    // record then keeps what was typed, for the next save.
     const QString reason = refused.isEmpty()
         ? why(written)
         : QStringLiteral("„") + TableSource::shortened(refused) + QStringLiteral("“ ist keine Zahl");
@@ -452,7 +701,9 @@ bool RecordSet::save(int row)
                + QStringLiteral(")."));
     // Asked afresh: the dialog's answer to the line may have read other runs.
     r = record(row);
-    if (added) {
+    if (written.unanswered || !r) {
+        // Kept as typed.
+    } else if (added) {
         drop(row);
     } else if (written.changedElsewhere) {
         reread(row);
@@ -501,27 +752,45 @@ void RecordSet::reread(int row)
     Record *r = record(row);
     if (!r || !r->key)
         return;
-    QSqlQuery q(m_file->database());
-    q.setForwardOnly(true);
-    bool ok = q.prepare(QStringLiteral("SELECT ") + readColumns() + QStringLiteral(" FROM ") + table()
-                        + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?"));
-    q.addBindValue(*r->key);
-    ok = ok && q.exec();
-    const bool found = ok && q.next();
-    if (q.lastError().isValid()) {
+    const QString statement = QStringLiteral("SELECT ") + readColumns() + QStringLiteral(" FROM ") + table()
+        + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?");
+    const int n = int(columns().size());
+    const bool versioned = !m_file->version().isEmpty();
+    struct Reread
+    {
+        bool failed = true;
+        bool found = false;
+        Record record;
+    };
+    auto reread = std::make_shared<Reread>();
+    const bool answered = await([statement, key = *r->key, n, versioned, reread](TableSource &source) {
+        QSqlQuery q(source.database());
+        q.setForwardOnly(true);
+        bool ok = q.prepare(statement);
+        q.addBindValue(key);
+        ok = ok && q.exec();
+        reread->found = ok && q.next();
+        reread->failed = !ok || q.lastError().isValid();
+        if (reread->found && !reread->failed)
+            readInto(q, 0, n, versioned, reread->record);
+        q.finish();
+    });
+    r = record(row);
+    if (!r)
+        return;
+    if (!answered || reread->failed) {
         // Unknown how the file holds it: the record stays as it was read.
         r->edits.clear();
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         return;
     }
-    if (!found) {
-        q.finish();
+    if (!reread->found) {
         drop(row);
         return;
     }
-    readValues(q, 0, *r);
+    r->values = reread->record.values;
+    r->version = reread->record.version;
     r->edits.clear();
-    q.finish();
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
@@ -551,6 +820,8 @@ void RecordSet::drop(int row)
         }
         m_runs = std::move(runs);
         --m_fileRows;
+        ++m_droppedFileRows;
+        ++m_shape;
     }
     endRemoveRows();
 }
@@ -598,36 +869,57 @@ QString RecordSet::refusedText(const Record &record) const
 
 RecordSet::Written RecordSet::write(const QString &statement, const QVariantList &arguments, bool returning)
 {
+    WriteJob job;
+    job.statement = statement;
+    job.arguments = arguments;
+    job.returning = returning;
+    // The values as stored, after the table's own conversions, are read in
+    // the same transaction.
+    job.reread = QStringLiteral("SELECT ") + readColumns() + QStringLiteral(" FROM ") + table()
+        + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?");
+    job.columns = int(columns().size());
+    job.versioned = !m_file->version().isEmpty();
+    auto written = std::make_shared<Written>();
+    if (!await([job, written](TableSource &source) { *written = runWrite(source, job); })) {
+        Written unanswered;
+        unanswered.unanswered = true;
+        return unanswered;
+    }
+    return *written;
+}
+
+RecordSet::Written RecordSet::runWrite(TableSource &source, const WriteJob &job)
+{
     Written written;
-    QSqlQuery control(m_file->database());
-    const bool connected = m_file->database().isOpen();
-    if (!connected || !control.exec(m_file->beginWrite())) {
+    QSqlQuery control(source.database());
+    const bool connected = source.database().isOpen();
+    if (!connected || !control.exec(source.beginWrite())) {
         // A connection that could not be taken up again before is closed.
         written.error = connected
             ? control.lastError()
             : QSqlError(QString(), QStringLiteral("connection not open"), QSqlError::ConnectionError);
         // Nothing reached the table yet: a connection lost meanwhile (a
         // server restarted) is taken up once, and the save goes on.
-        if (!m_file->reconnect(written.error))
+        if (!source.reconnect(written.error))
             return written;
-        control = QSqlQuery(m_file->database());
-        if (!control.exec(m_file->beginWrite())) {
+        control = QSqlQuery(source.database());
+        if (!control.exec(source.beginWrite())) {
             written.error = control.lastError();
             return written;
         }
         written.error = {};
     }
-    const QSqlDatabase db = m_file->database();
+    const QSqlDatabase db = source.database();
     {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        written.ok = q.prepare(statement);
-        for (const QVariant &argument : arguments)
+        written.ok = q.prepare(job.statement);
+        for (const QVariant &argument : job.arguments)
             q.addBindValue(argument);
         written.ok = written.ok && q.exec();
         if (!written.ok) {
             written.error = q.lastError();
-        } else if (returning) {
+        } else if (job.returning) {
             if (q.next()) {
                 written.returned << q.value(0);
             } else {
@@ -641,25 +933,25 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
         }
         q.finish();
     }
-    if (written.ok && returning) {
-        // The values as stored, after the table's own conversions, read in
-        // the same transaction.
+    if (written.ok && job.returning) {
         QSqlQuery q(db);
         q.setForwardOnly(true);
-        written.ok = q.prepare(QStringLiteral("SELECT ") + readColumns() + QStringLiteral(" FROM ") + table()
-                               + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?"));
+        written.ok = q.prepare(job.reread);
         q.addBindValue(written.returned.value(0));
         written.ok = written.ok && q.exec() && q.next();
         if (written.ok) {
             Record stored;
-            readValues(q, 0, stored);
+            readInto(q, 0, job.columns, job.versioned, stored);
             written.returned << stored.values << stored.version;
         } else {
             written.error = q.lastError();
         }
         q.finish();
     }
-    if (written.ok && !control.exec(QStringLiteral("COMMIT"))) {
+    // The screen has told the save as failed: it is not committed late.
+    if (written.ok && StoreThread::abandoned())
+        written.ok = false;
+    else if (written.ok && !control.exec(QStringLiteral("COMMIT"))) {
         written.ok = false;
         written.error = control.lastError();
     }
@@ -671,6 +963,8 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
 
 QString RecordSet::why(const Written &written) const
 {
+    if (written.unanswered)
+        return QStringLiteral("der Server hat nicht innerhalb von %1 Sekunden geantwortet").arg(kServerAnswerDeadlineS);
     if (written.changedElsewhere)
         return QStringLiteral("er wurde inzwischen von einem anderen Programm geändert oder gelöscht");
     return m_file->reasonOf(written.error);
@@ -708,12 +1002,12 @@ QString RecordSet::readColumns() const
     return version.isEmpty() ? allColumns() : allColumns() + QStringLiteral(", ") + version;
 }
 
-void RecordSet::readValues(const QSqlQuery &query, int first, Record &record) const
+void RecordSet::readInto(const QSqlQuery &query, int first, int columns, bool versioned, Record &record)
 {
     record.values.clear();
-    for (int c = 0; c < columns().size(); ++c)
+    for (int c = 0; c < columns; ++c)
         record.values << query.value(first + c);
-    record.version = m_file->version().isEmpty() ? QVariant() : query.value(first + int(columns().size()));
+    record.version = versioned ? query.value(first + columns) : QVariant();
 }
 
 QString RecordSet::asRead() const

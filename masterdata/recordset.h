@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@ class QItemSelectionModel;
 class QSqlQuery;
 
 namespace kalmero {
+
+class StoreThread;
 
 // The records of one master-data table as the dialog works on them: the
 // records in the file when it was opened, in the file's order, plus the ones
@@ -35,14 +38,31 @@ namespace kalmero {
 // query read to its end; only a bounded number of runs is kept, so a table
 // of a million records costs no more memory than a small one. Every save is
 // a short transaction of its own.
+//
+// For a dialog (Answers::Posted) the table is worked on by a thread of its
+// own (StoreThread): the dialog shows at once, on a server with a line
+// saying that the connection is being made, and the records as they arrive;
+// a save waits for its answer while the screen draws, on a server at most
+// kServerAnswerDeadlineS, and is told as failed after that, with what was
+// typed kept. A caller without a screen waits for every answer where it
+// asks; a file is then read and written on the caller's own thread.
 class RecordSet : public QAbstractTableModel
 {
     Q_OBJECT
 
 public:
-    explicit RecordSet(const TableLayout &layout, QObject *parent = nullptr);
+    // How the answers of a server come: awaited where they are asked (for a
+    // caller without a screen), or posted, so that opening and reading never
+    // hold up the screen (for a dialog).
+    enum class Answers { Awaited, Posted };
+
+    explicit RecordSet(const TableLayout &layout, QObject *parent = nullptr, Answers answers = Answers::Awaited);
     ~RecordSet() override;
 
+    // The table answered its opening: open, or problem() says why not.
+    bool isReady() const { return !m_opening; }
+    // Whether a posted opening or read is still to answer.
+    bool isBusy() const;
     bool isOpen() const;
     bool isReadOnly() const;
     // One line for the operator: why the table cannot be used, or why the
@@ -50,7 +70,7 @@ public:
     QString problem() const { return m_problem; }
     // The table as the operator's lines name it: its file, or the table on
     // its server.
-    QString tableName() const { return m_file->name(); }
+    QString tableName() const { return m_file ? m_file->name() : m_name; }
     int fieldIndex(const QString &field) const;
 
     // The current row is the current record; the grid shares this model.
@@ -90,6 +110,8 @@ signals:
     // what was typed into them.
     void aboutToSave();
     void problemChanged(const QString &problem);
+    // The table has answered its opening; its fields are known now.
+    void opened();
 
 private:
     struct Record
@@ -140,7 +162,51 @@ private:
         // The row id of a RETURNING clause, the values of that row and its
         // version.
         QVariantList returned;
+        // The server did not answer within kServerAnswerDeadlineS: whether
+        // the statement reached it is unknown, and what was typed is kept.
+        bool unanswered = false;
     };
+    // A statement of a save and what it needs, as handed to the table's
+    // thread.
+    struct WriteJob
+    {
+        QString statement, reread;
+        QVariantList arguments;
+        bool returning = false;
+        int columns = 0;
+        bool versioned = false;
+    };
+    static Written runWrite(TableSource &source, const WriteJob &job);
+    // The largest key and the number of rows when the table opens.
+    struct Counted
+    {
+        bool ok = false;
+        qint64 lastKey = 0;
+        int rows = 0;
+        QString reason;
+    };
+    static Counted countRows(TableSource &source);
+    void adopt(const Counted &counted);
+    // Records read by one query on the table's thread.
+    struct Fetched
+    {
+        QList<Record> records;
+        bool failed = false;
+        QString reason;
+        // Read backwards from a key: the records belong at the run's end.
+        bool alignedToEnd = false;
+    };
+    void placeRun(int first, int count, const Fetched &fetched, quint64 shape) const;
+    // Takes a record's values and version from a query, from its column
+    // first on.
+    static void readInto(const QSqlQuery &query, int first, int columns, bool versioned, Record &record);
+    // Runs work on the table: at once for a file, on the table's thread for
+    // a server, its answer awaited or posted (see Answers).
+    void run(const std::function<void(TableSource &)> &work, std::function<void()> answer) const;
+    // Runs work on the table and waits for it, for a server at most
+    // kServerAnswerDeadlineS while the screen draws; false when the
+    // deadline passed.
+    bool await(const std::function<void(TableSource &)> &work);
     // Runs one statement in a transaction of its own, so that it is in the
     // file once this returns true. A statement with a RETURNING clause must
     // return the row id of a row, which is then read; any other must touch
@@ -151,15 +217,13 @@ private:
     // For reads made while the grid paints: the line changes at once, the
     // dialog hears of it once the painting is done.
     void reportLater(const QString &problem) const;
-    const QList<Column> &columns() const { return m_file->columns(); }
-    QString table() const { return quoted(m_file->layout().tableName); }
+    const QList<Column> &columns() const;
+    QString table() const { return quoted(m_layout.tableName); }
     QString allColumns() const;
     // The columns and, where the table keeps one, the version: what is read
     // of a record.
     QString readColumns() const;
-    // Takes a record's values and version from a query, from its column
-    // first on.
-    void readValues(const QSqlQuery &query, int first, Record &record) const;
+
     // The condition that finds a record only as it was read, and its
     // arguments: by its version, or by every value.
     QString asRead() const;
@@ -169,7 +233,35 @@ private:
     QString fileRows() const;
     QVariantList fileRowArguments() const;
 
-    std::unique_ptr<TableSource> m_file;
+    TableLayout m_layout;
+    Answers m_answers;
+    // The table, made and used on the table's thread for a server; read
+    // here only for what it found when it opened (its columns, its key, its
+    // name), once the opening has answered.
+    struct Held
+    {
+        std::unique_ptr<TableSource> source;
+    };
+    std::shared_ptr<Held> m_held;
+    TableSource *m_file = nullptr;
+    StoreThread *m_thread = nullptr;
+    std::shared_ptr<ConnectionLine> m_line;
+    QString m_name;
+    QString m_fileProblem;
+    // The server as the line of a slow save names it.
+    QString m_serverName;
+    bool m_opening = false;
+    bool m_open = false;
+    bool m_readOnly = false;
+    // The first record becomes current when it arrives.
+    mutable bool m_currentOnArrival = false;
+    // Changes whenever rows move up; a read posted before is then dropped.
+    quint64 m_shape = 0;
+    // File rows taken out of the list here.
+    int m_droppedFileRows = 0;
+    // The rows asked for and not yet answered: first row, and the one after
+    // the last.
+    mutable std::map<int, int> m_reading;
     // The file's rows listed here are those with a row id up to the largest
     // one when the table was opened, in the order of their row ids, at the
     // rows from 0 to m_fileRows - 1; runs of them are kept by their first

@@ -5,21 +5,38 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
+#include <QSqlDriver>
+
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <dlfcn.h>
+#include <sys/socket.h>
 
 namespace kalmero {
 
 namespace {
 
-int connectionNumber()
+// Connections are opened on the stores' threads and the journal's.
+std::atomic<int> g_connectionNumber = 0;
+std::atomic<int> g_attempts = 0;
+
+// The socket of a connection of Qt's PostgreSQL driver. libpq is loaded with
+// the driver; its PQsocket() is looked up there rather than linked, so that
+// the program needs no more of PostgreSQL than the driver does.
+int socketOf(const QSqlDatabase &db)
 {
-    // Connections are opened from several threads by the stress test and
-    // may be from a background writer.
-    static std::atomic<int> next = 0;
-    return ++next;
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "PGconn*") != 0)
+        return -1;
+    using PQsocketFunction = int (*)(const void *);
+    static const auto pqSocket = [] {
+        void *libpq = ::dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        return libpq ? reinterpret_cast<PQsocketFunction>(::dlsym(libpq, "PQsocket")) : nullptr;
+    }();
+    const void *connection = *static_cast<void *const *>(handle.constData());
+    return pqSocket && connection ? pqSocket(connection) : -1;
 }
 
 // A value in libpq's quoting: single quotes, a quote or backslash inside
@@ -180,11 +197,35 @@ ServerSetting parseServerSetting(const QString &text)
     return setting;
 }
 
+QString uniqueConnectionName(const char *kind)
+{
+    return QStringLiteral("%1-%2").arg(QLatin1String(kind)).arg(++g_connectionNumber);
+}
+
+void ConnectionLine::cut()
+{
+    const std::lock_guard lock(m_mutex);
+    m_cut = true;
+    if (m_socket >= 0)
+        ::shutdown(m_socket, SHUT_RDWR);
+}
+
 ServerConnection::ServerConnection(const ServerSetting &setting)
     : m_setting(setting)
-    , m_connection(QStringLiteral("kalmero-server-%1").arg(connectionNumber()))
+    , m_connection(uniqueConnectionName("kalmero-server"))
 {
     open();
+}
+
+int ServerConnection::attempts()
+{
+    return g_attempts;
+}
+
+void ServerConnection::forgetSocket()
+{
+    const std::lock_guard lock(m_line->m_mutex);
+    m_line->m_socket = -1;
 }
 
 ServerConnection::~ServerConnection()
@@ -200,6 +241,8 @@ QSqlDatabase ServerConnection::database() const
 bool ServerConnection::open()
 {
     m_open = false;
+    forgetSocket();
+    m_line->m_cut = false;
     const QString server
         = QStringLiteral("Der Server „") + m_setting.serverName() + QStringLiteral("“ ist nicht erreichbar (");
     if (m_setting.unusable) {
@@ -231,6 +274,7 @@ bool ServerConnection::open()
     }
     options << QStringLiteral("connect_timeout=%1").arg(kServerConnectTimeoutS);
     db.setConnectOptions(options.join(QLatin1Char(';')));
+    ++g_attempts;
     if (!db.open()) {
         m_problem = server + reason(db.lastError()) + QStringLiteral(").");
         if (!m_setting.problem.isEmpty())
@@ -248,6 +292,8 @@ bool ServerConnection::open()
     }
     m_problem.clear();
     m_open = true;
+    const std::lock_guard lock(m_line->m_mutex);
+    m_line->m_socket = socketOf(db);
     return true;
 }
 
@@ -259,6 +305,7 @@ bool ServerConnection::reopen()
 void ServerConnection::close()
 {
     m_open = false;
+    forgetSocket();
     if (!QSqlDatabase::contains(m_connection))
         return;
     database().close();

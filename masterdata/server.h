@@ -7,6 +7,10 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <atomic>
+#include <memory>
+#include <mutex>
+
 class QSqlError;
 
 namespace kalmero {
@@ -15,6 +19,18 @@ namespace kalmero {
 // up, and how long one statement may run there.
 constexpr int kServerConnectTimeoutS = 15;
 constexpr int kServerStatementTimeoutS = 30;
+// How long the screen waits for the server to answer a save before it is
+// told as failed: the server's own time-out does not help when the server
+// hangs.
+constexpr int kServerAnswerDeadlineS = 5;
+// A connection that could not be opened is tried again on the operator's
+// next action that needs it, but not before this many seconds have passed
+// (typing into a filter is no reason to wait another 15 seconds).
+constexpr int kServerRetryIntervalS = 30;
+
+// A name for a connection of Qt SQL, unique in the program over every
+// thread, of the given kind ("kalmero-table", "kalmero-server").
+QString uniqueConnectionName(const char *kind);
 
 // The PostgreSQL server a workshop shares its tables on, as the settings
 // name it: key [Tabellen] Server of kalmero.conf in the user's configuration
@@ -52,6 +68,23 @@ ServerSetting serverSetting();
 // A setting from its text in libpq's key/value form.
 ServerSetting parseServerSetting(const QString &text);
 
+// The socket of an open connection, shared with the thread that waits for
+// it: cut() shuts it down, so that the statement blocked on it fails at once
+// instead of waiting for a server that hangs; the connection is then taken
+// up again only by the next work that needs it.
+class ConnectionLine
+{
+public:
+    void cut();
+    bool wasCut() const { return m_cut; }
+
+private:
+    friend class ServerConnection;
+    std::mutex m_mutex;
+    int m_socket = -1;
+    std::atomic<bool> m_cut = false;
+};
+
 // One connection of its own to the server, named uniquely and removed with
 // this object. Opening waits at most kServerConnectTimeoutS; a statement
 // that runs longer than kServerStatementTimeoutS is cancelled by the server.
@@ -84,9 +117,17 @@ public:
     // server, or its answer was lost.
     static bool isConnectionLost(const QSqlError &error);
 
+    // The socket, to be cut from another thread.
+    std::shared_ptr<ConnectionLine> line() const { return m_line; }
+    // How many times the program has tried to open a connection to a
+    // server, over every thread: a connection is opened once and kept.
+    static int attempts();
+
 private:
     bool open();
+    void forgetSocket();
 
+    std::shared_ptr<ConnectionLine> m_line = std::make_shared<ConnectionLine>();
     ServerSetting m_setting;
     QString m_connection;
     QString m_problem;

@@ -1,5 +1,7 @@
 #include "masterdata/servertable.h"
 
+#include "masterdata/storethread.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -44,7 +46,12 @@ void ServerTable::fail(const QString &problem)
 
 QString ServerTable::name() const
 {
-    return QStringLiteral("„") + m_layout.tableName + QStringLiteral("“ auf ") + m_server.setting().host();
+    return nameOn(m_layout, m_server.setting());
+}
+
+QString ServerTable::nameOn(const TableLayout &layout, const ServerSetting &setting)
+{
+    return QStringLiteral("„") + layout.tableName + QStringLiteral("“ auf ") + setting.host();
 }
 
 QString ServerTable::createStatement(const TableLayout &layout, bool ifNotExists)
@@ -214,6 +221,10 @@ bool ServerTable::reconnect(const QSqlError &failed)
     // A connection that could not be opened again the last time is tried
     // once more.
     if (!m_open || (database().isOpen() && !ServerConnection::isConnectionLost(failed)))
+        return false;
+    // A save the screen no longer waits for does not open it again: the
+    // next one does.
+    if (StoreThread::abandoned())
         return false;
     return m_server.reopen();
 }

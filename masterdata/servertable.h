@@ -39,11 +39,14 @@ public:
     bool takesLastKey(bool) const override { return false; }
     QString returningKey() const override { return QStringLiteral(" RETURNING ") + m_key; }
     bool reconnect(const QSqlError &failed) override;
+    std::shared_ptr<ConnectionLine> line() const override { return m_server.line(); }
 
     // The statement that creates the table of a layout, for the README and
     // the tests alike.
     static QString createStatement(const TableLayout &layout, bool ifNotExists = true);
     static QString keyColumn() { return QStringLiteral("id"); }
+    // The name() of the layout's table on the server of the setting.
+    static QString nameOn(const TableLayout &layout, const ServerSetting &setting);
 
 private:
     bool exists(bool &found);

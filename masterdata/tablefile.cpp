@@ -2,6 +2,7 @@
 
 #include "files/systemreason.h"
 #include "masterdata/otherusers.h"
+#include "masterdata/server.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -79,12 +80,6 @@ constexpr int kReadVersion = 19;
 // Rollback journal (1) and write-ahead log (2): the file formats this SQLite
 // knows.
 constexpr int kNewestVersion = 2;
-
-int connectionNumber()
-{
-    static int next = 0;
-    return ++next;
-}
 
 QString unchanged(const QString &line)
 {
@@ -193,7 +188,7 @@ QString TableSource::shortened(const QString &value)
 
 TableFile::TableFile(TableLayout layout, Access access)
     : TableSource(std::move(layout))
-    , m_connection(QStringLiteral("kalmero-table-%1").arg(connectionNumber()))
+    , m_connection(uniqueConnectionName("kalmero-table"))
 {
     const QString &name = m_layout.fileName;
     const QFileInfo info(name);

@@ -14,6 +14,8 @@ class QSqlError;
 
 namespace kalmero {
 
+class ConnectionLine;
+
 // One of the master-data files and the table it holds. The file name
 // is bare, so it is found in the working directory.
 struct TableLayout
@@ -107,6 +109,9 @@ public:
         Q_UNUSED(failed);
         return false;
     }
+    // The connection's socket where a thread waiting for an answer may cut
+    // it (see ConnectionLine); none for a file.
+    virtual std::shared_ptr<ConnectionLine> line() const { return {}; }
 
     // A value quoted in a line for the operator: on one line, and a long
     // one cut short.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/program.h"
+#include "masterdata/recordset.h"
 #include "tests/testsupport.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/messages.h"
@@ -49,6 +50,19 @@ public:
     kalmero::Program &program() { return *m_program; }
     kalmero::Forms &forms() { return m_program->forms(); }
     kalmero::Eingang &eingang() { return m_program->eingang(); }
+
+    // Waits until every open table has its records and no save is under
+    // way: the tables are read and saved on threads of their own.
+    [[nodiscard]] static bool settled()
+    {
+        return QTest::qWaitFor([] {
+            for (QWidget *w : QApplication::topLevelWidgets())
+                for (const auto *rs : w->findChildren<kalmero::RecordSet *>())
+                    if (!rs->isReady() || rs->isBusy())
+                        return false;
+            return true;
+        });
+    }
 
     // An open window by name, or nullptr.
     QWidget *window(Window name) { return forms().find(name); }

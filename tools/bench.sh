@@ -14,6 +14,8 @@ for b in "$build"/bench/bench_*; do
         bench_startup)
             XDG_RUNTIME_DIR="$(mktemp -d)" QT_QPA_PLATFORM=xcb \
                 xvfb-run -a -s "-screen 0 1280x800x24" "$b" 21 ;;
+        # Measured in the files and on a throwaway test server.
+        bench_guishare) bash "$KALMERO_SOURCE/tools/testserver.sh" "$b" 2>/dev/null ;;
         *) "$b" --benchmark_min_time=0.2 2>/dev/null ;;
     esac
 done

@@ -184,7 +184,8 @@ private slots:
         QVERIFY(dialog);
         auto *why = dialog->findChild<QLabel *>("lbmeldung");
         QVERIFY(why);
-        QVERIFY(!why->isHidden());
+        // The file is opened on the table's thread; the line follows its answer.
+        QTRY_VERIFY(!why->isHidden());
         QVERIFY2(why->text().startsWith("maschine.mdb kann nicht angelegt werden ("), qPrintable(why->text()));
         program->forms().unload(kalmero::Window::frmmas);
         QVERIFY(QDir(tmp() + "/start").isEmpty());

@@ -139,17 +139,18 @@ private slots:
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QString("Auftragsbuch"));
         QVERIFY(!w->isModal());
-        QCOMPARE(w->ui.anzahl->text(), QString("6 Einträge"));
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("6 Einträge"));
         QCOMPARE(w->ui.eintraege->model()->headerData(0, Qt::Horizontal).toString(), QString("Zeit"));
         QCOMPARE(w->ui.eintraege->model()
                      ->headerData(kalmero::journal::JournalModel::kInvalidColumn, Qt::Horizontal)
                      .toString(),
                  QString("Ungültig"));
         // Newest first, times and numbers as a German reader writes them.
-        QCOMPARE(shownColumn(w, 0).first(), QString("12.12.2026 11:20"));
-        QCOMPARE(shownColumn(w, journal::JournalModel::FirstValueColumn + int(Q::Material)),
-                 QStringList({"38", "60,3", "60,3", "42", "40", "40"}));
-        QCOMPARE(shownColumn(w, journal::JournalModel::FirstValueColumn + int(Q::DesiredRadius)).at(1), QString("abc"));
+        QTRY_COMPARE(shownColumn(w, 0).value(0), QString("12.12.2026 11:20"));
+        QTRY_COMPARE(shownColumn(w, journal::JournalModel::FirstValueColumn + int(Q::Material)),
+                     QStringList({"38", "60,3", "60,3", "42", "40", "40"}));
+        QTRY_COMPARE(shownColumn(w, journal::JournalModel::FirstValueColumn + int(Q::DesiredRadius)).at(1),
+                     QString("abc"));
         QVERIFY(w->ui.eintraege->editTriggers() == QAbstractItemView::NoEditTriggers);
         QVERIFY(!w->ui.lbmeldung->isVisible());
 
@@ -289,9 +290,9 @@ private slots:
             w->ui.von->setDate(QDate::fromString(from, Qt::ISODate));
             w->ui.bis->setDate(QDate::fromString(to, Qt::ISODate));
         }
-        QCOMPARE(shownColumn(w, 0), times);
-        QCOMPARE(w->ui.anzahl->text(),
-                 times.size() == 1 ? QString("1 Eintrag") : QString("%1 Einträge").arg(times.size()));
+        QTRY_COMPARE(shownColumn(w, 0), times);
+        QTRY_COMPARE(w->ui.anzahl->text(),
+                     times.size() == 1 ? QString("1 Eintrag") : QString("%1 Einträge").arg(times.size()));
     }
 
     void experience_data()
@@ -370,6 +371,7 @@ private slots:
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);
         QTableView *table = w->ui.eintraege;
+        QTRY_COMPARE(shownColumn(w, 0).value(0), QString("12.12.2026 11:20"));
         const QRect first = table->visualRect(table->model()->index(0, 2));
         // A double click is a press and a release, then the second press.
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
@@ -389,7 +391,7 @@ private slots:
         QVERIFY(!mark->isEnabled());
 
         QCOMPARE(table->model()->rowCount(), 6);
-        QVERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
+        QTRY_VERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
         QVERIFY(!table->model()->index(1, 0).data(Qt::FontRole).value<QFont>().strikeOut());
         QCOMPARE(table->model()->index(0, journal::JournalModel::kInvalidColumn).data().toString(),
                  QString("Messwert vertippt"));
@@ -421,6 +423,92 @@ private slots:
         f.program().journal().waitForIdle();
         QCOMPARE(f.eingang().findChild<QLabel *>("erfahrung")->text(),
                  QString("Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)"));
+    }
+
+    // A journal of more than two pages of the window's reads: every entry
+    // shows once, in its place, whether the window is read from the top
+    // down or from the end (Ctrl+End) up, so the pages join without a gap
+    // or an entry twice.
+    void pagesJoinWithoutAGap_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("fromTheEnd");
+        for (const Backend b : kBackends) {
+            newRow(b, "read from the top") << false;
+            newRow(b, "read from the end") << true;
+        }
+    }
+    void pagesJoinWithoutAGap()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QFETCH(bool, fromTheEnd);
+        constexpr int kEntries = 450;
+        {
+            journal::JournalFile file;
+            for (int i = 1; i <= kEntries; ++i)
+                QVERIFY(file.append(entry("2026-12-01T09:00:00+01:00", Kind::Druck, QString("A-%1").arg(i), {}),
+                                    {",", "."}));
+        }
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("%1 Einträge").arg(kEntries));
+        QTableView *table = w->ui.eintraege;
+        QAbstractItemModel *m = table->model();
+        if (fromTheEnd) {
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_End, Qt::ControlModifier);
+            QTRY_COMPARE(m->index(kEntries - 1, journal::JournalModel::OrderColumn).data().toString(), QString("A-1"));
+        }
+        // Newest first: the row r shows the entry written as number
+        // kEntries - r.
+        for (int step = 0; step < kEntries; ++step) {
+            const int r = fromTheEnd ? kEntries - 1 - step : step;
+            const QModelIndex at = m->index(r, journal::JournalModel::OrderColumn);
+            QTRY_VERIFY(!at.data().toString().isEmpty());
+            QCOMPARE(at.data().toString(), QString("A-%1").arg(kEntries - r));
+        }
+    }
+
+    // The window's date filter and the experience find their entries through
+    // an index, also in a journal made before the indexes were: the journal
+    // opened for writing makes them.
+    void filtersAreIndexed_data() { tablefiles::backendRows(); }
+    void filtersAreIndexed()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QVERIFY(writeFixture());
+        QVERIFY(tamper("DROP INDEX auftragsbuch_zeit"));
+        QVERIFY(tamper("DROP INDEX auftragsbuch_erfahrung"));
+        {
+            journal::JournalFile file;
+            QVERIFY(file.isOpen());
+        }
+        const QString indexes = backend == Backend::Server
+            ? "SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'auftragsbuch' ORDER BY indexname"
+            : "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'auftragsbuch' ORDER BY name";
+        QMap<QString, QString> found;
+        const auto read = [&](QSqlQuery &q) {
+            if (q.exec(indexes))
+                while (q.next())
+                    found.insert(q.value(0).toString(), q.value(1).toString().remove('"'));
+        };
+        if (backend == Backend::Server) {
+            kalmero::ServerConnection server(kalmero::parseServerSetting(tablefiles::serverSetting()));
+            QSqlQuery q(server.database());
+            read(q);
+        } else {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "indexes");
+                db.setDatabaseName(kFile);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                read(q);
+            }
+            QSqlDatabase::removeDatabase("indexes");
+        }
+        QVERIFY2(found.value("auftragsbuch_zeit").contains("(zeit)"), qPrintable(found.value("auftragsbuch_zeit")));
+        QVERIFY2(found.value("auftragsbuch_erfahrung").contains("(abstand, rolle, material, radius)"),
+                 qPrintable(found.value("auftragsbuch_erfahrung")));
     }
 
     // The export, read back by Python's csv module: every value as the

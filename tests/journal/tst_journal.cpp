@@ -332,10 +332,10 @@ private slots:
         auto *window
             = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
         QVERIFY(window);
-        QCOMPARE(window->ui.eintraege->model()->rowCount(), 2);
+        QTRY_COMPARE(window->ui.eintraege->model()->rowCount(), 2);
         QCOMPARE(window->ui.anzahl->text(), QString("2 Einträge"));
         // Newest first.
-        QCOMPARE(window->ui.eintraege->model()->index(0, 1).data().toString(), QString("Druck"));
+        QTRY_COMPARE(window->ui.eintraege->model()->index(0, 1).data().toString(), QString("Druck"));
         QCOMPARE(window->ui.eintraege->model()->index(1, 1).data().toString(), QString("Messung"));
 
         // The next job on the same machine: "NEU" leaves the journal open.
@@ -523,13 +523,17 @@ private slots:
         // The files as the program leaves them, once the window has let go of the journal.
         QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QMap<QString, QByteArray> after = snapshot(f.workingDirectory());
         // A reader of a journal in the newer format may not write its
         // write-ahead log; SQLite still makes the log's file, empty, as for
         // every reader, and it holds nothing.
-        if (fault == "newer" && after.value(kFile + "-wal") == QCryptographicHash::hash({}, QCryptographicHash::Sha256))
-            after.remove(kFile + "-wal");
-        QCOMPARE(after, before);
+        const auto filesLeft = [&] {
+            QMap<QString, QByteArray> after = snapshot(f.workingDirectory());
+            if (fault == "newer"
+                && after.value(kFile + "-wal") == QCryptographicHash::hash({}, QCryptographicHash::Sha256))
+                after.remove(kFile + "-wal");
+            return after;
+        };
+        QTRY_COMPARE(filesLeft(), before);
     }
 
     // The journal and an export get what the user's umask leaves of read
@@ -811,12 +815,14 @@ private slots:
         // The journal itself; SQLite may remove an empty log when the reader leaves.
         const QByteArray file = snapshot(f.workingDirectory()).value(kFile);
         {
+            // The model reads on the journal's thread: its count and its page come later.
             journal::JournalModel model;
+            QTRY_COMPARE(model.rowCount(), 1);
             QCOMPARE(model.problem(), QString());
-            QCOMPARE(model.rowCount(), 1);
             const int reading = journal::JournalModel::FirstValueColumn + int(journal::Quantity::Reading);
             const int net = journal::JournalModel::FirstValueColumn + int(journal::Quantity::NetReading);
-            QCOMPARE(model.index(0, reading).data().toString(), QString("11"));
+            model.index(0, reading).data();
+            QTRY_COMPARE(model.index(0, reading).data().toString(), QString("11"));
             QCOMPARE(model.index(0, net).data().toString(), QString());
             QCOMPARE(model.headerData(net, Qt::Horizontal).toString(), QString("Messwert nach Abzug mm"));
         }

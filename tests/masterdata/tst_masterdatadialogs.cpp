@@ -1,3 +1,4 @@
+#include "masterdata/recordset.h"
 #include "tests/masterdata/tablefiles.h"
 #include "tests/programfixture.h"
 #include "ui/kit/look.h"
@@ -67,6 +68,10 @@ class TestMasterDataDialogs : public QObject
     bool m_serverStopped = false;
 
     QTableView *grid(Window window) { return f.control<QTableView>(window, "DataGrid1"); }
+
+    // Every table the program has open has answered what was asked of it:
+    // a table on the server answers its opening and its reads later.
+    [[nodiscard]] static bool settled() { return ProgramFixture::settled(); }
 
     // What the grid lists in the column of a field.
     QStringList listed(Window window, const QString &field)
@@ -274,7 +279,7 @@ private slots:
         QFETCH(QStringList, labels);
         QFETCH(QString, focus);
         f.set("txtmat", "99");
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QWidget *w = f.window(window);
         QVERIFY(w);
         QVERIFY(w->isVisible());
@@ -336,7 +341,7 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QStringList, headers);
         QVERIFY(!QFile::exists(file));
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QCOMPARE(QFile::exists(file), backend == Backend::Files);
         QAbstractItemModel *model = grid(window)->model();
         QCOMPARE(model->rowCount(), 0);
@@ -353,7 +358,7 @@ private slots:
     void recordsAreAddedAndSurviveReopening()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(grid(Window::frmmas)->hasFocus());
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
@@ -368,7 +373,7 @@ private slots:
         QVERIFY(f.mainLabel("lbmas")->isVisible());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {450.0}}));
 
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "450"}));
         QCOMPARE(currentRow(Window::frmmas), 0);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
@@ -378,7 +383,7 @@ private slots:
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
 
         // Opening again shows the first record, not the one chosen last.
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(currentRow(Window::frmmas), 0);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
     }
@@ -388,7 +393,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "350"));
         // Shown alike in the grid once the field is left.
         QTest::keyClick(f.field(Window::frmmas, "maschine"), Qt::Key_Tab);
@@ -396,7 +401,7 @@ private slots:
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("350"));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{350.0}, {400.0}}));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"350", "400"}));
     }
 
@@ -405,7 +410,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(editCell(Window::frmmas, 1, "425"));
         QCOMPARE(currentRow(Window::frmmas), 1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("425"));
@@ -414,7 +419,7 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {425.0}}));
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("300"));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "425"}));
     }
 
@@ -423,7 +428,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0, 400.0, 500.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(chooseRow(Window::frmmas, 1));
         QVERIFY(f.click(Window::frmmas, "loeschen"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
@@ -437,7 +442,7 @@ private slots:
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString());
         QVERIFY(f.mainLabel("lbmas")->isVisible());
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
     }
 
@@ -445,7 +450,7 @@ private slots:
     void neuTwice()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::Eingang, "rolle") && settled());
         QVERIFY(f.click(Window::frmrol, "neu"));
         QVERIFY(f.click(Window::frmrol, "neu"));
         QCOMPARE(listed(Window::frmrol, "Radius"), (QStringList{"", ""}));
@@ -460,7 +465,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(f.click(Window::frmmas, "loeschen"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), QStringList{"300"});
@@ -471,7 +476,7 @@ private slots:
     void loeschenOnAnEmptyTable()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(f.click(Window::Eingang, "werkzeug"));
+        QVERIFY(f.click(Window::Eingang, "werkzeug") && settled());
         QVERIFY(f.click(Window::frmwkz, "loeschen"));
         QCOMPARE(grid(Window::frmwkz)->model()->rowCount(), 0);
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), QString("0"));
@@ -484,13 +489,13 @@ private slots:
     void germanDecimalComma()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::Eingang, "rolle") && settled());
         QVERIFY(f.click(Window::frmrol, "neu"));
         QVERIFY(f.typeOver(Window::frmrol, "rolle", "12,5"));
         QVERIFY(f.click(Window::frmrol, "Command1"));
         QCOMPARE(f.main("txtrolle")->text(), QString("12,5"));
         QCOMPARE(rows("walzen.mdb", "walzen"), QList<QVariantList>{{12.5}});
-        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::Eingang, "rolle") && settled());
         QCOMPARE(f.text(Window::frmrol, "rolle"), QString("12,5"));
         QCOMPARE(listed(Window::frmrol, "Radius"), QStringList{"12,5"});
     }
@@ -500,7 +505,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "312,50"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("312,50"));
@@ -513,7 +518,7 @@ private slots:
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
         const QByteArray before = digest("maschine.mdb");
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(f.main("txtmas")->text(), QString("abc"));
@@ -521,7 +526,7 @@ private slots:
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
         QCOMPARE(f.text(Window::hinweis, "hinweis"), notSaved() + "„abc“ ist keine Zahl).");
         QVERIFY(f.click(Window::hinweis, "Command1"));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
 
         // Saved by "neu", it is refused there and then, and the dialog says so.
@@ -561,7 +566,7 @@ private slots:
         const QByteArray before = digest(file);
         const QStringList names = entries();
 
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QCOMPARE(f.text(window, "lbmeldung"),
                  file + " ist keine Tabellendatei dieses Programms; die Datei bleibt unverändert.");
         QVERIFY(f.control(window, "lbmeldung")->isVisible());
@@ -594,7 +599,7 @@ private slots:
         QFETCH(bool, toTheWindow);
         QFETCH(int, key);
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QWidget *ok = f.button(Window::frmmas, "Command1");
         QVERIFY(ok->hasFocus());
         QTest::keyClick(toTheWindow ? ok->window() : ok, Qt::Key(key));
@@ -604,7 +609,7 @@ private slots:
 
     void enterInAFieldConfirmsNothing()
     {
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "30"));
         QTest::keyClick(f.field(Window::frmm, "material"), Qt::Key_Return);
         QTest::keyClick(f.field(Window::frmm, "material"), Qt::Key_Enter);
@@ -615,11 +620,11 @@ private slots:
     void openingAnOpenDialogKeepsIt()
     {
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QWidget *dialog = f.window(Window::frmmas);
         QVERIFY(chooseRow(Window::frmmas, 1));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "455"));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(f.window(Window::frmmas), dialog);
         QCOMPARE(currentRow(Window::frmmas), 1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("455"));
@@ -642,7 +647,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(Window, window);
         QFETCH(QString, field);
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QLineEdit *e = f.field(window, field);
         e->setText("123,4");
         f.button(window, "Command1")->setFocus();
@@ -677,7 +682,7 @@ private slots:
             {"CREATE TABLE Tabelle1 (\"Messbrücke\" REAL, Abzug REAL) STRICT", "INSERT INTO Tabelle1 VALUES (?, ?)"},
             {{}, {width, deduction}}));
         f.set("txtabzug", "7");
-        QVERIFY(f.click(Window::Eingang, "werkzeug"));
+        QVERIFY(f.click(Window::Eingang, "werkzeug") && settled());
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), txtbruecke);
         QCOMPARE(f.text(Window::frmwkz, "abzug"), txtabzug);
         QVERIFY(f.click(Window::frmwkz, "Command1"));
@@ -704,7 +709,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, txtmat);
         f.set("txtmat", "40");
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QCOMPARE(f.text(Window::frmm, "material"), QString("0"));
         if (!typed.isNull())
             QVERIFY(f.typeOver(Window::frmm, "material", typed));
@@ -720,9 +725,9 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
-        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.click(Window::Eingang, "ende") && settled());
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
     }
 
@@ -733,7 +738,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(writeManyMachines(20000));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QTableView *view = grid(Window::frmmas);
         QAbstractItemModel *model = view->model();
         QCOMPARE(model->rowCount(), 20000);
@@ -742,7 +747,7 @@ private slots:
         view->setFocus();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(view->currentIndex().row(), 19999);
-        QCOMPARE(f.text(Window::frmmas, "maschine"), QString("20000"));
+        QTRY_COMPARE(f.text(Window::frmmas, "maschine"), QString("20000"));
         QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
     }
 
@@ -765,7 +770,7 @@ private slots:
         if (failure == Failure::FolderReadOnly)
             KALMERO_ROW_AS_ORDINARY_USER();
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
         QVERIFY(f.click(Window::frmmas, "Command1"));
@@ -798,7 +803,7 @@ private slots:
             QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
         QVERIFY(useBackend(Backend::Server));
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "310"));
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "450"));
@@ -815,7 +820,7 @@ private slots:
 
         if (reopen) {
             QVERIFY(f.click(Window::frmmas, "Command1"));
-            QVERIFY(f.click(Window::Eingang, "maschine"));
+            QVERIFY(f.click(Window::Eingang, "maschine") && settled());
             QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
             QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"310", "450"}));
         }
@@ -858,7 +863,7 @@ private slots:
         QFETCH(QString, target);
         // Nothing listens on port 1, and only root could listen there.
         qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=bieger");
-        QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(f.click(Window::Eingang, button) && settled());
         QCOMPARE(f.text(window, "lbmeldung"),
                  QString("Der Server „127.0.0.1:1“ ist nicht erreichbar (dort läuft kein "
                          "Server, oder er nimmt keine Verbindungen an)."));
@@ -871,7 +876,7 @@ private slots:
         QVERIFY(f.typeOver(window, field, "350"));
         QVERIFY(f.click(window, "Command1"));
         QCOMPARE(f.main(target)->text(), QString("350"));
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
         QVERIFY(f.click(Window::frmm, "Command1"));
         QCOMPARE(f.main("txtmat")->text(), QString("40"));
@@ -948,7 +953,9 @@ private slots:
         line.replace("$SERVER", chosen.serverName()).replace("$HOST", chosen.host());
         qputenv("KALMERO_SERVER", setting.toUtf8());
         QVERIFY(useGermanSystemTexts(german));
-        const bool opened = f.click(Window::Eingang, "maschine");
+        // The connection is made on the table's thread: the system speaks
+        // German until it has answered.
+        const bool opened = f.click(Window::Eingang, "maschine") && settled();
         const QString shown = opened ? f.text(Window::frmmas, "lbmeldung") : QString();
         QVERIFY(useGermanSystemTexts(false));
         QVERIFY(opened);
@@ -961,7 +968,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QVERIFY(!f.window(Window::hinweis));
@@ -994,12 +1001,12 @@ private slots:
             if (closeRequest)
                 f.eingang().close();
             else
-                QVERIFY(f.click(Window::Eingang, "ende"));
+                QVERIFY(f.click(Window::Eingang, "ende") && settled());
         };
         writeMachines({300.0});
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QPointer<QWidget> dialog = f.window(Window::frmmas);
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
@@ -1031,6 +1038,7 @@ private slots:
     {
         writeMachines({300.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
         QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(f.window(Window::frmmas));
@@ -1067,7 +1075,7 @@ private slots:
                      "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}, {"400", "kurz"}}));
         const QByteArray before = digest("maschine.mdb");
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         if (action == "field") {
             QLineEdit *field = f.field(Window::frmmas, "maschine");
             QTest::mouseClick(field, Qt::LeftButton);
@@ -1119,6 +1127,7 @@ private slots:
         if (!file.isEmpty())
             QVERIFY(run(file, statements, {{}, QVariantList(values.begin(), values.end())}));
         QVERIFY(f.click(Window::Eingang, button));
+        QVERIFY(settled());
         if (file.isEmpty()) {
             QLineEdit *field = f.field(window, "material");
             QVERIFY(field && field->hasFocus());
@@ -1147,7 +1156,7 @@ private slots:
         QVERIFY(run("maschine.mdb",
                     {"CREATE TABLE maschine (Abstand TEXT, Bemerkung TEXT)", "INSERT INTO maschine VALUES (?, ?)"},
                     {{}, {longText, longText}}));
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QWidget *editor = nullptr;
         if (column < 0) {
             editor = f.field(Window::frmmas, "maschine");
@@ -1184,7 +1193,7 @@ private slots:
         for (int i = 1; i <= records; ++i)
             distances << QVariant(double(i));
         writeMachines(distances);
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QTableView *view = grid(Window::frmmas);
         QVERIFY(f.click(Window::frmmas, "neu"));
         QAbstractItemModel *model = view->model();
@@ -1218,7 +1227,7 @@ private slots:
         QFETCH(bool, doubleClick);
         QFETCH(QString, shown);
         writeMachines({300.0, 400.0});
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(chooseRow(Window::frmmas, 1));
         if (typedInto == "field") {
             QVERIFY(f.typeOver(Window::frmmas, "maschine", "455"));
@@ -1250,16 +1259,16 @@ private slots:
     // A job from empty fields to its infeed, through the dialogs alone.
     void fullJob()
     {
-        QVERIFY(f.click(Window::Eingang, "material"));
+        QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
         QVERIFY(f.click(Window::frmm, "Command1"));
 
-        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(typeIntoGrid(Window::frmmas, "400"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
 
-        QVERIFY(f.click(Window::Eingang, "rolle"));
+        QVERIFY(f.click(Window::Eingang, "rolle") && settled());
         QVERIFY(f.click(Window::frmrol, "neu"));
         QVERIFY(f.typeOver(Window::frmrol, "rolle", "80"));
         QVERIFY(f.click(Window::frmrol, "Command1"));
@@ -1268,7 +1277,7 @@ private slots:
         QCOMPARE(f.main("txtmas")->text(), QString("400"));
         QCOMPARE(f.main("txtrolle")->text(), QString("80"));
 
-        QVERIFY(f.click(Window::Eingang, "zustellung"));
+        QVERIFY(f.click(Window::Eingang, "zustellung") && settled());
         QVERIFY(!f.window(Window::hinweis));
         QVERIFY(f.typeOver(Window::frmradius, "radius", "1000"));
         QVERIFY(f.click(Window::frmradius, "Command1"));

@@ -49,7 +49,7 @@ class TestFrmRueck : public QObject
     // "Werkstoff wählen …", the row clicked in the grid, "OK".
     [[nodiscard]] bool pickGrade(int row)
     {
-        if (!f.open(Window::frmrueck, "werkstoff", Window::frmwst))
+        if (!f.open(Window::frmrueck, "werkstoff", Window::frmwst) || !f.settled())
             return false;
         auto *grid = f.control<QTableView>(Window::frmwst, "DataGrid1");
         if (!grid || row >= grid->model()->rowCount())
@@ -141,6 +141,7 @@ private slots:
         QVERIFY(!QFile::exists("werkstoffe.sqlite"));
         QVERIFY(openWindow());
         QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst));
+        QVERIFY(f.settled());
         QCOMPARE(QFile::exists("werkstoffe.sqlite"), backend == Backend::Files);
         QCOMPARE(f.window(Window::frmwst)->windowTitle(), QString("Werkstoffe"));
         QAbstractItemModel *model = f.control<QTableView>(Window::frmwst, "DataGrid1")->model();
@@ -164,22 +165,26 @@ private slots:
         KALMERO_FETCH_BACKEND();
         QVERIFY(openWindow());
         QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst));
+        QVERIFY(f.settled());
         QVERIFY(f.click(Window::frmwst, "neu"));
         QVERIFY(f.typeOver(Window::frmwst, "werkstoff", "S275JR"));
         QVERIFY(f.typeOver(Window::frmwst, "streckgrenze", "275"));
         QVERIFY(f.typeOver(Window::frmwst, "emodul", "210000"));
         QVERIFY(f.click(Window::frmwst, "Command1"));
+        QVERIFY(f.settled());
         QVERIFY(!f.window(Window::frmwst));
         QCOMPARE(text("txtwerkstoff"), QString("S275JR"));
         QCOMPARE(text("txtstreckgrenze"), QString("275"));
         QCOMPARE(text("txtemodul"), QString("210000"));
 
         QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst));
+        QVERIFY(f.settled());
         auto *grid = f.control<QTableView>(Window::frmwst, "DataGrid1");
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 0)).center());
         QCOMPARE(f.text(Window::frmwst, "werkstoff"), QString("S355J2"));
         QVERIFY(f.typeOver(Window::frmwst, "streckgrenze", "360"));
         QVERIFY(f.click(Window::frmwst, "Command1"));
+        QVERIFY(f.settled());
         QCOMPARE(text("txtwerkstoff"), QString("S355J2"));
         QCOMPARE(text("txtstreckgrenze"), QString("360"));
 
@@ -447,6 +452,7 @@ private slots:
     {
         QVERIFY(openWindow());
         QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst));
+        QVERIFY(f.settled());
         QList<Window> unloaded;
         connect(&f.forms(), &kalmero::Forms::unloaded, this, [&unloaded](Window w) { unloaded << w; });
         QVERIFY(f.click(Window::Eingang, "ende"));

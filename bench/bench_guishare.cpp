@@ -1,0 +1,298 @@
+// The screen's thread's share of the work on large tables.
+//
+// The machine dialog opened, Ctrl+End in its grid, the journal window opened
+// and a machine typed into its filter: each action runs until its answers
+// have arrived and its rows are painted, while a timer on the GUI thread
+// ticks every millisecond. "gui_ms" is the longest time the GUI thread went
+// without a tick: the longest any one event of the action held the screen
+// (goal: within one frame, 16 ms). "ratio" sets it against the same action on
+// 10 records, measured in the same run. With KALMERO_TEST_SERVER set (see
+// tools/testserver.sh), the same actions run on the server too:
+//
+//     bash tools/testserver.sh build/bench/bench_guishare
+
+#include "app/program.h"
+#include "bench/windowbench.h"
+#include "journal/auftragsbuch.h"
+#include "journal/journalfile.h"
+#include "journal/journalmodel.h"
+#include "masterdata/recordset.h"
+#include "masterdata/server.h"
+#include "masterdata/servertable.h"
+#include "masterdata/tabledialog.h"
+#include "ui/kit/forms.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace journal = kalmero::journal;
+
+constexpr int kSmall = 10;
+constexpr int kLarge = 1000000;
+
+enum class Store { File, Server };
+
+QString testServer()
+{
+    return qEnvironmentVariable("KALMERO_TEST_SERVER");
+}
+
+// The server's tables in a schema of this benchmark's own.
+QString serverSetting(int records)
+{
+    return testServer() + QStringLiteral(" options='-c search_path=kalmero_bench_%1'").arg(records);
+}
+
+bool runOnServer(const QString &setting, const QStringList &statements, const QList<QVariantList> &arguments = {})
+{
+    kalmero::ServerConnection server(kalmero::parseServerSetting(setting));
+    if (!server.isOpen())
+        return false;
+    for (int i = 0; i < statements.size(); ++i) {
+        QSqlQuery q(server.database());
+        bool ok = q.prepare(statements.at(i));
+        for (const QVariant &a : arguments.value(i))
+            q.addBindValue(a);
+        if (!(ok && q.exec()) && !q.exec(statements.at(i)))
+            return false;
+    }
+    return true;
+}
+
+const char *kEntries = "INSERT INTO auftragsbuch (zeit, art, auftrag, material, material_text, abstand, abstand_text, "
+                       "rolle, rolle_text, radius, radius_text, korrektur, korrektur_text) "
+                       "SELECT '2026-12-01T08:00:00+01:00', 'Messung', 'A-' || i, 30 + i % 20, '', "
+                       "300 + 100 * (i % 4), '', 80, '80', 800 + i % 400, '', (i % 21 - 10) / 10.0, '' FROM ";
+
+// A working directory with maschine.mdb and auftragsbuch.sqlite of the given
+// number of records, or, on the server, their tables there; made once.
+QString workingDirectory(Store store, int records)
+{
+    static std::map<std::pair<Store, int>, std::unique_ptr<QTemporaryDir>> dirs;
+    std::unique_ptr<QTemporaryDir> &dir = dirs[{store, records}];
+    if (dir)
+        return dir->path();
+    dir = std::make_unique<QTemporaryDir>();
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(dir->path());
+    if (store == Store::Server) {
+        const QString setting = serverSetting(records);
+        const QString schema = QStringLiteral("kalmero_bench_%1").arg(records);
+        runOnServer(testServer(), {"DROP SCHEMA IF EXISTS " + schema + " CASCADE", "CREATE SCHEMA " + schema});
+        runOnServer(setting,
+                    {kalmero::ServerTable::createStatement(kalmero::machineTable()),
+                     "INSERT INTO maschine (\"Abstand\") SELECT 200 + i % 400 + 0.5 FROM "
+                     "generate_series(1, ?) AS n(i)"},
+                    {{}, {records}});
+        runOnServer(setting, journal::JournalFile::serverSchema());
+        runOnServer(setting, {QString::fromLatin1(kEntries) + "generate_series(1, ?) AS n(i)"}, {{records}});
+        qputenv("KALMERO_SERVER", setting.toUtf8());
+        journal::JournalFile indexed;
+        qputenv("KALMERO_SERVER", "");
+    } else {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
+            db.setDatabaseName(QStringLiteral("maschine.mdb"));
+            db.open();
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT"));
+            q.prepare(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                                     "INSERT INTO \"maschine\" SELECT 200 + i % 400 + 0.5 FROM n"));
+            q.addBindValue(records);
+            q.exec();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench"));
+        journal::JournalFile file;
+        QSqlQuery q(file.database());
+        q.prepare(QString::fromLatin1("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ")
+                  + QString::fromLatin1(kEntries) + QStringLiteral("n"));
+        q.addBindValue(records);
+        q.exec();
+    }
+    QDir::setCurrent(oldDir);
+    return dir->path();
+}
+
+// The longest time in ms the GUI thread went without its timer while act()
+// ran and until done() held; a negative time when done() never held.
+double longestStallMs(const std::function<void()> &act, const std::function<bool()> &done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer beat;
+    beat.setTimerType(Qt::PreciseTimer);
+    beat.setInterval(1);
+    QObject::connect(&beat, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    beat.start();
+    last = clock.nsecsElapsed();
+    act();
+    const QDeadlineTimer deadline(60000);
+    bool reached = false;
+    while (!(reached = done()) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    longest = std::max(longest, clock.nsecsElapsed() - last);
+    return reached ? longest / 1e6 : -1;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The record set of the open machine dialog has every answer, and the grid
+// shows the row.
+bool shows(kalmero::Forms &forms, int row)
+{
+    auto *dialog = forms.find<kalmero::TableDialog>(kalmero::Window::frmmas);
+    if (!dialog)
+        return false;
+    auto *records = dialog->findChild<kalmero::RecordSet *>();
+    if (!records || !records->isReady() || records->isBusy())
+        return false;
+    QTableView *grid = dialog->ui.DataGrid1;
+    grid->viewport()->repaint();
+    const QModelIndex index = grid->model()->index(row < 0 ? grid->model()->rowCount() - 1 : row, 0);
+    return index.isValid() && !index.data().toString().isEmpty();
+}
+
+bool journalShows(kalmero::Forms &forms, const QString &count)
+{
+    auto *window = forms.find<kalmero::Auftragsbuch>(kalmero::Window::Auftragsbuch);
+    if (!window || window->model().isBusy() || window->ui.anzahl->text() != count)
+        return false;
+    window->ui.eintraege->viewport()->repaint();
+    return !window->ui.eintraege->model()->index(0, 0).data().toString().isEmpty();
+}
+
+QString entries(int count)
+{
+    return QStringLiteral("%1 Einträge").arg(count);
+}
+
+enum class Action { OpenDialog, CtrlEnd, OpenJournal, FilterJournal };
+
+// One action on the given store and size: the stall in ms.
+double measure(kalmero::Forms &forms, Store store, Action action, int records)
+{
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(workingDirectory(store, records));
+    qputenv("KALMERO_SERVER", store == Store::Server ? serverSetting(records).toUtf8() : QByteArray());
+    double ms = -1;
+    switch (action) {
+    case Action::OpenDialog:
+        ms = longestStallMs([&] { kalmero::TableDialog::open(forms, kalmero::machineDialog); },
+                            [&] { return shows(forms, 0); });
+        break;
+    case Action::CtrlEnd: {
+        kalmero::TableDialog::open(forms, kalmero::machineDialog);
+        longestStallMs([] {}, [&] { return shows(forms, 0); });
+        QTableView *grid = forms.find<kalmero::TableDialog>(kalmero::Window::frmmas)->ui.DataGrid1;
+        grid->setFocus();
+        ms = longestStallMs(
+            [&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+                QApplication::sendEvent(grid, &press);
+                QKeyEvent release(QEvent::KeyRelease, Qt::Key_End, Qt::ControlModifier);
+                QApplication::sendEvent(grid, &release);
+            },
+            [&] { return shows(forms, -1); });
+        break;
+    }
+    case Action::OpenJournal:
+        ms = longestStallMs([&] { forms.show<kalmero::Auftragsbuch>(); },
+                            [&] { return journalShows(forms, entries(records)); });
+        break;
+    case Action::FilterJournal: {
+        auto *window = forms.show<kalmero::Auftragsbuch>();
+        longestStallMs([] {}, [&] { return journalShows(forms, entries(records)); });
+        ms = longestStallMs([&] { window->ui.maschine->setText(QStringLiteral("400")); },
+                            [&] { return journalShows(forms, entries((records + 3) / 4)); });
+        break;
+    }
+    }
+    forms.unload(action == Action::OpenJournal || action == Action::FilterJournal ? kalmero::Window::Auftragsbuch
+                                                                                  : kalmero::Window::frmmas);
+    settle();
+    qputenv("KALMERO_SERVER", "");
+    QDir::setCurrent(oldDir);
+    return ms;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void GuiShare(benchmark::State &state)
+{
+    const auto store = Store(state.range(0));
+    const auto action = Action(state.range(1));
+    if (store == Store::Server && testServer().isEmpty()) {
+        state.SkipWithError("no test server: KALMERO_TEST_SERVER is not set");
+        return;
+    }
+    const auto program = kalmero::start();
+    kalmero::Forms &forms = program->forms();
+    std::vector<double> floorTimes;
+    for (int i = 0; i < 5; ++i)
+        floorTimes.push_back(measure(forms, store, action, kSmall));
+    const double floor = median(floorTimes);
+    double total = 0;
+    for (auto _ : state) {
+        const double ms = measure(forms, store, action, kLarge);
+        if (ms < 0)
+            state.SkipWithError("the answers did not arrive");
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double mean = state.iterations() > 0 ? total / double(state.iterations()) : 0.0;
+    state.counters["gui_ms"] = mean;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? mean / floor : 0.0;
+}
+
+void actions(benchmark::internal::Benchmark *b)
+{
+    b->ArgNames({"server", "action"});
+    for (const Store store : {Store::File, Store::Server})
+        for (const Action action : {Action::OpenDialog, Action::CtrlEnd, Action::OpenJournal, Action::FilterJournal})
+            b->Args({int(store), int(action)});
+}
+BENCHMARK(GuiShare)->Apply(actions)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    windowbench::prepare();
+    QApplication app(argc, argv);
+    return windowbench::run(argc, argv);
+}

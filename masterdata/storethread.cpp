@@ -1,0 +1,154 @@
+#include "masterdata/storethread.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QSemaphore>
+#include <QThread>
+#include <QTimer>
+
+#include <mutex>
+
+namespace kalmero {
+
+namespace {
+
+// The flag of the work running on this thread, set from the waiting side.
+thread_local std::shared_ptr<std::atomic<bool>> t_abandoned;
+
+// The threads still running, so that the program's end waits for them to
+// close their connections (a little while at most) before the toolkit goes.
+std::mutex g_runningMutex;
+QList<QThread *> g_running;
+constexpr int kEndWaitMs = 2000;
+
+void waitForRunning()
+{
+    QList<QThread *> running;
+    {
+        const std::lock_guard lock(g_runningMutex);
+        running = g_running;
+    }
+    QDeadlineTimer deadline(kEndWaitMs);
+    for (QThread *thread : std::as_const(running))
+        thread->wait(deadline);
+}
+
+} // namespace
+
+StoreThread::StoreThread(const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_thread(new QThread)
+    , m_worker(new QObject)
+{
+    m_thread->setObjectName(name);
+    m_worker->moveToThread(m_thread);
+    static const bool waitsAtTheEnd = [] {
+        qAddPostRoutine(waitForRunning);
+        return true;
+    }();
+    Q_UNUSED(waitsAtTheEnd);
+    {
+        const std::lock_guard lock(g_runningMutex);
+        g_running << m_thread;
+    }
+    // Directly on the ending thread: taken off the list before it can go.
+    connect(
+        m_thread, &QThread::finished, m_thread,
+        [thread = m_thread] {
+            const std::lock_guard lock(g_runningMutex);
+            g_running.removeOne(thread);
+        },
+        Qt::DirectConnection);
+    // Both go when the thread has ended, which may be after this object.
+    connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
+    m_thread->start();
+}
+
+StoreThread::~StoreThread()
+{
+    *m_alive = false;
+    QThread *thread = m_thread;
+    QMetaObject::invokeMethod(m_worker, [finish = std::move(m_finish), thread] {
+        if (finish)
+            finish();
+        thread->quit();
+    });
+}
+
+void StoreThread::post(std::function<void()> work, std::function<void()> done)
+{
+    ++m_outstanding;
+    QObject *home = QCoreApplication::instance();
+    QMetaObject::invokeMethod(m_worker,
+                              [this, home, alive = m_alive, work = std::move(work), done = std::move(done)]() mutable {
+                                  work();
+                                  // Dropped when this object is gone meanwhile.
+                                  QMetaObject::invokeMethod(
+                                      home,
+                                      [this, alive, done = std::move(done)] {
+                                          if (!*alive)
+                                              return;
+                                          if (done)
+                                              done();
+                                          if (--m_outstanding == 0)
+                                              emit idle();
+                                      },
+                                      Qt::QueuedConnection);
+                              });
+}
+
+void StoreThread::call(const std::function<void()> &work)
+{
+    QSemaphore done;
+    QMetaObject::invokeMethod(m_worker, [&] {
+        work();
+        done.release();
+    });
+    done.acquire();
+}
+
+bool StoreThread::wait(std::function<void()> work, int deadlineMs, const std::function<void()> &cut)
+{
+    struct Shared
+    {
+        std::atomic<bool> abandoned = false;
+        std::atomic<bool> finished = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto flag = std::shared_ptr<std::atomic<bool>>(shared, &shared->abandoned);
+    QObject *home = QCoreApplication::instance();
+    QMetaObject::invokeMethod(m_worker, [work = std::move(work), shared, flag, home]() mutable {
+        t_abandoned = flag;
+        work();
+        t_abandoned.reset();
+        shared->finished = true;
+        // Wakes the waiting thread.
+        QMetaObject::invokeMethod(
+            home, [] {}, Qt::QueuedConnection);
+    });
+    bool expired = false;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, &deadline, [&expired] { expired = true; });
+    deadline.start(deadlineMs);
+    // Events are handled one call at a time rather than in an event loop of
+    // its own: a window deleted later by the caller (a dialog being
+    // unloaded, whose table saves here) is not deleted under it.
+    while (!shared->finished && !expired)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    if (shared->finished)
+        return true;
+    shared->abandoned = true;
+    if (cut)
+        cut();
+    return false;
+}
+
+bool StoreThread::abandoned()
+{
+    return t_abandoned && *t_abandoned;
+}
+
+} // namespace kalmero
