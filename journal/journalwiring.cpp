@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <array>
 #include <memory>
 
 namespace kalmero {
@@ -68,13 +69,27 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
     });
 
     // A measurement evaluated: the fields as they show it, the reading as
-    // taken and the net reading the evaluation wrote back.
+    // taken and the net reading the evaluation wrote back, and the job's
+    // order. The same evaluation of the same inputs is one entry: a second
+    // click on "Radius ausgeben / Zustellung korrig." records nothing new
+    // unless a value changed or the reading was typed again (the next part
+    // may well read the same).
+    struct LastMeasurement
+    {
+        std::array<QString, journal::kQuantityCount> texts;
+        QString order;
+        bool typedSince = true;
+    };
+    auto last = std::make_shared<LastMeasurement>();
+    QObject::connect(eingang.ui.txtmw, &QLineEdit::textEdited, &eingang, [last] { last->typedSince = true; });
+    QObject::connect(eingang.ui.Command1, &QPushButton::clicked, &eingang, [last] { last->typedSince = true; });
     QObject::connect(&eingang, &Eingang::correctionWritten, &eingang,
-                     [&journal, &eingang, helixRadius = std::move(helixRadius)](const QString &reading) {
+                     [&journal, &eingang, last, helixRadius = std::move(helixRadius)](const QString &reading) {
                          const Eingang::Ui &job = eingang.ui;
                          journal::Entry entry;
                          entry.time = QDateTime::currentDateTime();
                          entry.kind = journal::Kind::Messung;
+                         entry.order = job.txtauftrag->text();
                          using Q = journal::Quantity;
                          entry.text(Q::Material) = job.txtmat->text();
                          entry.text(Q::ShaftDistance) = job.txtmas->text();
@@ -89,6 +104,9 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
                          entry.text(Q::RadiusReached) = job.txtar->text();
                          entry.text(Q::Correction) = job.txtzuko->text();
                          entry.text(Q::HelixRadius) = helixRadius();
+                         if (!last->typedSince && entry.texts == last->texts && entry.order == last->order)
+                             return;
+                         *last = {entry.texts, entry.order, false};
                          journal.record(entry, separators());
                      });
 }

@@ -146,6 +146,40 @@ private slots:
         tablefiles::leaveBackend();
     }
 
+    // The same evaluation of the same inputs is one entry; a reading typed
+    // again (the next part), a changed value or a new job makes another. Each
+    // carries the order typed on the main window.
+    void oneEvaluationOneEntry_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        for (const Backend b : kBackends)
+            newRow(b, "twice the same");
+    }
+    void oneEvaluationOneEntry()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QVERIFY(prepareJob());
+        QVERIFY(f.typeOver(Window::Eingang, "txtauftrag", "4711"));
+        QVERIFY(measure("11"));
+        QVERIFY(f.click(Window::Eingang, "radius"));
+        theJournal().waitForIdle();
+        QCOMPARE(readEntries().size(), 1);
+        QCOMPARE(readEntries().first()["auftrag"].toString(), QString("4711"));
+        // The next part reads the same: typed again, it is a new measurement.
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        QCOMPARE(readEntries().size(), 2);
+        // Another deduction is another evaluation.
+        QVERIFY(f.typeOver(Window::Eingang, "txtabzug", "0,5"));
+        QVERIFY(f.click(Window::Eingang, "radius"));
+        QVERIFY(f.click(Window::Eingang, "radius"));
+        theJournal().waitForIdle();
+        const QList<QVariantMap> rows = readEntries();
+        QCOMPARE(rows.size(), 3);
+        for (const QVariantMap &row : rows)
+            QCOMPARE(row["auftrag"].toString(), QString("4711"));
+    }
+
     // Each evaluation that writes a correction is one entry of the fields as
     // shown, the reading as taken before the deduction.
     void measurementEntry_data()

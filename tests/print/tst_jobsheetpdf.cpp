@@ -1,3 +1,4 @@
+#include "journal/journal.h"
 #include "print/frmdruck.h"
 #include "print/jobsheetpdf.h"
 #include "tests/programfixture.h"
@@ -127,6 +128,32 @@ private slots:
         QVERIFY2(info.contains(QRegularExpression("Title:\\s+Auftragszettel, Auftrag 4711")), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression("Creator:\\s+Kalmero")), qPrintable(info));
         QVERIFY2(info.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 842")), qPrintable(info));
+    }
+
+    // The order's measurements from the journal stand on the sheet; another
+    // order's do not.
+    void measurementsOfTheOrder()
+    {
+        QVERIFY(fullJob("4711"));
+        QVERIFY(f.typeOver(Window::Eingang, "txtmw", "12"));
+        QVERIFY(f.click(Window::Eingang, "radius"));
+        const QString secondRadius = f.main("txtar")->text();
+        QVERIFY(f.typeOver(Window::Eingang, "txtauftrag", "4712"));
+        QVERIFY(f.typeOver(Window::Eingang, "txtmw", "13"));
+        QVERIFY(f.click(Window::Eingang, "radius"));
+        QVERIFY(f.typeOver(Window::Eingang, "txtauftrag", "4711"));
+        f.program().journal().waitForIdle();
+
+        QVERIFY(f.open(Window::Eingang, "Command2", Window::frmdruck));
+        QVERIFY(saveAs(documents() + "/messungen.pdf"));
+        const QString text = pdfText(documents() + "/messungen.pdf").simplified();
+        QVERIFY2(text.contains("Messungen zu diesem Auftrag Zeit Messwert mm erreichter Radius mm Korrektur mm"),
+                 qPrintable(text));
+        const QString measurements = text.section("Messungen zu diesem Auftrag", 1);
+        QVERIFY2(measurements.contains(" 10,5 1116,68 1,4 "), qPrintable(text));
+        QVERIFY2(measurements.contains(" 12 " + secondRadius + " "), qPrintable(text));
+        // The reading 13 belongs to order 4712.
+        QVERIFY2(!measurements.contains("911,88"), qPrintable(text));
     }
 
     void folderIsRemembered()
