@@ -101,24 +101,20 @@ private slots:
 
     void chosenFolder_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QStringList>("environment");
         QTest::addColumn<QString>("folder");
-        QTest::newRow("nothing chosen: the user's data folder")
-            << QStringList() << QStringList() << "$TMP/home/.local/share/kalmero";
-        QTest::newRow("nothing chosen, XDG_DATA_HOME set")
-            << QStringList() << QStringList{"XDG_DATA_HOME=$TMP/xdg"} << "$TMP/xdg/kalmero";
-        QTest::newRow("--data, a new nested folder")
-            << QStringList{"--data", "$TMP/shared/tables"} << QStringList() << "$TMP/shared/tables";
+        QTest::newRow("nothing chosen: the user's data folder") << QStringList() << QStringList() << "$TMP/home/.local/share/kalmero";
+        QTest::newRow("nothing chosen, XDG_DATA_HOME set") << QStringList() << QStringList{"XDG_DATA_HOME=$TMP/xdg"} << "$TMP/xdg/kalmero";
+        QTest::newRow("--data, a new nested folder") << QStringList{"--data", "$TMP/shared/tables"} << QStringList() << "$TMP/shared/tables";
         QTest::newRow("--data=, an existing folder") << QStringList{"--data=$TMP/home"} << QStringList() << "$TMP/home";
-        QTest::newRow("--data, relative to where it was started")
-            << QStringList{"--data", "relative"} << QStringList() << "$TMP/start/relative";
+        QTest::newRow("--data, relative to where it was started") << QStringList{"--data", "relative"} << QStringList() << "$TMP/start/relative";
         QTest::newRow("KALMERO_DATA") << QStringList() << QStringList{"KALMERO_DATA=$TMP/env"} << "$TMP/env";
-        QTest::newRow("--data before KALMERO_DATA")
-            << QStringList{"--data", "$TMP/given"} << QStringList{"KALMERO_DATA=$TMP/env"} << "$TMP/given";
-        QTest::newRow("options of the toolkit around --data")
-            << QStringList{"-platform", "offscreen", "--data", "$TMP/given", "-style=fusion", "--reverse"}
+        QTest::newRow("--data before KALMERO_DATA") << QStringList{"--data", "$TMP/given"} << QStringList{"KALMERO_DATA=$TMP/env"} << "$TMP/given";
+        QTest::newRow("options of the toolkit around --data") << QStringList{"-platform", "offscreen", "--data", "$TMP/given", "-style=fusion", "--reverse"}
             << QStringList() << "$TMP/given";
+        // clang-format on
     }
     void chosenFolder()
     {
@@ -139,19 +135,15 @@ private slots:
 
     void unusableFolder_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("line");
-        QTest::newRow("a file where the folder should be")
-            << "$TMP/file"
-            << "Der Datenordner „$TMP/file“ lässt sich nicht anlegen (an seiner Stelle steht eine Datei).";
-        QTest::newRow("below a file")
-            << "$TMP/file/kalmero"
-            << "Der Datenordner „$TMP/file/kalmero“ lässt sich nicht anlegen (an seiner Stelle steht eine Datei).";
+        QTest::newRow("a file where the folder should be") << "$TMP/file" << "Der Datenordner „$TMP/file“ lässt sich nicht anlegen (an seiner Stelle steht eine Datei).";
+        QTest::newRow("below a file") << "$TMP/file/kalmero" << "Der Datenordner „$TMP/file/kalmero“ lässt sich nicht anlegen (an seiner Stelle steht eine Datei).";
         // The system's process folder refuses files to everyone, the
         // administrator too.
-        QTest::newRow("a folder that refuses files")
-            << "/proc"
-            << "In den Datenordner „/proc“ lässt sich nicht schreiben (der Ordner nimmt keine Dateien an).";
+        QTest::newRow("a folder that refuses files") << "/proc" << "In den Datenordner „/proc“ lässt sich nicht schreiben (der Ordner nimmt keine Dateien an).";
+        // clang-format on
     }
     void unusableFolder()
     {
@@ -197,6 +189,7 @@ private slots:
     // start and on standard error; the program starts all the same.
     void otherUsersAreNamed_data()
     {
+        // clang-format off
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<QString>("group");
         QTest::addColumn<QString>("file");
@@ -205,7 +198,6 @@ private slots:
         QTest::addColumn<QStringList>("lines");
         const QString open = "Andere Benutzer dürfen in den Datenordner „$TMP/daten“ schreiben und dort Tabellen "
                              "ablegen oder ersetzen.";
-        // clang-format off
         QTest::newRow("a folder all may write") << 0777 << "" << "" << 0 << false << QStringList{open};
         QTest::newRow("a folder all may write, sticky") << 01777 << "" << "" << 0 << false << QStringList{open};
         QTest::newRow("a folder its group of others may write") << 0770 << "nogroup" << "" << 0 << false << QStringList{open};
@@ -263,6 +255,7 @@ private slots:
 
     void answersWithoutWindow_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QString>("out");
@@ -296,8 +289,8 @@ private slots:
         QTest::newRow("--help") << QStringList{"--help"} << 0 << help << "";
         QTest::newRow("-h") << QStringList{"-h"} << 0 << help << "";
         QTest::newRow("--help after --data") << QStringList{"--data", "x", "--help"} << 0 << help << "";
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << "kalmero " KALMERO_VERSION "\n"
-                                   << "";
+        QTest::newRow("--version") << QStringList{"--version"} << 0 << "kalmero " KALMERO_VERSION "\n" << "";
+        // clang-format on
     }
     void answersWithoutWindow()
     {
@@ -317,21 +310,19 @@ private slots:
 
     void refusedArguments_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("err");
-        QTest::newRow("unknown option")
-            << QStringList{"--farbe"}
+        QTest::newRow("unknown option") << QStringList{"--farbe"}
             << "kalmero: „--farbe“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es gibt.\n";
-        QTest::newRow("a file name")
-            << QStringList{"auftrag.txt"}
+        QTest::newRow("a file name") << QStringList{"auftrag.txt"}
             << "kalmero: „auftrag.txt“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es "
                "gibt.\n";
         QTest::newRow("--data without folder") << QStringList{"--data"} << "kalmero: Nach „--data“ fehlt der Ordner.\n";
-        QTest::newRow("--data= without folder")
-            << QStringList{"--data="} << "kalmero: Nach „--data=“ fehlt der Ordner.\n";
-        QTest::newRow("unknown option after options of the toolkit")
-            << QStringList{"-reverse", "-style", "fusion", "--farbe"}
+        QTest::newRow("--data= without folder") << QStringList{"--data="} << "kalmero: Nach „--data=“ fehlt der Ordner.\n";
+        QTest::newRow("unknown option after options of the toolkit") << QStringList{"-reverse", "-style", "fusion", "--farbe"}
             << "kalmero: „--farbe“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es gibt.\n";
+        // clang-format on
     }
     // Refused the same way on a screen and without one: the toolkit is not
     // started for a line the program does not understand.

@@ -59,6 +59,7 @@ private slots:
 
     void textFieldMenu_data()
     {
+        // clang-format off
         QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("english");
@@ -71,16 +72,12 @@ private slots:
             {"Select All", "Alles auswählen"},
         };
         for (const auto &[english, german] : entries) {
-            QTest::addRow("main window deduction, %s", german)
-                << Window::Eingang << "txtabzug" << english << german << QLocale(QLocale::German, QLocale::Germany);
-            QTest::addRow("helix window R, %s", german)
-                << Window::FRMWENDEL << "R" << english << german << QLocale(QLocale::German, QLocale::Germany);
-            QTest::addRow("English desktop, main window deduction, %s", german)
-                << Window::Eingang << "txtabzug" << english << german
-                << QLocale(QLocale::English, QLocale::UnitedStates);
-            QTest::addRow("C desktop, helix window R, %s", german)
-                << Window::FRMWENDEL << "R" << english << german << QLocale::c();
+            QTest::addRow("main window deduction, %s", german) << Window::Eingang << "txtabzug" << english << german << QLocale(QLocale::German, QLocale::Germany);
+            QTest::addRow("helix window R, %s", german) << Window::FRMWENDEL << "R" << english << german << QLocale(QLocale::German, QLocale::Germany);
+            QTest::addRow("English desktop, main window deduction, %s", german) << Window::Eingang << "txtabzug" << english << german << QLocale(QLocale::English, QLocale::UnitedStates);
+            QTest::addRow("C desktop, helix window R, %s", german) << Window::FRMWENDEL << "R" << english << german << QLocale::c();
         }
+        // clang-format on
     }
     void textFieldMenu()
     {
@@ -102,6 +99,7 @@ private slots:
 
     void printerDialog_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("english");
         QTest::addColumn<QString>("german");
         QTest::addColumn<QLocale>("desktop");
@@ -113,11 +111,10 @@ private slots:
             {"Cancel", "Abbrechen"},
         };
         for (const auto &[english, german] : texts) {
-            QTest::addRow("German desktop, %s", german)
-                << english << german << QLocale(QLocale::German, QLocale::Germany);
-            QTest::addRow("English desktop, %s", german)
-                << english << german << QLocale(QLocale::English, QLocale::UnitedStates);
+            QTest::addRow("German desktop, %s", german) << english << german << QLocale(QLocale::German, QLocale::Germany);
+            QTest::addRow("English desktop, %s", german) << english << german << QLocale(QLocale::English, QLocale::UnitedStates);
         }
+        // clang-format on
     }
     void printerDialog()
     {

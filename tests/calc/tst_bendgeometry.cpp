@@ -202,6 +202,7 @@ private slots:
 
     void missingInputsAreFlagged_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("shaft");
         QTest::addColumn<QString>("roll");
@@ -210,110 +211,20 @@ private slots:
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("flags");
         QTest::addColumn<QString>("drawn");
-        QTest::newRow("nothing") << ""
-                                 << ""
-                                 << ""
-                                 << ""
-                                 << ""
-                                 << ""
-                                 << "material machine roll radius bridge deduction"
-                                 << "";
-        QTest::newRow("machine alone") << ""
-                                       << "300"
-                                       << ""
-                                       << ""
-                                       << ""
-                                       << ""
-                                       << "material roll radius bridge deduction"
-                                       << "machine";
-        QTest::newRow("machine and rolls") << "40"
-                                           << "300"
-                                           << "50"
-                                           << ""
-                                           << ""
-                                           << ""
-                                           << "radius bridge deduction"
-                                           << "machine rolls";
-        QTest::newRow("radius no number") << "40"
-                                          << "300"
-                                          << "50"
-                                          << "abc"
-                                          << "300"
-                                          << "0"
-                                          << "radius"
-                                          << "machine rolls";
-        QTest::newRow("radius 0") << "40"
-                                  << "300"
-                                  << "50"
-                                  << "0"
-                                  << "300"
-                                  << "0"
-                                  << "radius"
-                                  << "machine rolls";
-        QTest::newRow("negative roll") << "40"
-                                       << "300"
-                                       << "-50"
-                                       << "500"
-                                       << "300"
-                                       << "0"
-                                       << "roll"
-                                       << "machine";
-        QTest::newRow("no material") << ""
-                                     << "300"
-                                     << "50"
-                                     << "500"
-                                     << "300"
-                                     << "0"
-                                     << "material"
-                                     << "machine rolls bend";
-        QTest::newRow("no measuring tool") << "40"
-                                           << "300"
-                                           << "50"
-                                           << "500"
-                                           << ""
-                                           << ""
-                                           << "bridge deduction"
-                                           << "machine rolls bend tube";
-        QTest::newRow("deduction 0 is given") << "40"
-                                              << "300"
-                                              << "50"
-                                              << "500"
-                                              << "300"
-                                              << "0"
-                                              << ""
-                                              << "machine rolls bend tube bridge";
-        QTest::newRow("unreachable 25/200/60") << "10"
-                                               << "200"
-                                               << "25"
-                                               << "60"
-                                               << "100"
-                                               << "0"
-                                               << "unreachable"
-                                               << "machine rolls";
-        QTest::newRow("just below the boundary") << "20"
-                                                 << "300"
-                                                 << "50"
-                                                 << "99,9999"
-                                                 << "60"
-                                                 << "0"
-                                                 << "unreachable"
-                                                 << "machine rolls";
-        QTest::newRow("boundary is reachable") << "20"
-                                               << "300"
-                                               << "50"
-                                               << "100"
-                                               << "60"
-                                               << "0"
-                                               << ""
-                                               << "machine rolls bend tube bridge";
-        QTest::newRow("bridge wider than the inner diameter") << "40"
-                                                              << "300"
-                                                              << "50"
-                                                              << "500"
-                                                              << "1000"
-                                                              << "0"
-                                                              << "bridge too wide"
-                                                              << "machine rolls bend tube";
+        QTest::newRow("nothing") << "" << "" << "" << "" << "" << "" << "material machine roll radius bridge deduction" << "";
+        QTest::newRow("machine alone") << "" << "300" << "" << "" << "" << "" << "material roll radius bridge deduction" << "machine";
+        QTest::newRow("machine and rolls") << "40" << "300" << "50" << "" << "" << "" << "radius bridge deduction" << "machine rolls";
+        QTest::newRow("radius no number") << "40" << "300" << "50" << "abc" << "300" << "0" << "radius" << "machine rolls";
+        QTest::newRow("radius 0") << "40" << "300" << "50" << "0" << "300" << "0" << "radius" << "machine rolls";
+        QTest::newRow("negative roll") << "40" << "300" << "-50" << "500" << "300" << "0" << "roll" << "machine";
+        QTest::newRow("no material") << "" << "300" << "50" << "500" << "300" << "0" << "material" << "machine rolls bend";
+        QTest::newRow("no measuring tool") << "40" << "300" << "50" << "500" << "" << "" << "bridge deduction" << "machine rolls bend tube";
+        QTest::newRow("deduction 0 is given") << "40" << "300" << "50" << "500" << "300" << "0" << "" << "machine rolls bend tube bridge";
+        QTest::newRow("unreachable 25/200/60") << "10" << "200" << "25" << "60" << "100" << "0" << "unreachable" << "machine rolls";
+        QTest::newRow("just below the boundary") << "20" << "300" << "50" << "99,9999" << "60" << "0" << "unreachable" << "machine rolls";
+        QTest::newRow("boundary is reachable") << "20" << "300" << "50" << "100" << "60" << "0" << "" << "machine rolls bend tube bridge";
+        QTest::newRow("bridge wider than the inner diameter") << "40" << "300" << "50" << "500" << "1000" << "0" << "bridge too wide" << "machine rolls bend tube";
+        // clang-format on
     }
     void missingInputsAreFlagged()
     {
@@ -366,12 +277,14 @@ private slots:
 
     void shallowBendIsExaggerated_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("radius");
         QTest::addColumn<bool>("exaggerated");
         QTest::newRow("deep enough 500") << "500" << false;
         QTest::newRow("deep enough 1000") << "1000" << false;
         QTest::newRow("2000") << "2000" << true;
         QTest::newRow("100000") << "100000" << true;
+        // clang-format on
     }
     void shallowBendIsExaggerated()
     {
@@ -395,14 +308,13 @@ private slots:
     // of the machine's width) up to a radius of a kilometre.
     void flatterBendsAreDrawnFlatter_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("roll");
-        QTest::newRow("400, roll 80") << "400"
-                                      << "80";
-        QTest::newRow("300, roll 50") << "300"
-                                      << "50";
-        QTest::newRow("2000, roll 200") << "2000"
-                                        << "200";
+        QTest::newRow("400, roll 80") << "400" << "80";
+        QTest::newRow("300, roll 50") << "300" << "50";
+        QTest::newRow("2000, roll 200") << "2000" << "200";
+        // clang-format on
     }
     void flatterBendsAreDrawnFlatter()
     {

@@ -26,33 +26,19 @@ class TestMeasurement : public QObject
 private slots:
     void netReading_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("net");
-        QTest::newRow("no deduction") << "10,5"
-                                      << "0"
-                                      << "10,5";
-        QTest::newRow("deduction subtracted") << "11"
-                                              << "0,5"
-                                              << "10,5";
-        QTest::newRow("rounded to two decimals") << "11,796"
-                                                 << "0"
-                                                 << "11,8";
-        QTest::newRow("whole result") << "12,5"
-                                      << "0,5"
-                                      << "12";
-        QTest::newRow("negative net") << "0,2"
-                                      << "0,5"
-                                      << "-0,3";
-        QTest::newRow("deduction empty") << "12"
-                                         << ""
-                                         << "-";
-        QTest::newRow("reading empty") << ""
-                                       << "0"
-                                       << "-";
-        QTest::newRow("reading no number") << "12 mm"
-                                           << "0"
-                                           << "-";
+        QTest::newRow("no deduction") << "10,5" << "0" << "10,5";
+        QTest::newRow("deduction subtracted") << "11" << "0,5" << "10,5";
+        QTest::newRow("rounded to two decimals") << "11,796" << "0" << "11,8";
+        QTest::newRow("whole result") << "12,5" << "0,5" << "12";
+        QTest::newRow("negative net") << "0,2" << "0,5" << "-0,3";
+        QTest::newRow("deduction empty") << "12" << "" << "-";
+        QTest::newRow("reading empty") << "" << "0" << "-";
+        QTest::newRow("reading no number") << "12 mm" << "0" << "-";
+        // clang-format on
     }
     void netReading()
     {
@@ -64,50 +50,22 @@ private slots:
 
     void radiusFromReading_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("net");
         QTest::addColumn<QString>("bridge");
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("radius");
-        QTest::newRow("10,5") << "10,5"
-                              << "300"
-                              << "40"
-                              << "1116,68";
-        QTest::newRow("13") << "13"
-                            << "300"
-                            << "40"
-                            << "911,88";
-        QTest::newRow("predicted for 1000") << "11,79"
-                                            << "300"
-                                            << "40"
-                                            << "1000,09";
-        QTest::newRow("11,8") << "11,8"
-                              << "300"
-                              << "40"
-                              << "999,29";
-        QTest::newRow("12 with one decimal") << "12"
-                                             << "300"
-                                             << "40"
-                                             << "983,5";
-        QTest::newRow("10 whole") << "10"
-                                  << "300"
-                                  << "40"
-                                  << "1170";
-        QTest::newRow("zero reading divides by 0") << "0"
-                                                   << "300"
-                                                   << "40"
-                                                   << "-";
-        QTest::newRow("reading empty") << ""
-                                       << "300"
-                                       << "40"
-                                       << "-";
-        QTest::newRow("bridge empty") << "10,5"
-                                      << ""
-                                      << "40"
-                                      << "-";
-        QTest::newRow("material empty") << "10,5"
-                                        << "300"
-                                        << ""
-                                        << "-";
+        QTest::newRow("10,5") << "10,5" << "300" << "40" << "1116,68";
+        QTest::newRow("13") << "13" << "300" << "40" << "911,88";
+        QTest::newRow("predicted for 1000") << "11,79" << "300" << "40" << "1000,09";
+        QTest::newRow("11,8") << "11,8" << "300" << "40" << "999,29";
+        QTest::newRow("12 with one decimal") << "12" << "300" << "40" << "983,5";
+        QTest::newRow("10 whole") << "10" << "300" << "40" << "1170";
+        QTest::newRow("zero reading divides by 0") << "0" << "300" << "40" << "-";
+        QTest::newRow("reading empty") << "" << "300" << "40" << "-";
+        QTest::newRow("bridge empty") << "10,5" << "" << "40" << "-";
+        QTest::newRow("material empty") << "10,5" << "300" << "" << "-";
+        // clang-format on
     }
     void radiusFromReading()
     {
@@ -120,68 +78,26 @@ private slots:
 
     void correction_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("shaft");
         QTest::addColumn<QString>("direct");
         QTest::addColumn<QString>("correction");
-        QTest::newRow("1116,68") << "1116,68"
-                                 << "80"
-                                 << "400"
-                                 << "13,4"
-                                 << "1,4";
-        QTest::newRow("911,88") << "911,88"
-                                << "80"
-                                << "400"
-                                << "13,4"
-                                << "-1,2";
-        QTest::newRow("1000,09") << "1000,09"
-                                 << "80"
-                                 << "400"
-                                 << "13,4"
-                                 << "0,1";
-        QTest::newRow("999,29 gives 0") << "999,29"
-                                        << "80"
-                                        << "400"
-                                        << "13,4"
-                                        << "0";
-        QTest::newRow("983,5") << "983,5"
-                               << "80"
-                               << "400"
-                               << "13,4"
-                               << "-0,2";
-        QTest::newRow("the desired radius itself") << "1000"
-                                                   << "80"
-                                                   << "400"
-                                                   << "13,4"
-                                                   << "0,1";
-        QTest::newRow("1170") << "1170"
-                              << "80"
-                              << "400"
-                              << "13,4"
-                              << "1,9";
-        QTest::newRow("direct infeed empty") << "1116,68"
-                                             << "80"
-                                             << "400"
-                                             << ""
-                                             << "-";
-        QTest::newRow("direct infeed no number") << "1116,68"
-                                                 << "80"
-                                                 << "400"
-                                                 << "x"
-                                                 << "-";
+        QTest::newRow("1116,68") << "1116,68" << "80" << "400" << "13,4" << "1,4";
+        QTest::newRow("911,88") << "911,88" << "80" << "400" << "13,4" << "-1,2";
+        QTest::newRow("1000,09") << "1000,09" << "80" << "400" << "13,4" << "0,1";
+        QTest::newRow("999,29 gives 0") << "999,29" << "80" << "400" << "13,4" << "0";
+        QTest::newRow("983,5") << "983,5" << "80" << "400" << "13,4" << "-0,2";
+        QTest::newRow("the desired radius itself") << "1000" << "80" << "400" << "13,4" << "0,1";
+        QTest::newRow("1170") << "1170" << "80" << "400" << "13,4" << "1,9";
+        QTest::newRow("direct infeed empty") << "1116,68" << "80" << "400" << "" << "-";
+        QTest::newRow("direct infeed no number") << "1116,68" << "80" << "400" << "x" << "-";
         // Without a machine the geometry collapses to z = 0.
-        QTest::newRow("no machine") << "1116,68"
-                                    << "80"
-                                    << ""
-                                    << "13,4"
-                                    << "13,4";
+        QTest::newRow("no machine") << "1116,68" << "80" << "" << "13,4" << "13,4";
         // Too small for the machine: worked on from h = 0 and k = 0.
-        QTest::newRow("radius too small") << "100"
-                                          << "80"
-                                          << "400"
-                                          << "13,4"
-                                          << "-115,2";
+        QTest::newRow("radius too small") << "100" << "80" << "400" << "13,4" << "-115,2";
+        // clang-format on
     }
     void correction()
     {
@@ -219,51 +135,23 @@ private slots:
 
     void computable_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("shaft");
         QTest::addColumn<QString>("direct");
         QTest::addColumn<bool>("computable");
-        QTest::newRow("ordinary") << "1116,68"
-                                  << "80"
-                                  << "400"
-                                  << "13,4" << true;
-        QTest::newRow("part just reaches both rolls") << "120"
-                                                      << "80"
-                                                      << "400"
-                                                      << "13,4" << true;
-        QTest::newRow("radius empty") << ""
-                                      << "80"
-                                      << "400"
-                                      << "13,4" << false;
-        QTest::newRow("radius no number") << "abc"
-                                          << "80"
-                                          << "400"
-                                          << "13,4" << false;
-        QTest::newRow("roll empty") << "1116,68"
-                                    << ""
-                                    << "400"
-                                    << "13,4" << false;
-        QTest::newRow("shaft distance empty") << "1116,68"
-                                              << "80"
-                                              << ""
-                                              << "13,4" << false;
-        QTest::newRow("direct infeed empty") << "1116,68"
-                                             << "80"
-                                             << "400"
-                                             << "" << false;
-        QTest::newRow("radius too small") << "100"
-                                          << "80"
-                                          << "400"
-                                          << "13,4" << false;
-        QTest::newRow("radius just too small") << "119,99"
-                                               << "80"
-                                               << "400"
-                                               << "13,4" << false;
-        QTest::newRow("radius beyond the real range squared") << "1E300"
-                                                              << "80"
-                                                              << "400"
-                                                              << "13,4" << false;
+        QTest::newRow("ordinary") << "1116,68" << "80" << "400" << "13,4" << true;
+        QTest::newRow("part just reaches both rolls") << "120" << "80" << "400" << "13,4" << true;
+        QTest::newRow("radius empty") << "" << "80" << "400" << "13,4" << false;
+        QTest::newRow("radius no number") << "abc" << "80" << "400" << "13,4" << false;
+        QTest::newRow("roll empty") << "1116,68" << "" << "400" << "13,4" << false;
+        QTest::newRow("shaft distance empty") << "1116,68" << "80" << "" << "13,4" << false;
+        QTest::newRow("direct infeed empty") << "1116,68" << "80" << "400" << "" << false;
+        QTest::newRow("radius too small") << "100" << "80" << "400" << "13,4" << false;
+        QTest::newRow("radius just too small") << "119,99" << "80" << "400" << "13,4" << false;
+        QTest::newRow("radius beyond the real range squared") << "1E300" << "80" << "400" << "13,4" << false;
+        // clang-format on
     }
     void computable()
     {

@@ -28,6 +28,7 @@ class TestNumbers : public QObject
 private slots:
     void parseReal_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<Separators>("seps");
         QTest::addColumn<double>("expected");
@@ -49,11 +50,10 @@ private slots:
         QTest::newRow("smallest subnormal") << "4,9406564584124654E-324" << de << 4.9406564584124654e-324;
         QTest::newRow("many digits") << QString("0,") + QString(500, '3') << de << 1.0 / 3.0;
         QTest::newRow("english") << "1,250.75" << Separators::english() << 1250.75;
-        QTest::newRow("no-break space grouping")
-            << QString::fromUtf8("1\u00a0250,5") << Separators{",", "\u00a0"} << 1250.5;
-        QTest::newRow("narrow no-break space grouping")
-            << QString::fromUtf8("12\u202f345\u202f678") << Separators{".", "\u202f"} << 12345678.0;
+        QTest::newRow("no-break space grouping") << QString::fromUtf8("1\u00a0250,5") << Separators{",", "\u00a0"} << 1250.5;
+        QTest::newRow("narrow no-break space grouping") << QString::fromUtf8("12\u202f345\u202f678") << Separators{".", "\u202f"} << 12345678.0;
         QTest::newRow("momayyez decimal") << QString::fromUtf8("3\u066b25") << Separators{"\u066b", "\u066c"} << 3.25;
+        // clang-format on
     }
     void parseReal()
     {
@@ -67,6 +67,7 @@ private slots:
 
     void parseRealFails_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << "";
         QTest::newRow("blanks only") << "   ";
@@ -87,6 +88,7 @@ private slots:
         QTest::newRow("hexadecimal") << "0x10";
         QTest::newRow("infinity word") << "inf";
         QTest::newRow("nan word") << "nan";
+        // clang-format on
     }
     void parseRealFails()
     {
@@ -96,6 +98,7 @@ private slots:
 
     void parseFixed4_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("count");
         QTest::newRow("whole") << "500" << QByteArray("5000000");
@@ -115,6 +118,7 @@ private slots:
         QTest::newRow("huge") << "1E30" << QByteArray("fail");
         QTest::newRow("letters") << "abc" << QByteArray("fail");
         QTest::newRow("empty") << "" << QByteArray("fail");
+        // clang-format on
     }
     void parseFixed4()
     {
@@ -125,6 +129,7 @@ private slots:
 
     void formatReal_data()
     {
+        // clang-format off
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("text");
         QTest::newRow("one third") << 1.0 / 3.0 << "0,333333333333333";
@@ -143,6 +148,7 @@ private slots:
         QTest::newRow("tiny negative") << -1.5e-300 << "-1,5E-300";
         QTest::newRow("15 digits") << 3.14159265358979 << "3,14159265358979";
         QTest::newRow("pi rounded") << 4.0 * std::atan(1.0) << "3,14159265358979";
+        // clang-format on
     }
     void formatReal()
     {
@@ -188,6 +194,7 @@ private slots:
 
     void formatFixed4_data()
     {
+        // clang-format off
         QTest::addColumn<qlonglong>("count");
         QTest::addColumn<QString>("text");
         QTest::newRow("12.3") << 123000LL << "12,3";
@@ -197,6 +204,7 @@ private slots:
         QTest::newRow("ten-thousandth") << 1LL << "0,0001";
         QTest::newRow("largest") << std::numeric_limits<qlonglong>::max() << "922337203685477,5807";
         QTest::newRow("smallest") << std::numeric_limits<qlonglong>::min() << "-922337203685477,5808";
+        // clang-format on
     }
     void formatFixed4()
     {
@@ -238,6 +246,7 @@ private slots:
 
     void roundHalfEven_data()
     {
+        // clang-format off
         QTest::addColumn<qlonglong>("count");
         QTest::addColumn<int>("decimals");
         QTest::addColumn<qlonglong>("expected");
@@ -249,6 +258,7 @@ private slots:
         QTest::newRow("2.5 to 0") << 25000LL << 0 << 20000LL;
         QTest::newRow("four decimals kept") << 12345LL << 4 << 12345LL;
         QTest::newRow("top of range") << std::numeric_limits<qlonglong>::max() << 0 << 9223372036854770000LL;
+        // clang-format on
     }
     void roundHalfEven()
     {

@@ -117,6 +117,7 @@ private slots:
 
     void layout_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("control");
         QTest::addColumn<QRect>("place"); // twips
         QTest::newRow("R") << "R" << QRect(3600, 600, 975, 285);
@@ -134,6 +135,7 @@ private slots:
         QTest::newRow("drawing of H") << "Image2" << QRect(0, 1920, 1755, 1995);
         QTest::newRow("drawing of T, S and X") << "Image3" << QRect(0, 3960, 1755, 1575);
         QTest::newRow("drawing of Y and T") << "Image4" << QRect(0, 6120, 1335, 645);
+        // clang-format on
     }
     void layout()
     {
@@ -147,6 +149,7 @@ private slots:
 
     void captions_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QPoint>("place"); // twips, in the window
         QTest::newRow("R") << "Wendelradius (R) in mm.:" << QPoint(1920, 360);
@@ -168,6 +171,7 @@ private slots:
         QTest::newRow("letter X") << "X" << QPoint(600, 4920);
         QTest::newRow("letter Y") << "Y" << QPoint(360, 6360);
         QTest::newRow("letter T on the step") << "T" << QPoint(1080, 6360);
+        // clang-format on
     }
     void captions()
     {
@@ -294,31 +298,30 @@ private slots:
 
     void flows_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("typed"); // in this order; the cursor stays in the last
         QTest::addColumn<QStringList>("expected");
         QTest::addColumn<QString>("radius");
         const QStringList ruh = {"R=1000", "uw=180", "gh=3000"};
         const QStringList exampleAResult
             = {"ast=15", "sh=187,5", "stw=12", "abr=209,06", "s=41,8", "uw=180", "KWL=350,8"};
-        QTest::newRow("tread width, OK from abr")
-            << ruh + QStringList{"abr=200"} << QStringList{"stw=11,2",  "ast=16",      "abr=196,03",
+        QTest::newRow("tread width, OK from abr") << ruh + QStringList{"abr=200"} << QStringList{"stw=11,2",  "ast=16",      "abr=196,03",
                                                            "sh=176,5",  "uw=179,2",    "s=42,1",
                                                            "KWL=351,1", "Text1=5,625", "Text2=10,2022972373783"}
             << "1833,25";
         QTest::newRow("step count, OK from ast") << ruh + QStringList{"ast=15"} << exampleAResult << "1816,25";
-        QTest::newRow("negative step height, OK from R")
-            << QStringList{"ast=15", "sh=-5", "uw=180", "gh=3000", "R=1000"}
+        QTest::newRow("negative step height, OK from R") << QStringList{"ast=15", "sh=-5", "uw=180", "gh=3000", "R=1000"}
             << QStringList{"Text1=6", "Text2=9,56677223350563"} + exampleAResult << "1816,25";
         // Typed before R, U and H, so that leaving them completes nothing;
         // Text1 and Text2 still hold what leaving T left there.
-        QTest::newRow("all of T, S and n given")
-            << QStringList{"abr=300", "sh=150", "ast=10", "uw=180", "gh=3000", "R=1000"}
+        QTest::newRow("all of T, S and n given") << QStringList{"abr=300", "sh=150", "ast=10", "uw=180", "gh=3000", "R=1000"}
             << QStringList{"Text1=90", "Text2=1", "abr=300", "ast=10", "stw=17,3",
                            "sh=272,7", "uw=173",  "s=42,1",  "KWL=351"}
             << "1833,25";
         QTest::newRow("twist angle 20") << ruh + QStringList{"KWG=20", "sh=187,5"}
                                         << QStringList{"ast=15", "abr=209,06", "s=41,8", "KWG=20", "KWL=701,6"}
                                         << "1816,25";
+        // clang-format on
     }
     void flows()
     {
@@ -340,6 +343,7 @@ private slots:
     // Leaving a field runs its completion at once, before "OK".
     void leavingAFieldCompletes_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("expected");
         const QStringList ruh = {"R=1000", "uw=180", "gh=3000"};
@@ -348,6 +352,7 @@ private slots:
         QTest::newRow("step height") << ruh + QStringList{"sh=187,5"}
                                      << QStringList{"ast=15", "sh=187,5", "stw=12", "abr=209,06"};
         QTest::newRow("step count") << ruh + QStringList{"ast=15"} << QStringList{"sh=187,5", "stw=12", "abr=209,06"};
+        // clang-format on
     }
     void leavingAFieldCompletes()
     {
@@ -365,6 +370,7 @@ private slots:
     // stays in the field: its completion runs only when the field is left.
     void contextMenuIsNoLeaving_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<bool>("escape"); // or the menu is hidden
@@ -372,18 +378,13 @@ private slots:
         const QStringList tread = {"stw=11,25", "ast=16", "abr=196,03", "sh=176,47"};
         const QStringList step = {"ast=15", "sh=187,5", "stw=12", "abr=209,06"};
         const QStringList count = {"sh=187,5", "stw=12", "abr=209,06"};
-        QTest::newRow("tread width, Escape") << "abr"
-                                             << "200" << true << tread;
-        QTest::newRow("step height, Escape") << "sh"
-                                             << "187,5" << true << step;
-        QTest::newRow("step count, Escape") << "ast"
-                                            << "15" << true << count;
-        QTest::newRow("tread width, menu hidden") << "abr"
-                                                  << "200" << false << tread;
-        QTest::newRow("step height, menu hidden") << "sh"
-                                                  << "187,5" << false << step;
-        QTest::newRow("step count, menu hidden") << "ast"
-                                                 << "15" << false << count;
+        QTest::newRow("tread width, Escape") << "abr" << "200" << true << tread;
+        QTest::newRow("step height, Escape") << "sh" << "187,5" << true << step;
+        QTest::newRow("step count, Escape") << "ast" << "15" << true << count;
+        QTest::newRow("tread width, menu hidden") << "abr" << "200" << false << tread;
+        QTest::newRow("step height, menu hidden") << "sh" << "187,5" << false << step;
+        QTest::newRow("step count, menu hidden") << "ast" << "15" << false << count;
+        // clang-format on
     }
     void contextMenuIsNoLeaving()
     {
@@ -507,6 +508,7 @@ private slots:
     // nothing over; it says what is missing.
     void missingInputs_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("expected"); // after the completions
         QTest::newRow("nothing typed") << QStringList() << QStringList{"R=", "abr=", "stw=", "KWG=10"};
@@ -514,12 +516,12 @@ private slots:
                                    << QStringList{"R=", "ast=15", "stw=12", "abr=", "Text2=9,56677223350563"};
         QTest::newRow("H missing") << QStringList{"R=1000", "uw=180", "sh=187,5"}
                                    << QStringList{"gh=", "ast=", "stw=", "abr="};
-        QTest::newRow("T zero, nothing to complete from")
-            << QStringList{"R=1000", "uw=180", "gh=3000", "abr=0"} << QStringList{"abr=0", "ast=", "sh="};
+        QTest::newRow("T zero, nothing to complete from") << QStringList{"R=1000", "uw=180", "gh=3000", "abr=0"} << QStringList{"abr=0", "ast=", "sh="};
         QTest::newRow("n negative") << QStringList{"R=1000", "uw=180", "gh=3000", "abr=200", "sh=150", "ast=-3"}
                                     << QStringList{"ast=-3", "sh=-1500", "stw=-60", "abr=-1000"};
         QTest::newRow("R no number") << QStringList{"R=eintausend", "uw=180", "gh=3000", "sh=187,5"}
                                      << QStringList{"R=eintausend", "ast=15", "stw=12", "abr="};
+        // clang-format on
     }
     void missingInputs()
     {

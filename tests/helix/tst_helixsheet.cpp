@@ -216,12 +216,10 @@ class TestHelixSheet : public QObject
 private slots:
     void examples_data()
     {
+        // clang-format off
         addProcedureColumns();
-        QTest::newRow("A: step-height completion")
-            << "fresh" << exampleAInputs() << "CompleteFromStepHeight"
-            << QStringList{"ast=15", "sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
-        QTest::newRow("A: main computation") << "A completed" << QStringList() << "ComputeHelix"
-                                             << QStringList{"pi=3,14159265358979",
+        QTest::newRow("A: step-height completion") << "fresh" << exampleAInputs() << "CompleteFromStepHeight" << QStringList{"ast=15", "sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
+        QTest::newRow("A: main computation") << "A completed" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979",
                                                             "stw=12",
                                                             "s0=209,439510239319",
                                                             "sh=187,5",
@@ -237,8 +235,7 @@ private slots:
                                                             "RS=1341,42480834449",
                                                             "VS=8,00861784564824",
                                                             "KWL=350,8"};
-        QTest::newRow("A: twist angle 20") << "A completed" << QStringList{"KWG=20"} << "ComputeHelix"
-                                           << QStringList{"pi=3,14159265358979",
+        QTest::newRow("A: twist angle 20") << "A completed" << QStringList{"KWG=20"} << "ComputeHelix" << QStringList{"pi=3,14159265358979",
                                                           "stw=12",
                                                           "s0=209,439510239319",
                                                           "sh=187,5",
@@ -254,15 +251,10 @@ private slots:
                                                           "RS=1341,42480834449",
                                                           "VS=8,00861784564824",
                                                           "KWL=701,6"};
-        QTest::newRow("B: tread-width completion")
-            << "fresh" << exampleBInputs() << "CompleteFromTreadWidth"
-            << QStringList{"stw=11,25", "ast=16", "Text1=5,625", "Text2=10,2022972373783", "abr=196,03", "sh=176,47"};
+        QTest::newRow("B: tread-width completion") << "fresh" << exampleBInputs() << "CompleteFromTreadWidth" << QStringList{"stw=11,25", "ast=16", "Text1=5,625", "Text2=10,2022972373783", "abr=196,03", "sh=176,47"};
         // Without U the step angle of the chord stays as its first step wrote it.
-        QTest::newRow("B: chord angle before n is rounded")
-            << "fresh" << QStringList{"R=1000", "gh=3000", "abr=200"} << "CompleteFromTreadWidth"
-            << QStringList{"stw=11,48", "Text1=5,74", "Text2=9,99855967537991", "abr=200,03"};
-        QTest::newRow("B: main computation") << "B completed" << QStringList() << "ComputeHelix"
-                                             << QStringList{"pi=3,14159265358979",
+        QTest::newRow("B: chord angle before n is rounded") << "fresh" << QStringList{"R=1000", "gh=3000", "abr=200"} << "CompleteFromTreadWidth" << QStringList{"stw=11,48", "Text1=5,74", "Text2=9,99855967537991", "abr=200,03"};
+        QTest::newRow("B: main computation") << "B completed" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979",
                                                             "stw=11,2",
                                                             "s0=195,476876223365",
                                                             "sh=176,5",
@@ -278,28 +270,21 @@ private slots:
                                                             "RS=1347,75277680889",
                                                             "VS=7,50338285928311",
                                                             "KWL=351,1"};
+        // clang-format on
     }
     void examples() { checkProcedure(); }
 
     void moreCases_data()
     {
+        // clang-format off
         addProcedureColumns();
         const QStringList ruh = {"R=1000", "uw=180", "gh=3000"};
-        QTest::newRow("step count ties to even")
-            << "fresh" << QStringList{"R=1000", "uw=180", "gh=2750", "sh=500"} << "CompleteFromStepHeight"
-            << QStringList{"ast=4", "sh=550", "stw=45", "Text1=22,5", "Text2=2,61312592975275", "abr=765,37"};
-        QTest::newRow("tread width rounds n to even")
-            << "fresh" << ruh + QStringList{"abr=684,04"} << "CompleteFromTreadWidth"
-            << QStringList{"stw=45", "ast=4", "Text1=22,5", "Text2=2,61312592975275", "abr=765,37", "sh=600"};
-        QTest::newRow("tread width beyond the diameter")
-            << "fresh" << ruh + QStringList{"abr=2500"} << "CompleteFromTreadWidth"
-            << QStringList{"stw=180", "ast=1", "Text1=90", "Text2=1", "abr=2000", "sh=1500"};
-        QTest::newRow("step count") << "fresh" << ruh + QStringList{"ast=15"} << "CompleteFromStepCount"
-                                    << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563",
+        QTest::newRow("step count ties to even") << "fresh" << QStringList{"R=1000", "uw=180", "gh=2750", "sh=500"} << "CompleteFromStepHeight" << QStringList{"ast=4", "sh=550", "stw=45", "Text1=22,5", "Text2=2,61312592975275", "abr=765,37"};
+        QTest::newRow("tread width rounds n to even") << "fresh" << ruh + QStringList{"abr=684,04"} << "CompleteFromTreadWidth" << QStringList{"stw=45", "ast=4", "Text1=22,5", "Text2=2,61312592975275", "abr=765,37", "sh=600"};
+        QTest::newRow("tread width beyond the diameter") << "fresh" << ruh + QStringList{"abr=2500"} << "CompleteFromTreadWidth" << QStringList{"stw=180", "ast=1", "Text1=90", "Text2=1", "abr=2000", "sh=1500"};
+        QTest::newRow("step count") << "fresh" << ruh + QStringList{"ast=15"} << "CompleteFromStepCount" << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563",
                                                    "abr=209,06"};
-        QTest::newRow("main computation, tread beyond the diameter")
-            << "fresh" << QStringList{"R=1000", "gh=3000", "abr=2500", "ast=1"} << "ComputeHelix"
-            << QStringList{"pi=3,14159265358979",
+        QTest::newRow("main computation, tread beyond the diameter") << "fresh" << QStringList{"R=1000", "gh=3000", "abr=2500", "ast=1"} << "ComputeHelix" << QStringList{"pi=3,14159265358979",
                            "stw=180",
                            "s0=3141,59265358979",
                            "sh=1500",
@@ -317,8 +302,7 @@ private slots:
                            "KWL=448,7"};
         // Without R the step angle falls to 180 and the steps that read R
         // keep their texts from Example A, which mix with the new values.
-        QTest::newRow("main computation again with R emptied") << "A computed" << QStringList{"R="} << "ComputeHelix"
-                                                               << QStringList{"stw=180",
+        QTest::newRow("main computation again with R emptied") << "A computed" << QStringList{"R="} << "ComputeHelix" << QStringList{"stw=180",
                                                                               "s0=209,439510239319",
                                                                               "uw=180",
                                                                               "sh=187,5",
@@ -330,9 +314,7 @@ private slots:
                                                                               "RS=89,4283205562991",
                                                                               "VS=120,129267684724",
                                                                               "KWL=23,4"};
-        QTest::newRow("twist angle empty: only the twist length stays")
-            << "A completed" << QStringList{"KWG=", "KWL=7"} << "ComputeHelix"
-            << QStringList{"pi=3,14159265358979",
+        QTest::newRow("twist angle empty: only the twist length stays") << "A completed" << QStringList{"KWG=", "KWL=7"} << "ComputeHelix" << QStringList{"pi=3,14159265358979",
                            "stw=12",
                            "s0=209,439510239319",
                            "sh=187,5",
@@ -347,6 +329,7 @@ private slots:
                            "uw=180",
                            "RS=1341,42480834449",
                            "VS=8,00861784564824"};
+        // clang-format on
     }
     void moreCases() { checkProcedure(); }
 
@@ -354,74 +337,53 @@ private slots:
     // on with the older texts.
     void failingSteps_data()
     {
+        // clang-format off
         addProcedureColumns();
-        QTest::newRow("tread width 0 on a fresh sheet")
-            << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "abr=0"} << "CompleteFromTreadWidth"
-            << QStringList();
-        QTest::newRow("everything empty, tread width")
-            << "fresh" << QStringList() << "CompleteFromTreadWidth" << QStringList();
-        QTest::newRow("everything empty, main computation")
-            << "fresh" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979"};
-        QTest::newRow("step height 0 keeps the count")
-            << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "sh=0", "ast=15"} << "CompleteFromStepHeight"
-            << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
+        QTest::newRow("tread width 0 on a fresh sheet") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "abr=0"} << "CompleteFromTreadWidth" << QStringList();
+        QTest::newRow("everything empty, tread width") << "fresh" << QStringList() << "CompleteFromTreadWidth" << QStringList();
+        QTest::newRow("everything empty, main computation") << "fresh" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979"};
+        QTest::newRow("step height 0 keeps the count") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "sh=0", "ast=15"} << "CompleteFromStepHeight" << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
         QTest::newRow("step count 0") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=0"}
                                       << "CompleteFromStepCount" << QStringList{"sh=3000"};
         QTest::newRow("step count -1") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=-1"}
-                                       << "CompleteFromStepCount"
-                                       << QStringList{"stw=-180", "Text1=-90", "Text2=-1", "abr=-2000"};
-        QTest::newRow("rotation 0 takes the tread from the older Text2")
-            << "A completed" << QStringList{"uw=0"} << "CompleteFromStepCount" << QStringList{"stw=0", "Text1=0"};
-        QTest::newRow("rotation 0 on a fresh sheet")
-            << "fresh" << QStringList{"R=1000", "uw=0", "gh=3000", "ast=15"} << "CompleteFromStepCount"
-            << QStringList{"sh=187,5", "stw=0", "Text1=0"};
-        QTest::newRow("radius text, tread given")
-            << "fresh" << QStringList{"R=abc", "uw=180", "gh=3000", "abr=200"} << "CompleteFromTreadWidth"
-            << QStringList{"stw=180", "ast=1", "Text1=90", "Text2=1", "sh=1500"};
+                                       << "CompleteFromStepCount" << QStringList{"stw=-180", "Text1=-90", "Text2=-1", "abr=-2000"};
+        QTest::newRow("rotation 0 takes the tread from the older Text2") << "A completed" << QStringList{"uw=0"} << "CompleteFromStepCount" << QStringList{"stw=0", "Text1=0"};
+        QTest::newRow("rotation 0 on a fresh sheet") << "fresh" << QStringList{"R=1000", "uw=0", "gh=3000", "ast=15"} << "CompleteFromStepCount" << QStringList{"sh=187,5", "stw=0", "Text1=0"};
+        QTest::newRow("radius text, tread given") << "fresh" << QStringList{"R=abc", "uw=180", "gh=3000", "abr=200"} << "CompleteFromTreadWidth" << QStringList{"stw=180", "ast=1", "Text1=90", "Text2=1", "sh=1500"};
+        // clang-format on
     }
     void failingSteps() { checkProcedure(); }
 
     // Which completion "OK" runs when it gets the focus.
     void completeHelixInputs_data()
     {
+        // clang-format off
         addProcedureColumns();
         const QStringList ruh = {"R=1000", "uw=180", "gh=3000"};
-        QTest::newRow("tread width given")
-            << "fresh" << ruh + QStringList{"abr=200"} << "CompleteHelixInputs"
-            << QStringList{"stw=11,25", "ast=16", "Text1=5,625", "Text2=10,2022972373783", "abr=196,03", "sh=176,47"};
-        QTest::newRow("step height given")
-            << "fresh" << ruh + QStringList{"sh=187,5"} << "CompleteHelixInputs"
-            << QStringList{"ast=15", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
-        QTest::newRow("only the step count given")
-            << "fresh" << ruh + QStringList{"ast=15"} << "CompleteHelixInputs"
-            << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
-        QTest::newRow("tread width and step height given")
-            << "fresh" << ruh + QStringList{"abr=200", "sh=150", "ast=3"} << "CompleteHelixInputs" << QStringList();
-        QTest::newRow("negative step height, count given")
-            << "fresh" << ruh + QStringList{"sh=-5", "ast=15"} << "CompleteHelixInputs"
-            << QStringList{"stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06", "sh=187,5"};
+        QTest::newRow("tread width given") << "fresh" << ruh + QStringList{"abr=200"} << "CompleteHelixInputs" << QStringList{"stw=11,25", "ast=16", "Text1=5,625", "Text2=10,2022972373783", "abr=196,03", "sh=176,47"};
+        QTest::newRow("step height given") << "fresh" << ruh + QStringList{"sh=187,5"} << "CompleteHelixInputs" << QStringList{"ast=15", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
+        QTest::newRow("only the step count given") << "fresh" << ruh + QStringList{"ast=15"} << "CompleteHelixInputs" << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
+        QTest::newRow("tread width and step height given") << "fresh" << ruh + QStringList{"abr=200", "sh=150", "ast=3"} << "CompleteHelixInputs" << QStringList();
+        QTest::newRow("negative step height, count given") << "fresh" << ruh + QStringList{"sh=-5", "ast=15"} << "CompleteHelixInputs" << QStringList{"stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06", "sh=187,5"};
         QTest::newRow("nothing given") << "fresh" << QStringList() << "CompleteHelixInputs" << QStringList();
+        // clang-format on
     }
     void completeHelixInputs() { checkProcedure(); }
 
     void outerBendingRadius_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("start");
         QTest::addColumn<QStringList>("inputs");
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("radius"); // empty: no result
-        QTest::newRow("Example A") << "A computed" << QStringList() << "33,7"
-                                   << "1816,25";
-        QTest::newRow("Example B") << "B computed" << QStringList() << "33,7"
-                                   << "1833,25";
-        QTest::newRow("R emptied after Example A") << "A recomputed without R" << QStringList() << "33,7"
-                                                   << "136,85";
-        QTest::newRow("BR empty") << "fresh" << QStringList() << "33,7"
-                                  << "";
-        QTest::newRow("material empty") << "A computed" << QStringList() << ""
-                                        << "";
-        QTest::newRow("material no number") << "A computed" << QStringList() << "33,7 mm"
-                                            << "";
+        QTest::newRow("Example A") << "A computed" << QStringList() << "33,7" << "1816,25";
+        QTest::newRow("Example B") << "B computed" << QStringList() << "33,7" << "1833,25";
+        QTest::newRow("R emptied after Example A") << "A recomputed without R" << QStringList() << "33,7" << "136,85";
+        QTest::newRow("BR empty") << "fresh" << QStringList() << "33,7" << "";
+        QTest::newRow("material empty") << "A computed" << QStringList() << "" << "";
+        QTest::newRow("material no number") << "A computed" << QStringList() << "33,7 mm" << "";
+        // clang-format on
     }
     void outerBendingRadius()
     {
@@ -442,6 +404,7 @@ private slots:
 
     void inputsComplete_data()
     {
+        // clang-format off
         QTest::addColumn<QStringList>("inputs");
         QTest::addColumn<bool>("complete");
         const QStringList all = {"R=1000", "gh=3000", "abr=209,06", "ast=15"};
@@ -452,6 +415,7 @@ private slots:
         QTest::newRow("H zero") << all + QStringList{"gh=0"} << false;
         QTest::newRow("T negative") << all + QStringList{"abr=-209,06"} << false;
         QTest::newRow("n empty") << all + QStringList{"ast="} << false;
+        // clang-format on
     }
     void inputsComplete()
     {
@@ -488,10 +452,12 @@ private slots:
     // After each one the sheet must hold what the plain step lists give.
     void agreesWithTheStepLists_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("english");
         QTest::addColumn<unsigned>("seed");
         QTest::newRow("German separators") << false << 20261213u;
         QTest::newRow("English separators") << true << 11u;
+        // clang-format on
     }
     void agreesWithTheStepLists()
     {

@@ -251,6 +251,7 @@ private slots:
 
     void dialogs_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("caption");
@@ -269,6 +270,7 @@ private slots:
                                                        "evtl. Abzug für Stärke Messbrücke in mm.:",
                                                        "(nur erforderlich wenn Messung oberhalb von 0 beginnt !)"}
                                         << "Command1";
+        // clang-format on
     }
     void dialogs()
     {
@@ -319,6 +321,7 @@ private slots:
 
     void missingFileIsCreated_data()
     {
+        // clang-format off
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("button");
         QTest::addColumn<Window>("window");
@@ -326,12 +329,11 @@ private slots:
         QTest::addColumn<QStringList>("headers");
         for (const Backend b : {Backend::Files, Backend::Server}) {
             const char *n = backendName(b);
-            QTest::addRow("%s: machine", n)
-                << b << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"Abstand"};
+            QTest::addRow("%s: machine", n) << b << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"Abstand"};
             QTest::addRow("%s: roll", n) << b << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"Radius"};
-            QTest::addRow("%s: measuring tool", n)
-                << b << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"Messbrücke", "Abzug"};
+            QTest::addRow("%s: measuring tool", n) << b << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"Messbrücke", "Abzug"};
         }
+        // clang-format on
     }
     void missingFileIsCreated()
     {
@@ -539,14 +541,15 @@ private slots:
 
     void unusableFileIsLeftUnchanged_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("fields");
         QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"maschine"};
         QTest::newRow("roll") << "rolle" << Window::frmrol << "walzen.mdb" << QStringList{"rolle"};
-        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb"
-                                        << QStringList{"bruecke", "abzug"};
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "test.mdb" << QStringList{"bruecke", "abzug"};
+        // clang-format on
     }
     void unusableFileIsLeftUnchanged()
     {
@@ -588,11 +591,13 @@ private slots:
 
     void enterOnOkPassesTheFirstRecord_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("toTheWindow");
         QTest::addColumn<int>("key");
         QTest::newRow("Return on OK") << false << int(Qt::Key_Return);
         QTest::newRow("Enter on OK") << false << int(Qt::Key_Enter);
         QTest::newRow("Return to the window while OK has the focus") << true << int(Qt::Key_Return);
+        // clang-format on
     }
     void enterOnOkPassesTheFirstRecord()
     {
@@ -633,6 +638,7 @@ private slots:
 
     void selectAllOnFocus_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("field");
@@ -641,6 +647,7 @@ private slots:
         QTest::newRow("roll") << "rolle" << Window::frmrol << "rolle";
         QTest::newRow("bridge width") << "werkzeug" << Window::frmwkz << "bruecke";
         QTest::newRow("deduction") << "werkzeug" << Window::frmwkz << "abzug";
+        // clang-format on
     }
     void selectAllOnFocus()
     {
@@ -662,14 +669,14 @@ private slots:
 
     void measuringToolTransfersBoth_data()
     {
+        // clang-format off
         QTest::addColumn<QVariant>("width");
         QTest::addColumn<QVariant>("deduction");
         QTest::addColumn<QString>("txtbruecke");
         QTest::addColumn<QString>("txtabzug");
-        QTest::newRow("both") << QVariant(300.0) << QVariant(1.5) << "300"
-                              << "1,5";
-        QTest::newRow("no deduction") << QVariant(250.0) << QVariant() << "250"
-                                      << "";
+        QTest::newRow("both") << QVariant(300.0) << QVariant(1.5) << "300" << "1,5";
+        QTest::newRow("no deduction") << QVariant(250.0) << QVariant() << "250" << "";
+        // clang-format on
     }
     void measuringToolTransfersBoth()
     {
@@ -694,15 +701,14 @@ private slots:
 
     void materialDialog_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("txtmat");
         QTest::newRow("OK at once") << QString() << "0";
-        QTest::newRow("decimal comma") << "12,5"
-                                       << "12,5";
-        QTest::newRow("no number") << "abc"
-                                   << "abc";
-        QTest::newRow("emptied") << ""
-                                 << "";
+        QTest::newRow("decimal comma") << "12,5" << "12,5";
+        QTest::newRow("no number") << "abc" << "abc";
+        QTest::newRow("emptied") << "" << "";
+        // clang-format on
     }
     void materialDialog()
     {
@@ -755,12 +761,14 @@ private slots:
     // the dialog and its line are gone.
     void failedSaveOnOkIsTold_data()
     {
+        // clang-format off
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<double>("stored");
         for (const Backend b : {Backend::Files, Backend::Server})
             for (const FailureCase &c : failureCases(b))
                 QTest::newRow(c.tag) << b << c.failure << c.stored;
+        // clang-format on
     }
     void failedSaveOnOkIsTold()
     {
@@ -792,9 +800,11 @@ private slots:
     // dialog works again, in the dialog still open or on reopening.
     void serverRestartsWhileADialogIsOpen_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("reopen");
         QTest::newRow("the open dialog saves again") << false;
         QTest::newRow("the dialog reopened") << true;
+        // clang-format on
     }
     void serverRestartsWhileADialogIsOpen()
     {
@@ -844,16 +854,15 @@ private slots:
     // the main window goes on working.
     void unreachableServer_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("target");
-        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine"
-                                 << "txtmas";
-        QTest::newRow("roll") << "rolle" << Window::frmrol << "rolle"
-                              << "txtrolle";
-        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "bruecke"
-                                        << "txtbruecke";
+        QTest::newRow("machine") << "maschine" << Window::frmmas << "maschine" << "txtmas";
+        QTest::newRow("roll") << "rolle" << Window::frmrol << "rolle" << "txtrolle";
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "bruecke" << "txtbruecke";
+        // clang-format on
     }
     void unreachableServer()
     {
@@ -910,6 +919,7 @@ private slots:
     // the system speaks English or German.
     void serverReasons_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("fault");
         QTest::addColumn<bool>("german");
         QTest::addColumn<QString>("line");
@@ -917,7 +927,6 @@ private slots:
                                 "keine Verbindungen an).";
         const QString schema = "„maschine“ auf $HOST fehlt und kann nicht angelegt werden (das Schema, das die "
                                "Einstellung „Server“ nennt (search_path), gibt es auf dem Server nicht).";
-        // clang-format off
         QTest::newRow("nothing listens on the port")               << "closed port"            << false << refused;
         QTest::newRow("nothing listens on the port, German")       << "closed port"            << true  << refused;
         QTest::newRow("server stopped, through its socket, German") << "stopped, socket"       << true  << refused;
@@ -979,6 +988,7 @@ private slots:
     // with its line; the next "Ende" ends without that save.
     void endeWithAFailedSave_data()
     {
+        // clang-format off
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<Failure>("failure");
         QTest::addColumn<double>("stored");
@@ -986,8 +996,8 @@ private slots:
         for (const bool closeRequest : {false, true})
             for (const Backend b : {Backend::Files, Backend::Server})
                 for (const FailureCase &c : failureCases(b))
-                    QTest::addRow("%s, %s", closeRequest ? "close request" : "Ende", c.tag)
-                        << b << c.failure << c.stored << closeRequest;
+                    QTest::addRow("%s, %s", closeRequest ? "close request" : "Ende", c.tag) << b << c.failure << c.stored << closeRequest;
+        // clang-format on
     }
     void endeWithAFailedSave()
     {
@@ -1059,12 +1069,14 @@ private slots:
     // it: a text longer than a line edit takes stays whole.
     void longTextSurvivesOpenAndOk_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("action");
         QTest::newRow("OK at once") << "ok";
         QTest::newRow("bound field entered and left") << "field";
         QTest::newRow("grid cell of the bound field opened and confirmed") << "cell 0";
         QTest::newRow("grid cell of another field opened and confirmed") << "cell 1";
         QTest::newRow("another row chosen and back") << "rows";
+        // clang-format on
     }
     void longTextSurvivesOpenAndOk()
     {
@@ -1102,12 +1114,12 @@ private slots:
     // default (32,767 characters) on whole, into every main-window field.
     void longValueReachesTheMainWindow_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::addColumn<Window>("window");
         QTest::addColumn<QString>("file");
         QTest::addColumn<QStringList>("statements");
         QTest::addColumn<QStringList>("fields");
-        // clang-format off
         QTest::newRow("machine")          << "maschine" << Window::frmmas << "maschine.mdb" << QStringList{"CREATE TABLE maschine (Abstand TEXT)", "INSERT INTO maschine VALUES (?)"} << QStringList{"txtmas"};
         QTest::newRow("roll")             << "rolle"    << Window::frmrol << "walzen.mdb"   << QStringList{"CREATE TABLE walzen (Radius TEXT)", "INSERT INTO walzen VALUES (?)"} << QStringList{"txtrolle"};
         QTest::newRow("measuring tool")   << "werkzeug" << Window::frmwkz << "test.mdb"     << QStringList{"CREATE TABLE Tabelle1 (Messbrücke TEXT, Abzug TEXT)", "INSERT INTO Tabelle1 VALUES (?, ?)"} << QStringList{"txtbruecke", "txtabzug"};
@@ -1144,10 +1156,12 @@ private slots:
     // An edit of such a text is saved whole, with the characters added.
     void longTextEdited_data()
     {
+        // clang-format off
         QTest::addColumn<int>("column");
         QTest::newRow("in the bound field") << -1;
         QTest::newRow("in the grid cell of the bound field") << 0;
         QTest::newRow("in the grid cell of another field") << 1;
+        // clang-format on
     }
     void longTextEdited()
     {
@@ -1181,10 +1195,12 @@ private slots:
     // After "neu" the new record is the last row, current and in view.
     void neuShowsTheNewRecord_data()
     {
+        // clang-format off
         QTest::addColumn<int>("records");
         QTest::newRow("empty table") << 0;
         QTest::newRow("a few records") << 3;
         QTest::newRow("more records than the grid shows") << 60;
+        // clang-format on
     }
     void neuShowsTheNewRecord()
     {
@@ -1213,6 +1229,7 @@ private slots:
     // A click on the grid where no row is keeps the current record chosen.
     void clickBelowTheLastRow_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("typedInto");
         QTest::addColumn<bool>("doubleClick");
         QTest::addColumn<QString>("shown");
@@ -1220,6 +1237,7 @@ private slots:
         QTest::newRow("double click") << QString() << true << "400";
         QTest::newRow("click with a value typed into the field") << "field" << false << "455";
         QTest::newRow("click while a grid cell is edited") << "cell" << false << "455";
+        // clang-format on
     }
     void clickBelowTheLastRow()
     {

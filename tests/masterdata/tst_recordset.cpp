@@ -197,6 +197,7 @@ private slots:
 
     void missingFileIsCreated_data()
     {
+        // clang-format off
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<TableLayout>("layout");
         for (const Backend b : {Backend::Files, Backend::Server}) {
@@ -204,6 +205,7 @@ private slots:
             QTest::addRow("%s: rolls", backendName(b)) << b << kalmero::rollTable();
             QTest::addRow("%s: measuring tools", backendName(b)) << b << kalmero::toolTable();
         }
+        // clang-format on
     }
     void missingFileIsCreated()
     {
@@ -273,6 +275,7 @@ private slots:
     // too, but not a file of that name that holds anything else.
     void leftoverOfTheGradeTable_data()
     {
+        // clang-format off
         const QString ours = ".werkstoffe.sqlite.kalmero-neu.a1B2c3";
         const QStringList table{
             "CREATE TABLE \"werkstoffe\" (\"Bezeichnung\" TEXT, \"Streckgrenze\" REAL, \"E-Modul\" REAL) STRICT"};
@@ -286,7 +289,6 @@ private slots:
         changed.last().replace("260", "250");
         QTest::addColumn<QStringList>("statements");
         QTest::addColumn<bool>("removed");
-        // clang-format off
         QTest::newRow("the table and its grades") << seeded << true;
         QTest::newRow("the table, no grade yet") << table << true;
         QTest::newRow("the grades and one more") << seeded + QStringList{"INSERT INTO \"werkstoffe\" VALUES ('S275JR', 275, 210000)"} << false;
@@ -360,6 +362,7 @@ private slots:
 
     void valuesAreReadInTheLocale_data()
     {
+        // clang-format off
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QVariant>("stored");
@@ -374,6 +377,7 @@ private slots:
             QTest::addRow("%s: empty", n) << b << "" << QVariant() << "";
             QTest::addRow("%s: blanks only", n) << b << "   " << QVariant() << "";
         }
+        // clang-format on
     }
     void valuesAreReadInTheLocale()
     {
@@ -397,6 +401,7 @@ private slots:
 
     void refusedValues_data()
     {
+        // clang-format off
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("typed");
         for (const Backend b : {Backend::Files, Backend::Server}) {
@@ -406,6 +411,7 @@ private slots:
             QTest::addRow("%s: separators only", n) << b << ",.,";
             QTest::addRow("%s: beyond the real range", n) << b << "1E309";
         }
+        // clang-format on
     }
     void refusedValues()
     {
@@ -478,22 +484,17 @@ private slots:
 
     void unusableFiles_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("garbage") << "garbage"
-                                 << "ist keine Tabellendatei dieses Programms";
-        QTest::newRow("empty file") << "empty"
-                                    << "ist keine Tabellendatei dieses Programms";
-        QTest::newRow("damaged database") << "damaged"
-                                          << "beschädigt";
-        QTest::newRow("no such table") << "other table"
-                                       << "enthält keine Tabelle „maschine“";
-        QTest::newRow("field missing") << "no field"
-                                       << "fehlt der Tabelle „maschine“ das Feld „Abstand“";
-        QTest::newRow("without row ids") << "without rowid"
-                                         << "keine Zeilennummern";
-        QTest::newRow("a view of that name") << "view"
-                                             << "enthält keine Tabelle „maschine“";
+        QTest::newRow("garbage") << "garbage" << "ist keine Tabellendatei dieses Programms";
+        QTest::newRow("empty file") << "empty" << "ist keine Tabellendatei dieses Programms";
+        QTest::newRow("damaged database") << "damaged" << "beschädigt";
+        QTest::newRow("no such table") << "other table" << "enthält keine Tabelle „maschine“";
+        QTest::newRow("field missing") << "no field" << "fehlt der Tabelle „maschine“ das Feld „Abstand“";
+        QTest::newRow("without row ids") << "without rowid" << "keine Zeilennummern";
+        QTest::newRow("a view of that name") << "view" << "enthält keine Tabelle „maschine“";
+        // clang-format on
     }
     void unusableFiles()
     {
@@ -616,10 +617,12 @@ private slots:
 
     void newerFileFormats_data()
     {
+        // clang-format off
         QTest::addColumn<int>("offset");
         QTest::addColumn<bool>("readable");
         QTest::newRow("written by a newer SQLite") << 18 << true;
         QTest::newRow("readable by a newer SQLite only") << 19 << false;
+        // clang-format on
     }
     void newerFileFormats()
     {
@@ -652,10 +655,12 @@ private slots:
     // Damage inside the table, past the pages read first.
     void damagedTable_data()
     {
+        // clang-format off
         QTest::addColumn<int>("page");
         QTest::newRow("root page of the table") << 2;
         QTest::newRow("a page in the middle") << 40;
         QTest::newRow("the last page") << -1;
+        // clang-format on
     }
     void damagedTable()
     {
@@ -684,10 +689,12 @@ private slots:
     // would keep the dialog waiting for ever.
     void noRegularFile_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("kind");
         QTest::newRow("pipe") << "pipe";
         QTest::newRow("socket") << "socket";
         QTest::newRow("link to a device") << "device";
+        // clang-format on
     }
     void noRegularFile()
     {
@@ -716,18 +723,14 @@ private slots:
     // The reasons of a failed save are true, and German.
     void reasonsOfFailedSaves_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("definition");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("empty value in a field that must not be empty") << "Abstand REAL NOT NULL"
-                                                                       << ""
-                                                                       << "ein Feld darf nicht leer bleiben";
-        QTest::newRow("value against a rule of the table") << "Abstand REAL CHECK (Abstand > 0)"
-                                                           << "-5"
-                                                           << "ein Wert verstößt gegen eine Regel der Tabelle";
-        QTest::newRow("value that another record holds") << "Abstand REAL UNIQUE"
-                                                         << "400"
-                                                         << "ein Wert steht schon in einem anderen Datensatz";
+        QTest::newRow("empty value in a field that must not be empty") << "Abstand REAL NOT NULL" << "" << "ein Feld darf nicht leer bleiben";
+        QTest::newRow("value against a rule of the table") << "Abstand REAL CHECK (Abstand > 0)" << "-5" << "ein Wert verstößt gegen eine Regel der Tabelle";
+        QTest::newRow("value that another record holds") << "Abstand REAL UNIQUE" << "400" << "ein Wert steht schon in einem anderen Datensatz";
+        // clang-format on
     }
     void reasonsOfFailedSaves()
     {
@@ -746,9 +749,11 @@ private slots:
     // A file deleted or renamed under the open table is not write-protected.
     void fileGoneUnderTheTable_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("renamed");
         QTest::newRow("renamed") << true;
         QTest::newRow("deleted") << false;
+        // clang-format on
     }
     void fileGoneUnderTheTable()
     {
@@ -793,6 +798,7 @@ private slots:
     // beside the file stay whatever their name and age.
     void onlyLeftoversOfAnInterruptedCreationGo_data()
     {
+        // clang-format off
         const QString ours = ".maschine.mdb.kalmero-neu.";
         const QStringList table{"CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT"};
         const QStringList row{table.first(), "INSERT INTO \"maschine\" VALUES (300)"};
@@ -801,7 +807,6 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<int>("age");
         QTest::addColumn<bool>("removed");
-        // clang-format off
         QTest::newRow("copy .backup, a table with records") << "maschine.mdb.backup" << row << QByteArray() << 3600 << false;
         QTest::newRow("copy .kopie1, the empty table") << "maschine.mdb.kopie1" << table << QByteArray() << 3600 << false;
         QTest::newRow("copy .sicher, text") << "maschine.mdb.sicher" << QStringList() << QByteArray("300\n") << 3600 << false;
@@ -939,9 +944,11 @@ private slots:
     // and the current one, and stays so while other rows are read.
     void newRecordIsTheLastRow_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("deleteLastFirst");
         QTest::newRow("after the file's records") << false;
         QTest::newRow("after the last record was deleted") << true;
+        // clang-format on
     }
     void newRecordIsTheLastRow()
     {
@@ -996,6 +1003,7 @@ private slots:
     // those read after it alike.
     void deletionMovesLaterRecordsUp_data()
     {
+        // clang-format off
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<int>("deleted");
         for (const Backend b : {Backend::Files, Backend::Server}) {
@@ -1003,6 +1011,7 @@ private slots:
             QTest::addRow("%s: a record in the middle", backendName(b)) << b << 500;
             QTest::addRow("%s: the last record", backendName(b)) << b << 999;
         }
+        // clang-format on
     }
     void deletionMovesLaterRecordsUp()
     {
@@ -1082,6 +1091,7 @@ private slots:
     // save or deletion reports a change that did not happen.
     void valuesCompareExactly_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("stored");
         QTest::newRow("empty blob") << "X''";
         QTest::newRow("blob") << "X'00ff'";
@@ -1090,6 +1100,7 @@ private slots:
         QTest::newRow("whole number beyond double precision") << "9007199254740993";
         QTest::newRow("fraction") << "0.1";
         QTest::newRow("nothing") << "NULL";
+        // clang-format on
     }
     void valuesCompareExactly()
     {
@@ -1110,25 +1121,20 @@ private slots:
     // leaves the list when it is gone, so that the next save works.
     void conflictReadsTheRecordAgain_data()
     {
+        // clang-format off
         QTest::addColumn<Backend>("backend");
         QTest::addColumn<QString>("elsewhere");
         QTest::addColumn<bool>("deleting");
         QTest::addColumn<QStringList>("shown");
         for (const Backend b : {Backend::Files, Backend::Server}) {
             const char *n = backendName(b);
-            QTest::addRow("%s: changed elsewhere, saved here", n)
-                << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << false
-                << QStringList{"310", "400"};
-            QTest::addRow("%s: changed elsewhere, deleted here", n)
-                << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << true << QStringList{"310", "400"};
-            QTest::addRow("%s: changed to the same value elsewhere, saved here", n)
-                << b << "UPDATE \"maschine\" SET \"Abstand\" = 300 WHERE %key = 1" << false
-                << QStringList{"300", "400"};
-            QTest::addRow("%s: deleted elsewhere, saved here", n)
-                << b << "DELETE FROM \"maschine\" WHERE %key = 1" << false << QStringList{"400"};
-            QTest::addRow("%s: deleted elsewhere, deleted here", n)
-                << b << "DELETE FROM \"maschine\" WHERE %key = 1" << true << QStringList{"400"};
+            QTest::addRow("%s: changed elsewhere, saved here", n) << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << false << QStringList{"310", "400"};
+            QTest::addRow("%s: changed elsewhere, deleted here", n) << b << "UPDATE \"maschine\" SET \"Abstand\" = 310 WHERE %key = 1" << true << QStringList{"310", "400"};
+            QTest::addRow("%s: changed to the same value elsewhere, saved here", n) << b << "UPDATE \"maschine\" SET \"Abstand\" = 300 WHERE %key = 1" << false << QStringList{"300", "400"};
+            QTest::addRow("%s: deleted elsewhere, saved here", n) << b << "DELETE FROM \"maschine\" WHERE %key = 1" << false << QStringList{"400"};
+            QTest::addRow("%s: deleted elsewhere, deleted here", n) << b << "DELETE FROM \"maschine\" WHERE %key = 1" << true << QStringList{"400"};
         }
+        // clang-format on
     }
     void conflictReadsTheRecordAgain()
     {
@@ -1199,11 +1205,13 @@ private slots:
     // for everybody, as any file the user makes.
     void newFileFollowsTheUmask_data()
     {
+        // clang-format off
         QTest::addColumn<int>("umask");
         QTest::addColumn<int>("mode");
         QTest::newRow("umask 077: the owner alone") << 077 << 0600;
         QTest::newRow("umask 022: everybody reads") << 022 << 0644;
         QTest::newRow("umask 002: the group writes") << 002 << 0664;
+        // clang-format on
     }
     void newFileFollowsTheUmask()
     {
@@ -1226,11 +1234,11 @@ private slots:
     // table is not opened and stays as it is; the line says why.
     void filesOfAnotherUserAreNotTakenUp_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("planted");
         QTest::addColumn<int>("folderMode");
         QTest::addColumn<QString>("problem");
         const QString unchanged = "; die Datei bleibt unverändert.";
-        // clang-format off
         QTest::newRow("a hot journal of another user") << "maschine.mdb-journal" << 0700 << "maschine.mdb wird nicht geöffnet (die Datei „maschine.mdb-journal“ daneben gehört einem anderen Benutzer)" + unchanged;
         QTest::newRow("a log of another user") << "maschine.mdb-wal" << 0700 << "maschine.mdb wird nicht geöffnet (die Datei „maschine.mdb-wal“ daneben gehört einem anderen Benutzer)" + unchanged;
         QTest::newRow("a journal of another user beside a missing file") << "walzen.mdb-journal" << 0700 << "walzen.mdb wird nicht angelegt (die Datei „walzen.mdb-journal“ daneben gehört einem anderen Benutzer).";
@@ -1338,6 +1346,7 @@ private slots:
     // in it.
     void serverSettingIsRead_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QStringList>("options");
         QTest::addColumn<bool>("unusable");
@@ -1345,30 +1354,20 @@ private slots:
         const QString passwordLeftOut = "Die Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das "
                                         "Kennwort gehört in die Kennwortdatei ~/.pgpass.";
         QTest::newRow("none") << "" << QStringList{} << false << "";
-        QTest::newRow("key/value form") << "host=db.werkstatt port=5432 dbname=kalmero user=bieger sslmode=require"
-                                        << QStringList{"host=db.werkstatt", "port=5432", "dbname=kalmero",
+        QTest::newRow("key/value form") << "host=db.werkstatt port=5432 dbname=kalmero user=bieger sslmode=require" << QStringList{"host=db.werkstatt", "port=5432", "dbname=kalmero",
                                                        "user=bieger", "sslmode=require"}
                                         << false << "";
-        QTest::newRow("quoted values and blanks around =")
-            << "host = db  dbname='Werk statt' user='o\\'brien'"
-            << QStringList{"host=db", "dbname=Werk statt", "user=o'brien"} << false << "";
-        QTest::newRow("password left out") << "host=db password=geheim user=bieger"
-                                           << QStringList{"host=db", "user=bieger"} << false << passwordLeftOut;
-        QTest::newRow("quoted password left out")
-            << "password='ge heim' host=db" << QStringList{"host=db"} << false << passwordLeftOut;
+        QTest::newRow("quoted values and blanks around =") << "host = db  dbname='Werk statt' user='o\\'brien'" << QStringList{"host=db", "dbname=Werk statt", "user=o'brien"} << false << "";
+        QTest::newRow("password left out") << "host=db password=geheim user=bieger" << QStringList{"host=db", "user=bieger"} << false << passwordLeftOut;
+        QTest::newRow("quoted password left out") << "password='ge heim' host=db" << QStringList{"host=db"} << false << passwordLeftOut;
         QTest::newRow("only a password") << "password=geheim" << QStringList{} << true << passwordLeftOut;
-        QTest::newRow("address form")
-            << "postgresql://bieger:geheim@db/kalmero" << QStringList{} << true
-            << "Die Einstellung „Server“ kann nicht verwendet werden (sie ist eine Adresse, nicht in der Form "
+        QTest::newRow("address form") << "postgresql://bieger:geheim@db/kalmero" << QStringList{} << true << "Die Einstellung „Server“ kann nicht verwendet werden (sie ist eine Adresse, nicht in der Form "
                "„host=… dbname=… user=…“); keine Tabelle wird geöffnet.";
-        QTest::newRow("key without value")
-            << "host db" << QStringList{} << true
-            << "Die Einstellung „Server“ kann nicht verwendet werden (nach „host“ fehlt ein „=“); keine Tabelle wird "
+        QTest::newRow("key without value") << "host db" << QStringList{} << true << "Die Einstellung „Server“ kann nicht verwendet werden (nach „host“ fehlt ein „=“); keine Tabelle wird "
                "geöffnet.";
-        QTest::newRow("quote not closed")
-            << "host='db" << QStringList{} << true
-            << "Die Einstellung „Server“ kann nicht verwendet werden (ein Anführungszeichen ist nicht geschlossen); "
+        QTest::newRow("quote not closed") << "host='db" << QStringList{} << true << "Die Einstellung „Server“ kann nicht verwendet werden (ein Anführungszeichen ist nicht geschlossen); "
                "keine Tabelle wird geöffnet.";
+        // clang-format on
     }
     void serverSettingIsRead()
     {
@@ -1434,6 +1433,7 @@ private slots:
     // naming the server and the reason.
     void unreachableServer_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("setting");
         QTest::addColumn<QString>("line");
         quint16 free = 0;
@@ -1441,28 +1441,20 @@ private slots:
         QVERIFY(probe >= 0);
         ::close(probe);
         const QString port = QString::number(free);
-        QTest::newRow("nothing listens on the port") << "host=127.0.0.1 port=" + port + " dbname=kalmero user=bieger"
-                                                     << "Der Server „127.0.0.1:" + port
+        QTest::newRow("nothing listens on the port") << "host=127.0.0.1 port=" + port + " dbname=kalmero user=bieger" << "Der Server „127.0.0.1:" + port
                 + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an).";
-        QTest::newRow("no server behind the socket folder")
-            << "host=/nonexistent/kalmero dbname=kalmero"
-            << "Der Server „/nonexistent/kalmero“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine "
+        QTest::newRow("no server behind the socket folder") << "host=/nonexistent/kalmero dbname=kalmero" << "Der Server „/nonexistent/kalmero“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine "
                "Verbindungen an).";
-        QTest::newRow("password in the setting, and nothing listens")
-            << "host=127.0.0.1 port=" + port + " password=geheim"
-            << "Der Server „127.0.0.1:" + port
+        QTest::newRow("password in the setting, and nothing listens") << "host=127.0.0.1 port=" + port + " password=geheim" << "Der Server „127.0.0.1:" + port
                 + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an). Die "
                   "Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das Kennwort gehört in die "
                   "Kennwortdatei ~/.pgpass.";
         if (!testServer().isEmpty()) {
             const QString server = kalmero::parseServerSetting(testServer()).serverName();
-            QTest::newRow("no such database on the test server")
-                << testServer() + " dbname=gibtesnicht"
-                << "Der Server „" + server + "“ ist nicht erreichbar (die Datenbank gibt es auf dem Server nicht).";
-            QTest::newRow("no such user on the test server")
-                << testServer() + " user=gibtesnicht"
-                << "Der Server „" + server + "“ ist nicht erreichbar (den Benutzer gibt es auf dem Server nicht).";
+            QTest::newRow("no such database on the test server") << testServer() + " dbname=gibtesnicht" << "Der Server „" + server + "“ ist nicht erreichbar (die Datenbank gibt es auf dem Server nicht).";
+            QTest::newRow("no such user on the test server") << testServer() + " user=gibtesnicht" << "Der Server „" + server + "“ ist nicht erreichbar (den Benutzer gibt es auf dem Server nicht).";
         }
+        // clang-format on
     }
     void unreachableServer()
     {
@@ -1484,13 +1476,12 @@ private slots:
     // it: shown but not changed, or not opened, and the line says why.
     void serverUserWithoutRights_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("tableExists");
         QTest::addColumn<QString>("line");
-        QTest::newRow("table may only be read")
-            << true << "„maschine“ auf %1 ist schreibgeschützt: Änderungen werden nicht gespeichert.";
-        QTest::newRow("table missing and may not be created")
-            << false
-            << "„maschine“ auf %1 fehlt und kann nicht angelegt werden (der Benutzer darf das auf dem Server nicht).";
+        QTest::newRow("table may only be read") << true << "„maschine“ auf %1 ist schreibgeschützt: Änderungen werden nicht gespeichert.";
+        QTest::newRow("table missing and may not be created") << false << "„maschine“ auf %1 fehlt und kann nicht angelegt werden (der Benutzer darf das auf dem Server nicht).";
+        // clang-format on
     }
     void serverUserWithoutRights()
     {
@@ -1551,8 +1542,8 @@ private slots:
     // says why in the operator's words.
     void serverTableWithoutAKey_data()
     {
-        QTest::addColumn<QString>("table");
         // clang-format off
+        QTest::addColumn<QString>("table");
         QTest::newRow("no key at all") << "CREATE TABLE \"maschine\" (\"Abstand\" double precision)";
         QTest::newRow("a key the server does not number") << "CREATE TABLE \"maschine\" (id bigint PRIMARY KEY, \"Abstand\" double precision)";
         QTest::newRow("a numbered column that is no key") << "CREATE TABLE \"maschine\" (id bigint GENERATED BY DEFAULT AS IDENTITY, \"Abstand\" double precision)";

@@ -228,51 +228,27 @@ private slots:
 
     void rows_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("above");
         QTest::addColumn<int>("alignment");
         QTest::addColumn<bool>("editable");
         const int right = Qt::AlignRight, left = Qt::AlignLeft;
-        QTest::newRow("1 auftrag") << "Auftrag:"
-                                   << "auftrag"
-                                   << "" << left << true;
-        QTest::newRow("2 material") << "Materialdurchmesser:"
-                                    << "material"
-                                    << "auftrag" << right << false;
-        QTest::newRow("3 maschine") << "Biegemaschine:"
-                                    << "maschine"
-                                    << "material" << right << false;
-        QTest::newRow("4 werkzeug") << "Biegewerkzeug:"
-                                    << "werkzeug"
-                                    << "maschine" << right << false;
-        QTest::newRow("5 messwkz") << "Messwerkzeug:"
-                                   << "messwkz"
-                                   << "werkzeug" << right << false;
-        QTest::newRow("5 abzug") << "Messwerkzeug:"
-                                 << "abzug"
-                                 << "werkzeug" << right << false;
-        QTest::newRow("6 radius") << "Biegeradius:"
-                                  << "radius"
-                                  << "abzug" << right << false;
-        QTest::newRow("7 spiralrd") << "um Wendelradius von"
-                                    << "spiralrd"
-                                    << "radius" << right << true;
-        QTest::newRow("8 zustellung") << "Zustellung:"
-                                      << "zustellung"
-                                      << "spiralrd" << right << false;
-        QTest::newRow("9 swzust") << "schrittweise Zustellung"
-                                  << "swzust"
-                                  << "zustellung" << left << true;
-        QTest::newRow("10 messwert") << "Messwert:"
-                                     << "messwert"
-                                     << "swzust" << right << false;
-        QTest::newRow("11 verdrehung") << "Rohrverdrehung Grad:"
-                                       << "verdrehung"
-                                       << "messwert" << right << false;
-        QTest::newRow("12 verdrlaenge") << "Rohrverdrehung mm.:"
-                                        << "verdrlaenge"
-                                        << "verdrehung" << right << false;
+        QTest::newRow("1 auftrag") << "Auftrag:" << "auftrag" << "" << left << true;
+        QTest::newRow("2 material") << "Materialdurchmesser:" << "material" << "auftrag" << right << false;
+        QTest::newRow("3 maschine") << "Biegemaschine:" << "maschine" << "material" << right << false;
+        QTest::newRow("4 werkzeug") << "Biegewerkzeug:" << "werkzeug" << "maschine" << right << false;
+        QTest::newRow("5 messwkz") << "Messwerkzeug:" << "messwkz" << "werkzeug" << right << false;
+        QTest::newRow("5 abzug") << "Messwerkzeug:" << "abzug" << "werkzeug" << right << false;
+        QTest::newRow("6 radius") << "Biegeradius:" << "radius" << "abzug" << right << false;
+        QTest::newRow("7 spiralrd") << "um Wendelradius von" << "spiralrd" << "radius" << right << true;
+        QTest::newRow("8 zustellung") << "Zustellung:" << "zustellung" << "spiralrd" << right << false;
+        QTest::newRow("9 swzust") << "schrittweise Zustellung" << "swzust" << "zustellung" << left << true;
+        QTest::newRow("10 messwert") << "Messwert:" << "messwert" << "swzust" << right << false;
+        QTest::newRow("11 verdrehung") << "Rohrverdrehung Grad:" << "verdrehung" << "messwert" << right << false;
+        QTest::newRow("12 verdrlaenge") << "Rohrverdrehung mm.:" << "verdrlaenge" << "verdrehung" << right << false;
+        // clang-format on
     }
     void rows()
     {
@@ -320,10 +296,12 @@ private slots:
 
     void filling_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("source");
         for (const auto &[field, source] : copies())
             QTest::newRow(qPrintable(field)) << field << source;
+        // clang-format on
     }
     void filling()
     {
@@ -354,31 +332,18 @@ private slots:
     // until the focus comes back to `auftrag`, which copies the job afresh.
     void refill_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("editField");
         QTest::addColumn<QString>("editText");
         QTest::addColumn<QString>("mainField");
         QTest::addColumn<QString>("mainText");
         QTest::addColumn<bool>("neu");
-        QTest::newRow("swzust typed over") << "swzust"
-                                           << "von Hand"
-                                           << ""
-                                           << "" << false;
-        QTest::newRow("spiralrd typed over") << "spiralrd"
-                                             << "1200"
-                                             << ""
-                                             << "" << false;
-        QTest::newRow("material changed on the main window") << "swzust"
-                                                             << ""
-                                                             << "txtmat"
-                                                             << "40" << false;
-        QTest::newRow("stepwise infeed changed after swzust typed over") << "swzust"
-                                                                         << "von Hand"
-                                                                         << "txts"
-                                                                         << "2 x 2,1" << false;
-        QTest::newRow("NEU on the main window") << "spiralrd"
-                                                << "1200"
-                                                << ""
-                                                << "" << true;
+        QTest::newRow("swzust typed over") << "swzust" << "von Hand" << "" << "" << false;
+        QTest::newRow("spiralrd typed over") << "spiralrd" << "1200" << "" << "" << false;
+        QTest::newRow("material changed on the main window") << "swzust" << "" << "txtmat" << "40" << false;
+        QTest::newRow("stepwise infeed changed after swzust typed over") << "swzust" << "von Hand" << "txts" << "2 x 2,1" << false;
+        QTest::newRow("NEU on the main window") << "spiralrd" << "1200" << "" << "" << true;
+        // clang-format on
     }
     void refill()
     {
@@ -424,6 +389,7 @@ private slots:
 
     void helixRadius_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("helixOpen");
         QTest::addColumn<QString>("r");
         QTest::addColumn<bool>("neuAfterOpening");
@@ -433,6 +399,7 @@ private slots:
         QTest::newRow("helix window open, radius with decimals") << true << "987,65" << false << "987,65";
         QTest::newRow("helix window open without radius") << true << "" << false << "";
         QTest::newRow("helix window closed by NEU") << true << "1000" << true << "";
+        // clang-format on
     }
     void helixRadius()
     {
@@ -457,16 +424,14 @@ private slots:
 
     void orderNumberLimit_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("kept");
-        QTest::newRow("20 characters") << "ABCDEFGHIJ0123456789"
-                                       << "ABCDEFGHIJ0123456789";
-        QTest::newRow("25 characters") << "ABCDEFGHIJ0123456789KLMNO"
-                                       << "ABCDEFGHIJ0123456789";
-        QTest::newRow("umlauts count as one character each")
-            << QString("ÄÖÜäöüß-ÄÖÜäöüß-ÄÖÜäöüß") << QString("ÄÖÜäöüß-ÄÖÜäöüß-ÄÖÜä");
-        QTest::newRow("short") << "4711"
-                               << "4711";
+        QTest::newRow("20 characters") << "ABCDEFGHIJ0123456789" << "ABCDEFGHIJ0123456789";
+        QTest::newRow("25 characters") << "ABCDEFGHIJ0123456789KLMNO" << "ABCDEFGHIJ0123456789";
+        QTest::newRow("umlauts count as one character each") << QString("ÄÖÜäöüß-ÄÖÜäöüß-ÄÖÜäöüß") << QString("ÄÖÜäöüß-ÄÖÜäöüß-ÄÖÜä");
+        QTest::newRow("short") << "4711" << "4711";
+        // clang-format on
     }
     void orderNumberLimit()
     {
@@ -540,17 +505,15 @@ private slots:
 
     void printedPage_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("withJob");
         QTest::addColumn<QString>("orderNumber");
         QTest::addColumn<QString>("swzustByHand");
-        QTest::newRow("full job with order number") << true << "A-4711"
-                                                    << "";
-        QTest::newRow("empty job with order number") << false << "A-4711"
-                                                     << "";
-        QTest::newRow("full job, focus in the empty order number") << true << ""
-                                                                   << "";
-        QTest::newRow("empty job, swzust typed, then DRUCKEN focused") << false << ""
-                                                                       << "2 x 3";
+        QTest::newRow("full job with order number") << true << "A-4711" << "";
+        QTest::newRow("empty job with order number") << false << "A-4711" << "";
+        QTest::newRow("full job, focus in the empty order number") << true << "" << "";
+        QTest::newRow("empty job, swzust typed, then DRUCKEN focused") << false << "" << "2 x 3";
+        // clang-format on
     }
     void printedPage()
     {
@@ -642,9 +605,9 @@ private slots:
     // and says so.
     void failedPrint_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("outputFile");
         QTest::addColumn<QString>("reason");
-        // clang-format off
         QTest::newRow("no printer to print on")     << ""                  << "";
         QTest::newRow("folder that does not exist") << "missing/sheet.pdf" << " Die Datei kann nicht geschrieben werden (der Ordner „$OUT/missing“ ist nicht vorhanden).";
         QTest::newRow("a folder instead of a file") << "."                 << " Die Datei kann nicht geschrieben werden (das ist ein Ordner, keine Datei).";

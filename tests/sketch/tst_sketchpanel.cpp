@@ -57,6 +57,7 @@ private slots:
 
     void standsInTheFreeArea_data()
     {
+        // clang-format off
         QTest::addColumn<QSize>("screen");
         QTest::addColumn<QString>("where");
         QTest::newRow("1920x1080 right") << QSize(1920, 1080) << "right";
@@ -64,6 +65,7 @@ private slots:
         QTest::newRow("1100x1000 below") << QSize(1100, 1000) << "below";
         QTest::newRow("1024x768 hidden") << QSize(1024, 768) << "hidden";
         QTest::newRow("800x600 hidden") << QSize(800, 600) << "hidden";
+        // clang-format on
     }
     void standsInTheFreeArea()
     {
@@ -119,6 +121,7 @@ private slots:
 
     void saysWhatIsMissing_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("roll");
@@ -127,48 +130,15 @@ private slots:
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("line");
         const QString sep = texts::kMissingSeparator;
-        QTest::newRow("fresh start") << ""
-                                     << ""
-                                     << ""
-                                     << ""
-                                     << ""
-                                     << ""
-                                     << QStringList{texts::kNoMaterial, texts::kNoMachine, texts::kNoRoll,
+        QTest::newRow("fresh start") << "" << "" << "" << "" << "" << "" << QStringList{texts::kNoMaterial, texts::kNoMachine, texts::kNoRoll,
                                                     texts::kNoRadius, texts::kNoMeasuringTool}
                                             .join(sep);
-        QTest::newRow("machine alone")
-            << ""
-            << "300"
-            << ""
-            << ""
-            << ""
-            << ""
-            << QStringList{texts::kNoMaterial, texts::kNoRoll, texts::kNoRadius, texts::kNoMeasuringTool}.join(sep);
-        QTest::newRow("no radius yet") << "40"
-                                       << "300"
-                                       << "50"
-                                       << ""
-                                       << "300"
-                                       << "0" << texts::kNoRadius;
-        QTest::newRow("no deduction") << "40"
-                                      << "300"
-                                      << "50"
-                                      << "500"
-                                      << "300"
-                                      << "" << texts::kNoDeduction;
-        QTest::newRow("complete") << "40"
-                                  << "300"
-                                  << "50"
-                                  << "500"
-                                  << "300"
-                                  << "0"
-                                  << "";
-        QTest::newRow("unreachable") << "10"
-                                     << "200"
-                                     << "25"
-                                     << "60"
-                                     << "100"
-                                     << "0" << texts::kUnreachable;
+        QTest::newRow("machine alone") << "" << "300" << "" << "" << "" << "" << QStringList{texts::kNoMaterial, texts::kNoRoll, texts::kNoRadius, texts::kNoMeasuringTool}.join(sep);
+        QTest::newRow("no radius yet") << "40" << "300" << "50" << "" << "300" << "0" << texts::kNoRadius;
+        QTest::newRow("no deduction") << "40" << "300" << "50" << "500" << "300" << "" << texts::kNoDeduction;
+        QTest::newRow("complete") << "40" << "300" << "50" << "500" << "300" << "0" << "";
+        QTest::newRow("unreachable") << "10" << "200" << "25" << "60" << "100" << "0" << texts::kUnreachable;
+        // clang-format on
     }
     void saysWhatIsMissing()
     {

@@ -14,31 +14,22 @@ class TestMessages : public QObject
 private slots:
     void wording_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("message");
         QTest::addColumn<QByteArray>("utf8");
-        QTest::newRow("no material") << messages::kNoMaterial
-                                     << QByteArray("Bitte geben Sie zunächst die Materialdaten ein!");
-        QTest::newRow("no machine") << messages::kNoMachine
-                                    << QByteArray("Bitte wählen Sie zunächst die Maschine aus!");
-        QTest::newRow("no roll") << messages::kNoRoll
-                                 << QByteArray("Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!");
-        QTest::newRow("no radius") << messages::kNoRadius
-                                   << QByteArray("Bitte geben Sie den gewünschten Biegeradius ein!");
-        QTest::newRow("radius too small")
-            << messages::kRadiusTooSmall
-            << QByteArray("Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar!");
-        QTest::newRow("no measuring tool")
-            << messages::kNoMeasuringTool << QByteArray("Bitte wählen Sie zunächst ein Messwerkzeug!");
-        QTest::newRow("no correction") << messages::kNoCorrection
-                                       << QByteArray(
+        QTest::newRow("no material") << messages::kNoMaterial << QByteArray("Bitte geben Sie zunächst die Materialdaten ein!");
+        QTest::newRow("no machine") << messages::kNoMachine << QByteArray("Bitte wählen Sie zunächst die Maschine aus!");
+        QTest::newRow("no roll") << messages::kNoRoll << QByteArray("Bitte wählen Sie zunächst das Biegewerkzeug/-Rolle aus!");
+        QTest::newRow("no radius") << messages::kNoRadius << QByteArray("Bitte geben Sie den gewünschten Biegeradius ein!");
+        QTest::newRow("radius too small") << messages::kRadiusTooSmall << QByteArray("Dieser Biegeradius ist mit dieser Maschine und Biegerolle nicht erreichbar!");
+        QTest::newRow("no measuring tool") << messages::kNoMeasuringTool << QByteArray("Bitte wählen Sie zunächst ein Messwerkzeug!");
+        QTest::newRow("no correction") << messages::kNoCorrection << QByteArray(
                                               "Für diesen Radius lässt sich keine Zustellungskorrektur berechnen!");
-        QTest::newRow("no helix data") << messages::kNoHelixData
-                                       << QByteArray("Bitte geben Sie zunächst alle Wendeldaten ein!");
-        QTest::newRow("not printed") << messages::kNotPrinted
-                                     << QByteArray("Der Auftragszettel konnte nicht gedruckt werden!");
-        QTest::newRow("second Ende") << messages::kSecondEndeEndsWithoutSaving
-                                     << QByteArray("Ein zweites „Ende“ beendet das Programm, ohne den Datensatz zu "
+        QTest::newRow("no helix data") << messages::kNoHelixData << QByteArray("Bitte geben Sie zunächst alle Wendeldaten ein!");
+        QTest::newRow("not printed") << messages::kNotPrinted << QByteArray("Der Auftragszettel konnte nicht gedruckt werden!");
+        QTest::newRow("second Ende") << messages::kSecondEndeEndsWithoutSaving << QByteArray("Ein zweites „Ende“ beendet das Programm, ohne den Datensatz zu "
                                                    "speichern.");
+        // clang-format on
     }
     void wording()
     {

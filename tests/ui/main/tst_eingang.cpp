@@ -83,6 +83,7 @@ private slots:
 
     void guards_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("material");
         QTest::addColumn<QString>("machine");
@@ -93,31 +94,16 @@ private slots:
         const QString noRoll = messages::kNoRoll;
         for (const char *button : {"zustellung", "wendel"}) {
             const QString b = QString::fromLatin1(button);
-            QTest::addRow("%s: all empty", button) << b << ""
-                                                   << ""
-                                                   << "" << noMaterial;
-            QTest::addRow("%s: material zero", button) << b << "0"
-                                                       << "300"
-                                                       << "50" << noMaterial;
-            QTest::addRow("%s: material negative", button) << b << "-5"
-                                                           << "300"
-                                                           << "50" << noMaterial;
-            QTest::addRow("%s: material text", button) << b << "abc"
-                                                       << "300"
-                                                       << "50" << noMaterial;
-            QTest::addRow("%s: machine missing", button) << b << "30"
-                                                         << ""
-                                                         << "50" << noMachine;
-            QTest::addRow("%s: machine and roll missing", button) << b << "30"
-                                                                  << ""
-                                                                  << "" << noMachine;
-            QTest::addRow("%s: roll missing", button) << b << "30"
-                                                      << "300"
-                                                      << "" << noRoll;
-            QTest::addRow("%s: roll zero", button) << b << "30"
-                                                   << "300"
-                                                   << "0,0" << noRoll;
+            QTest::addRow("%s: all empty", button) << b << "" << "" << "" << noMaterial;
+            QTest::addRow("%s: material zero", button) << b << "0" << "300" << "50" << noMaterial;
+            QTest::addRow("%s: material negative", button) << b << "-5" << "300" << "50" << noMaterial;
+            QTest::addRow("%s: material text", button) << b << "abc" << "300" << "50" << noMaterial;
+            QTest::addRow("%s: machine missing", button) << b << "30" << "" << "50" << noMachine;
+            QTest::addRow("%s: machine and roll missing", button) << b << "30" << "" << "" << noMachine;
+            QTest::addRow("%s: roll missing", button) << b << "30" << "300" << "" << noRoll;
+            QTest::addRow("%s: roll zero", button) << b << "30" << "300" << "0,0" << noRoll;
         }
+        // clang-format on
     }
     void guards()
     {
@@ -201,41 +187,19 @@ private slots:
 
     void infeedTable_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("stepwise");
         QTest::addColumn<QString>("direct");
-        QTest::newRow("500") << "50"
-                             << "300"
-                             << "500"
-                             << "20,8"
-                             << "15,6";
-        QTest::newRow("1000") << "80"
-                              << "400"
-                              << "1000"
-                              << "18,7"
-                              << "13,4";
-        QTest::newRow("250") << "40"
-                             << "250"
-                             << "250"
-                             << "28,3"
-                             << "21,4";
-        QTest::newRow("whole result") << "30"
-                                      << "350"
-                                      << "800"
-                                      << "18,7"
-                                      << "16";
-        QTest::newRow("decimal radius") << "50"
-                                        << "300"
-                                        << "500,5"
-                                        << "20,8"
-                                        << "15,6";
-        QTest::newRow("boundary 4c2 = a2") << "50"
-                                           << "300"
-                                           << "100"
-                                           << "150"
-                                           << "112,5";
+        QTest::newRow("500") << "50" << "300" << "500" << "20,8" << "15,6";
+        QTest::newRow("1000") << "80" << "400" << "1000" << "18,7" << "13,4";
+        QTest::newRow("250") << "40" << "250" << "250" << "28,3" << "21,4";
+        QTest::newRow("whole result") << "30" << "350" << "800" << "18,7" << "16";
+        QTest::newRow("decimal radius") << "50" << "300" << "500,5" << "20,8" << "15,6";
+        QTest::newRow("boundary 4c2 = a2") << "50" << "300" << "100" << "150" << "112,5";
+        // clang-format on
     }
     void infeedTable()
     {
@@ -254,25 +218,17 @@ private slots:
 
     void infeedRefused_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty radius") << "50"
-                                      << "300"
-                                      << "" << messages::kNoRadius;
-        QTest::newRow("radius text") << "50"
-                                     << "300"
-                                     << "abc" << messages::kNoRadius;
-        QTest::newRow("radius zero") << "50"
-                                     << "300"
-                                     << "0" << messages::kNoRadius;
-        QTest::newRow("radius negative") << "50"
-                                         << "300"
-                                         << "-500" << messages::kNoRadius;
-        QTest::newRow("radius too small") << "25"
-                                          << "200"
-                                          << "60" << messages::kRadiusTooSmall;
+        QTest::newRow("empty radius") << "50" << "300" << "" << messages::kNoRadius;
+        QTest::newRow("radius text") << "50" << "300" << "abc" << messages::kNoRadius;
+        QTest::newRow("radius zero") << "50" << "300" << "0" << messages::kNoRadius;
+        QTest::newRow("radius negative") << "50" << "300" << "-500" << messages::kNoRadius;
+        QTest::newRow("radius too small") << "25" << "200" << "60" << messages::kRadiusTooSmall;
+        // clang-format on
     }
     void infeedRefused()
     {
@@ -310,35 +266,18 @@ private slots:
     // the infeed is worked from it, or refused only for what it really is.
     void smallPositiveValues_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("machine");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("stepwise");
         QTest::addColumn<QString>("direct");
         QTest::addColumn<QString>("message"); // empty: no notice
-        QTest::newRow("shaft distance 0,00004") << "50"
-                                                << "0,00004"
-                                                << "500"
-                                                << "50"
-                                                << "0"
-                                                << "";
-        QTest::newRow("roll radius 0,00004") << "0,00004"
-                                             << "300"
-                                             << "500"
-                                             << "23"
-                                             << "23"
-                                             << "";
-        QTest::newRow("radius 0,00004 with a wide roll") << "200"
-                                                         << "300"
-                                                         << "0,00004"
-                                                         << "67,7"
-                                                         << "29"
-                                                         << "";
-        QTest::newRow("radius 0,00004 too small") << "50"
-                                                  << "300"
-                                                  << "0,00004"
-                                                  << ""
-                                                  << "" << messages::kRadiusTooSmall;
+        QTest::newRow("shaft distance 0,00004") << "50" << "0,00004" << "500" << "50" << "0" << "";
+        QTest::newRow("roll radius 0,00004") << "0,00004" << "300" << "500" << "23" << "23" << "";
+        QTest::newRow("radius 0,00004 with a wide roll") << "200" << "300" << "0,00004" << "67,7" << "29" << "";
+        QTest::newRow("radius 0,00004 too small") << "50" << "300" << "0,00004" << "" << "" << messages::kRadiusTooSmall;
+        // clang-format on
     }
     void smallPositiveValues()
     {
@@ -448,6 +387,7 @@ private slots:
     // the caret where it was.
     void tabIntoAField_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("from");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("to");
@@ -462,6 +402,7 @@ private slots:
         QTest::newRow("Tab into the radius reached") << "txts" << tab << "txtar" << true;
         QTest::newRow("Tab into the reading") << "txtar" << tab << "txtmw" << true;
         QTest::newRow("Backtab into the reading") << "txtzuko" << backtab << "txtmw" << true;
+        // clang-format on
     }
     void tabIntoAField()
     {
@@ -540,9 +481,11 @@ private slots:
     // ends when it has nothing newer to tell.
     void endeAsksTheWindowsFirst_data()
     {
+        // clang-format off
         QTest::addColumn<bool>("closeRequest");
         QTest::newRow("Ende") << false;
         QTest::newRow("close request of the main window") << true;
+        // clang-format on
     }
     void endeAsksTheWindowsFirst()
     {
@@ -622,6 +565,7 @@ private slots:
 
     void neverThrowsOnOddInput_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("value");
         QTest::newRow("huge exponent") << "1E308";
         QTest::newRow("beyond range") << "1E309";
@@ -630,6 +574,7 @@ private slots:
         QTest::newRow("long") << QString(10000, '9');
         QTest::newRow("control characters") << QString("12\t\x01");
         QTest::newRow("right-to-left mark") << QString::fromUtf8("\u200f500");
+        // clang-format on
     }
     void neverThrowsOnOddInput()
     {

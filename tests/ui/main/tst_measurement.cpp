@@ -38,47 +38,21 @@ private slots:
 
     void evaluation_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("net");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("correction");
         QTest::addColumn<bool>("turnsRed");
-        QTest::newRow("10,5 without deduction") << "10,5"
-                                                << "0"
-                                                << "10,5"
-                                                << "1116,68"
-                                                << "1,4" << true;
-        QTest::newRow("11 less 0,5") << "11"
-                                     << "0,5"
-                                     << "10,5"
-                                     << "1116,68"
-                                     << "1,4" << true;
-        QTest::newRow("13 gives a negative correction") << "13"
-                                                        << "0"
-                                                        << "13"
-                                                        << "911,88"
-                                                        << "-1,2" << true;
-        QTest::newRow("predicted reading comes back off") << "11,79"
-                                                          << "0"
-                                                          << "11,79"
-                                                          << "1000,09"
-                                                          << "0,1" << true;
-        QTest::newRow("11,8 needs no correction") << "11,8"
-                                                  << "0"
-                                                  << "11,8"
-                                                  << "999,29"
-                                                  << "0" << false;
-        QTest::newRow("no deduction: reading taken as is") << "12"
-                                                           << ""
-                                                           << "12"
-                                                           << "983,5"
-                                                           << "-0,2" << true;
-        QTest::newRow("zero reading keeps the radius") << "0"
-                                                       << "0"
-                                                       << "0"
-                                                       << "1000"
-                                                       << "0,1" << true;
+        QTest::newRow("10,5 without deduction") << "10,5" << "0" << "10,5" << "1116,68" << "1,4" << true;
+        QTest::newRow("11 less 0,5") << "11" << "0,5" << "10,5" << "1116,68" << "1,4" << true;
+        QTest::newRow("13 gives a negative correction") << "13" << "0" << "13" << "911,88" << "-1,2" << true;
+        QTest::newRow("predicted reading comes back off") << "11,79" << "0" << "11,79" << "1000,09" << "0,1" << true;
+        QTest::newRow("11,8 needs no correction") << "11,8" << "0" << "11,8" << "999,29" << "0" << false;
+        QTest::newRow("no deduction: reading taken as is") << "12" << "" << "12" << "983,5" << "-0,2" << true;
+        QTest::newRow("zero reading keeps the radius") << "0" << "0" << "0" << "1000" << "0,1" << true;
+        // clang-format on
     }
     void evaluation()
     {
@@ -111,30 +85,18 @@ private slots:
     // into the reading or the deduction, is taken as typed.
     void evaluatingAgain_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("newDeduction"); // null: left alone
         QTest::addColumn<QString>("newReading");   // null: left alone
         QTest::addColumn<QString>("net");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("correction");
-        QTest::newRow("second click without a new reading") << QString() << QString() << "10,5"
-                                                            << "1116,68"
-                                                            << "1,4";
-        QTest::newRow("changed deduction applies to the typed reading") << "1" << QString() << "10"
-                                                                        << "1170"
-                                                                        << "1,9";
-        QTest::newRow("new reading typed") << QString() << "13,5"
-                                           << "13"
-                                           << "911,88"
-                                           << "-1,2";
-        QTest::newRow("net text typed again as a new reading") << QString() << "10,5"
-                                                               << "10"
-                                                               << "1170"
-                                                               << "1,9";
-        QTest::newRow("new reading and deduction") << "0"
-                                                   << "13"
-                                                   << "13"
-                                                   << "911,88"
-                                                   << "-1,2";
+        QTest::newRow("second click without a new reading") << QString() << QString() << "10,5" << "1116,68" << "1,4";
+        QTest::newRow("changed deduction applies to the typed reading") << "1" << QString() << "10" << "1170" << "1,9";
+        QTest::newRow("new reading typed") << QString() << "13,5" << "13" << "911,88" << "-1,2";
+        QTest::newRow("net text typed again as a new reading") << QString() << "10,5" << "10" << "1170" << "1,9";
+        QTest::newRow("new reading and deduction") << "0" << "13" << "13" << "911,88" << "-1,2";
+        // clang-format on
     }
     void evaluatingAgain()
     {
@@ -247,28 +209,19 @@ private slots:
     // click before.
     void correctionRefused_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("field"); // written after a first evaluation
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("typedRadius"); // null: the reading is evaluated
-        QTest::newRow("direct infeed empty") << "txtdz"
-                                             << "" << QString();
-        QTest::newRow("direct infeed no number") << "txtdz"
-                                                 << "abc" << QString();
-        QTest::newRow("roll radius empty") << "txtrolle"
-                                           << "" << QString();
-        QTest::newRow("shaft distance empty") << "txtmas"
-                                              << "" << QString();
-        QTest::newRow("shaft distance no number") << "txtmas"
-                                                  << "x" << QString();
-        QTest::newRow("radius too small for the machine") << "txtmw"
-                                                          << ""
-                                                          << "100";
-        QTest::newRow("radius reached no number") << "txtmw"
-                                                  << ""
-                                                  << "abc";
-        QTest::newRow("radius reached empty") << "txtmw"
-                                              << ""
-                                              << "";
+        QTest::newRow("direct infeed empty") << "txtdz" << "" << QString();
+        QTest::newRow("direct infeed no number") << "txtdz" << "abc" << QString();
+        QTest::newRow("roll radius empty") << "txtrolle" << "" << QString();
+        QTest::newRow("shaft distance empty") << "txtmas" << "" << QString();
+        QTest::newRow("shaft distance no number") << "txtmas" << "x" << QString();
+        QTest::newRow("radius too small for the machine") << "txtmw" << "" << "100";
+        QTest::newRow("radius reached no number") << "txtmw" << "" << "abc";
+        QTest::newRow("radius reached empty") << "txtmw" << "" << "";
+        // clang-format on
     }
     void correctionRefused()
     {
@@ -310,33 +263,19 @@ private slots:
 
     void readingForRadius_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("reading");
-        QTest::newRow("1000") << "1000"
-                              << "0"
-                              << "11,79";
-        QTest::newRow("1000 with deduction") << "1000"
-                                             << "0,5"
-                                             << "12,29";
-        QTest::newRow("1116,68") << "1116,68"
-                                 << "0"
-                                 << "10,5";
-        QTest::newRow("1116,68 with deduction") << "1116,68"
-                                                << "0,5"
-                                                << "11";
-        QTest::newRow("911,88") << "911,88"
-                                << "0"
-                                << "13";
-        QTest::newRow("2000") << "2000"
-                              << "0"
-                              << "5,75";
-        QTest::newRow("500") << "500"
-                             << "0"
-                             << "25,14";
-        QTest::newRow("no radius keeps the field") << ""
-                                                   << "0"
-                                                   << "7";
+        QTest::newRow("1000") << "1000" << "0" << "11,79";
+        QTest::newRow("1000 with deduction") << "1000" << "0,5" << "12,29";
+        QTest::newRow("1116,68") << "1116,68" << "0" << "10,5";
+        QTest::newRow("1116,68 with deduction") << "1116,68" << "0,5" << "11";
+        QTest::newRow("911,88") << "911,88" << "0" << "13";
+        QTest::newRow("2000") << "2000" << "0" << "5,75";
+        QTest::newRow("500") << "500" << "0" << "25,14";
+        QTest::newRow("no radius keeps the field") << "" << "0" << "7";
+        // clang-format on
     }
     void readingForRadius()
     {
@@ -363,21 +302,15 @@ private slots:
 
     void roundTrip_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("reading");
         QTest::addColumn<QString>("deduction");
         QTest::addColumn<QString>("radius");
-        QTest::newRow("10,5") << "10,5"
-                              << "0"
-                              << "1116,68";
-        QTest::newRow("11 less 0,5") << "11"
-                                     << "0,5"
-                                     << "1116,68";
-        QTest::newRow("13") << "13"
-                            << "0"
-                            << "911,88";
-        QTest::newRow("11,79") << "11,79"
-                               << "0"
-                               << "1000,09";
+        QTest::newRow("10,5") << "10,5" << "0" << "1116,68";
+        QTest::newRow("11 less 0,5") << "11" << "0,5" << "1116,68";
+        QTest::newRow("13") << "13" << "0" << "911,88";
+        QTest::newRow("11,79") << "11,79" << "0" << "1000,09";
+        // clang-format on
     }
     void roundTrip()
     {
@@ -406,9 +339,11 @@ private slots:
 
     void guardLeavesEverythingAlone_data()
     {
+        // clang-format off
         QTest::addColumn<QString>("button");
         QTest::newRow("radius") << "radius";
         QTest::newRow("messwert") << "messwert";
+        // clang-format on
     }
     void guardLeavesEverythingAlone()
     {
