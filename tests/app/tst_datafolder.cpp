@@ -112,8 +112,7 @@ private slots:
         QTest::newRow("--data, relative to where it was started") << QStringList{"--data", "relative"} << QStringList() << "$TMP/start/relative";
         QTest::newRow("KALMERO_DATA") << QStringList() << QStringList{"KALMERO_DATA=$TMP/env"} << "$TMP/env";
         QTest::newRow("--data before KALMERO_DATA") << QStringList{"--data", "$TMP/given"} << QStringList{"KALMERO_DATA=$TMP/env"} << "$TMP/given";
-        QTest::newRow("options of the toolkit around --data") << QStringList{"-platform", "offscreen", "--data", "$TMP/given", "-style=fusion", "--reverse"}
-            << QStringList() << "$TMP/given";
+        QTest::newRow("options of the toolkit around --data") << QStringList{"-platform", "offscreen", "--data", "$TMP/given", "-style=fusion", "--reverse"} << QStringList() << "$TMP/given";
         // clang-format on
     }
     void chosenFolder()
@@ -313,15 +312,11 @@ private slots:
         // clang-format off
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("err");
-        QTest::newRow("unknown option") << QStringList{"--farbe"}
-            << "kalmero: „--farbe“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es gibt.\n";
-        QTest::newRow("a file name") << QStringList{"auftrag.txt"}
-            << "kalmero: „auftrag.txt“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es "
-               "gibt.\n";
+        QTest::newRow("unknown option") << QStringList{"--farbe"} << "kalmero: „--farbe“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es gibt.\n";
+        QTest::newRow("a file name") << QStringList{"auftrag.txt"} << "kalmero: „auftrag.txt“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es " "gibt.\n";
         QTest::newRow("--data without folder") << QStringList{"--data"} << "kalmero: Nach „--data“ fehlt der Ordner.\n";
         QTest::newRow("--data= without folder") << QStringList{"--data="} << "kalmero: Nach „--data=“ fehlt der Ordner.\n";
-        QTest::newRow("unknown option after options of the toolkit") << QStringList{"-reverse", "-style", "fusion", "--farbe"}
-            << "kalmero: „--farbe“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es gibt.\n";
+        QTest::newRow("unknown option after options of the toolkit") << QStringList{"-reverse", "-style", "fusion", "--farbe"} << "kalmero: „--farbe“ ist keine Angabe, die Kalmero kennt; „kalmero --help“ zeigt, welche es gibt.\n";
         // clang-format on
     }
     // Refused the same way on a screen and without one: the toolkit is not

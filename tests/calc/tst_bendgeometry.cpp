@@ -42,72 +42,19 @@ void addBendableJobs()
     // (at 100,0001 the infeed gives 147,7 for a lowering of 149,83).
     QTest::addColumn<double>("sTolerance");
     const double rounding = 0.05 + 0.001;
-    QTest::newRow("ordinary 300/50/500") << "40"
-                                         << "300"
-                                         << "50"
-                                         << "500"
-                                         << "300"
-                                         << "0" << rounding;
-    QTest::newRow("ordinary 400/80/1000") << "40"
-                                          << "400"
-                                          << "80"
-                                          << "1000"
-                                          << "300"
-                                          << "0,5" << rounding;
-    QTest::newRow("ordinary 250/40/250") << "21,3"
-                                         << "250"
-                                         << "40"
-                                         << "250"
-                                         << "120"
-                                         << "0" << rounding;
-    QTest::newRow("whole direct infeed 350/30/800") << "30"
-                                                    << "350"
-                                                    << "30"
-                                                    << "800"
-                                                    << "200"
-                                                    << "1,2" << rounding;
-    QTest::newRow("decimal radius 500,5") << "40"
-                                          << "300"
-                                          << "50"
-                                          << "500,5"
-                                          << "300"
-                                          << "0" << rounding;
-    QTest::newRow("radius 100000 on a 300 machine") << "40"
-                                                    << "300"
-                                                    << "50"
-                                                    << "100000"
-                                                    << "300"
-                                                    << "0" << rounding;
-    QTest::newRow("tube of 1 mm") << "1"
-                                  << "300"
-                                  << "50"
-                                  << "500"
-                                  << "300"
-                                  << "0" << rounding;
-    QTest::newRow("near the boundary 101") << "20"
-                                           << "300"
-                                           << "50"
-                                           << "101"
-                                           << "60"
-                                           << "0" << rounding;
-    QTest::newRow("just above the boundary") << "20"
-                                             << "300"
-                                             << "50"
-                                             << "100,0001"
-                                             << "60"
-                                             << "0" << 2.2;
-    QTest::newRow("boundary 4c2 = a2") << "20"
-                                       << "300"
-                                       << "50"
-                                       << "100"
-                                       << "60"
-                                       << "0" << rounding;
-    QTest::newRow("large machine 2000/150/5000") << "114,3"
-                                                 << "2000"
-                                                 << "150"
-                                                 << "5000"
-                                                 << "500"
-                                                 << "2" << rounding;
+    // clang-format off
+    QTest::newRow("ordinary 300/50/500") << "40" << "300" << "50" << "500" << "300" << "0" << rounding;
+    QTest::newRow("ordinary 400/80/1000") << "40" << "400" << "80" << "1000" << "300" << "0,5" << rounding;
+    QTest::newRow("ordinary 250/40/250") << "21,3" << "250" << "40" << "250" << "120" << "0" << rounding;
+    QTest::newRow("whole direct infeed 350/30/800") << "30" << "350" << "30" << "800" << "200" << "1,2" << rounding;
+    QTest::newRow("decimal radius 500,5") << "40" << "300" << "50" << "500,5" << "300" << "0" << rounding;
+    QTest::newRow("radius 100000 on a 300 machine") << "40" << "300" << "50" << "100000" << "300" << "0" << rounding;
+    QTest::newRow("tube of 1 mm") << "1" << "300" << "50" << "500" << "300" << "0" << rounding;
+    QTest::newRow("near the boundary 101") << "20" << "300" << "50" << "101" << "60" << "0" << rounding;
+    QTest::newRow("just above the boundary") << "20" << "300" << "50" << "100,0001" << "60" << "0" << 2.2;
+    QTest::newRow("boundary 4c2 = a2") << "20" << "300" << "50" << "100" << "60" << "0" << rounding;
+    QTest::newRow("large machine 2000/150/5000") << "114,3" << "2000" << "150" << "5000" << "500" << "2" << rounding;
+    // clang-format on
 }
 } // namespace
 

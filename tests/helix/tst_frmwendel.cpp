@@ -305,22 +305,13 @@ private slots:
         const QStringList ruh = {"R=1000", "uw=180", "gh=3000"};
         const QStringList exampleAResult
             = {"ast=15", "sh=187,5", "stw=12", "abr=209,06", "s=41,8", "uw=180", "KWL=350,8"};
-        QTest::newRow("tread width, OK from abr") << ruh + QStringList{"abr=200"} << QStringList{"stw=11,2",  "ast=16",      "abr=196,03",
-                                                           "sh=176,5",  "uw=179,2",    "s=42,1",
-                                                           "KWL=351,1", "Text1=5,625", "Text2=10,2022972373783"}
-            << "1833,25";
+        QTest::newRow("tread width, OK from abr") << ruh + QStringList{"abr=200"} << QStringList{"stw=11,2",  "ast=16",      "abr=196,03", "sh=176,5",  "uw=179,2",    "s=42,1", "KWL=351,1", "Text1=5,625", "Text2=10,2022972373783"} << "1833,25";
         QTest::newRow("step count, OK from ast") << ruh + QStringList{"ast=15"} << exampleAResult << "1816,25";
-        QTest::newRow("negative step height, OK from R") << QStringList{"ast=15", "sh=-5", "uw=180", "gh=3000", "R=1000"}
-            << QStringList{"Text1=6", "Text2=9,56677223350563"} + exampleAResult << "1816,25";
+        QTest::newRow("negative step height, OK from R") << QStringList{"ast=15", "sh=-5", "uw=180", "gh=3000", "R=1000"} << QStringList{"Text1=6", "Text2=9,56677223350563"} + exampleAResult << "1816,25";
         // Typed before R, U and H, so that leaving them completes nothing;
         // Text1 and Text2 still hold what leaving T left there.
-        QTest::newRow("all of T, S and n given") << QStringList{"abr=300", "sh=150", "ast=10", "uw=180", "gh=3000", "R=1000"}
-            << QStringList{"Text1=90", "Text2=1", "abr=300", "ast=10", "stw=17,3",
-                           "sh=272,7", "uw=173",  "s=42,1",  "KWL=351"}
-            << "1833,25";
-        QTest::newRow("twist angle 20") << ruh + QStringList{"KWG=20", "sh=187,5"}
-                                        << QStringList{"ast=15", "abr=209,06", "s=41,8", "KWG=20", "KWL=701,6"}
-                                        << "1816,25";
+        QTest::newRow("all of T, S and n given") << QStringList{"abr=300", "sh=150", "ast=10", "uw=180", "gh=3000", "R=1000"} << QStringList{"Text1=90", "Text2=1", "abr=300", "ast=10", "stw=17,3", "sh=272,7", "uw=173",  "s=42,1",  "KWL=351"} << "1833,25";
+        QTest::newRow("twist angle 20") << ruh + QStringList{"KWG=20", "sh=187,5"} << QStringList{"ast=15", "abr=209,06", "s=41,8", "KWG=20", "KWL=701,6"} << "1816,25";
         // clang-format on
     }
     void flows()
@@ -347,10 +338,8 @@ private slots:
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("expected");
         const QStringList ruh = {"R=1000", "uw=180", "gh=3000"};
-        QTest::newRow("tread width") << ruh + QStringList{"abr=200"}
-                                     << QStringList{"stw=11,25", "ast=16", "abr=196,03", "sh=176,47"};
-        QTest::newRow("step height") << ruh + QStringList{"sh=187,5"}
-                                     << QStringList{"ast=15", "sh=187,5", "stw=12", "abr=209,06"};
+        QTest::newRow("tread width") << ruh + QStringList{"abr=200"} << QStringList{"stw=11,25", "ast=16", "abr=196,03", "sh=176,47"};
+        QTest::newRow("step height") << ruh + QStringList{"sh=187,5"} << QStringList{"ast=15", "sh=187,5", "stw=12", "abr=209,06"};
         QTest::newRow("step count") << ruh + QStringList{"ast=15"} << QStringList{"sh=187,5", "stw=12", "abr=209,06"};
         // clang-format on
     }
@@ -512,15 +501,11 @@ private slots:
         QTest::addColumn<QStringList>("typed");
         QTest::addColumn<QStringList>("expected"); // after the completions
         QTest::newRow("nothing typed") << QStringList() << QStringList{"R=", "abr=", "stw=", "KWG=10"};
-        QTest::newRow("R missing") << QStringList{"uw=180", "gh=3000", "sh=187,5"}
-                                   << QStringList{"R=", "ast=15", "stw=12", "abr=", "Text2=9,56677223350563"};
-        QTest::newRow("H missing") << QStringList{"R=1000", "uw=180", "sh=187,5"}
-                                   << QStringList{"gh=", "ast=", "stw=", "abr="};
+        QTest::newRow("R missing") << QStringList{"uw=180", "gh=3000", "sh=187,5"} << QStringList{"R=", "ast=15", "stw=12", "abr=", "Text2=9,56677223350563"};
+        QTest::newRow("H missing") << QStringList{"R=1000", "uw=180", "sh=187,5"} << QStringList{"gh=", "ast=", "stw=", "abr="};
         QTest::newRow("T zero, nothing to complete from") << QStringList{"R=1000", "uw=180", "gh=3000", "abr=0"} << QStringList{"abr=0", "ast=", "sh="};
-        QTest::newRow("n negative") << QStringList{"R=1000", "uw=180", "gh=3000", "abr=200", "sh=150", "ast=-3"}
-                                    << QStringList{"ast=-3", "sh=-1500", "stw=-60", "abr=-1000"};
-        QTest::newRow("R no number") << QStringList{"R=eintausend", "uw=180", "gh=3000", "sh=187,5"}
-                                     << QStringList{"R=eintausend", "ast=15", "stw=12", "abr="};
+        QTest::newRow("n negative") << QStringList{"R=1000", "uw=180", "gh=3000", "abr=200", "sh=150", "ast=-3"} << QStringList{"ast=-3", "sh=-1500", "stw=-60", "abr=-1000"};
+        QTest::newRow("R no number") << QStringList{"R=eintausend", "uw=180", "gh=3000", "sh=187,5"} << QStringList{"R=eintausend", "ast=15", "stw=12", "abr="};
         // clang-format on
     }
     void missingInputs()

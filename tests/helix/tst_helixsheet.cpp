@@ -219,57 +219,12 @@ private slots:
         // clang-format off
         addProcedureColumns();
         QTest::newRow("A: step-height completion") << "fresh" << exampleAInputs() << "CompleteFromStepHeight" << QStringList{"ast=15", "sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
-        QTest::newRow("A: main computation") << "A completed" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979",
-                                                            "stw=12",
-                                                            "s0=209,439510239319",
-                                                            "sh=187,5",
-                                                            "b=0,895246554891914",
-                                                            "s=41,8",
-                                                            "coss=0,745475999682863",
-                                                            "ss=280,947354882542",
-                                                            "RL=4495,2",
-                                                            "x=1,34142480834449",
-                                                            "y=8,94571199619434",
-                                                            "BR=1799,4",
-                                                            "uw=180",
-                                                            "RS=1341,42480834449",
-                                                            "VS=8,00861784564824",
-                                                            "KWL=350,8"};
-        QTest::newRow("A: twist angle 20") << "A completed" << QStringList{"KWG=20"} << "ComputeHelix" << QStringList{"pi=3,14159265358979",
-                                                          "stw=12",
-                                                          "s0=209,439510239319",
-                                                          "sh=187,5",
-                                                          "b=0,895246554891914",
-                                                          "s=41,8",
-                                                          "coss=0,745475999682863",
-                                                          "ss=280,947354882542",
-                                                          "RL=4495,2",
-                                                          "x=1,34142480834449",
-                                                          "y=8,94571199619434",
-                                                          "BR=1799,4",
-                                                          "uw=180",
-                                                          "RS=1341,42480834449",
-                                                          "VS=8,00861784564824",
-                                                          "KWL=701,6"};
+        QTest::newRow("A: main computation") << "A completed" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979", "stw=12", "s0=209,439510239319", "sh=187,5", "b=0,895246554891914", "s=41,8", "coss=0,745475999682863", "ss=280,947354882542", "RL=4495,2", "x=1,34142480834449", "y=8,94571199619434", "BR=1799,4", "uw=180", "RS=1341,42480834449", "VS=8,00861784564824", "KWL=350,8"};
+        QTest::newRow("A: twist angle 20") << "A completed" << QStringList{"KWG=20"} << "ComputeHelix" << QStringList{"pi=3,14159265358979", "stw=12", "s0=209,439510239319", "sh=187,5", "b=0,895246554891914", "s=41,8", "coss=0,745475999682863", "ss=280,947354882542", "RL=4495,2", "x=1,34142480834449", "y=8,94571199619434", "BR=1799,4", "uw=180", "RS=1341,42480834449", "VS=8,00861784564824", "KWL=701,6"};
         QTest::newRow("B: tread-width completion") << "fresh" << exampleBInputs() << "CompleteFromTreadWidth" << QStringList{"stw=11,25", "ast=16", "Text1=5,625", "Text2=10,2022972373783", "abr=196,03", "sh=176,47"};
         // Without U the step angle of the chord stays as its first step wrote it.
         QTest::newRow("B: chord angle before n is rounded") << "fresh" << QStringList{"R=1000", "gh=3000", "abr=200"} << "CompleteFromTreadWidth" << QStringList{"stw=11,48", "Text1=5,74", "Text2=9,99855967537991", "abr=200,03"};
-        QTest::newRow("B: main computation") << "B completed" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979",
-                                                            "stw=11,2",
-                                                            "s0=195,476876223365",
-                                                            "sh=176,5",
-                                                            "b=0,902920096790984",
-                                                            "s=42,1",
-                                                            "coss=0,741975840975617",
-                                                            "ss=263,454502731968",
-                                                            "RL=4478,7",
-                                                            "x=1,34775277680889",
-                                                            "y=8,31012941892692",
-                                                            "BR=1816,4",
-                                                            "uw=179,2",
-                                                            "RS=1347,75277680889",
-                                                            "VS=7,50338285928311",
-                                                            "KWL=351,1"};
+        QTest::newRow("B: main computation") << "B completed" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979", "stw=11,2", "s0=195,476876223365", "sh=176,5", "b=0,902920096790984", "s=42,1", "coss=0,741975840975617", "ss=263,454502731968", "RL=4478,7", "x=1,34775277680889", "y=8,31012941892692", "BR=1816,4", "uw=179,2", "RS=1347,75277680889", "VS=7,50338285928311", "KWL=351,1"};
         // clang-format on
     }
     void examples() { checkProcedure(); }
@@ -282,53 +237,12 @@ private slots:
         QTest::newRow("step count ties to even") << "fresh" << QStringList{"R=1000", "uw=180", "gh=2750", "sh=500"} << "CompleteFromStepHeight" << QStringList{"ast=4", "sh=550", "stw=45", "Text1=22,5", "Text2=2,61312592975275", "abr=765,37"};
         QTest::newRow("tread width rounds n to even") << "fresh" << ruh + QStringList{"abr=684,04"} << "CompleteFromTreadWidth" << QStringList{"stw=45", "ast=4", "Text1=22,5", "Text2=2,61312592975275", "abr=765,37", "sh=600"};
         QTest::newRow("tread width beyond the diameter") << "fresh" << ruh + QStringList{"abr=2500"} << "CompleteFromTreadWidth" << QStringList{"stw=180", "ast=1", "Text1=90", "Text2=1", "abr=2000", "sh=1500"};
-        QTest::newRow("step count") << "fresh" << ruh + QStringList{"ast=15"} << "CompleteFromStepCount" << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563",
-                                                   "abr=209,06"};
-        QTest::newRow("main computation, tread beyond the diameter") << "fresh" << QStringList{"R=1000", "gh=3000", "abr=2500", "ast=1"} << "ComputeHelix" << QStringList{"pi=3,14159265358979",
-                           "stw=180",
-                           "s0=3141,59265358979",
-                           "sh=1500",
-                           "b=0,477464829275686",
-                           "s=25,5",
-                           "coss=0,902585284349861",
-                           "ss=3480,66017479191",
-                           "RL=6961,3",
-                           "x=1,10792854408247",
-                           "y=162,465351182974",
-                           "BR=1227,5",
-                           "uw=180",
-                           "RS=1107,92854408247",
-                           "VS=77,5714911657933",
-                           "KWL=448,7"};
+        QTest::newRow("step count") << "fresh" << ruh + QStringList{"ast=15"} << "CompleteFromStepCount" << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
+        QTest::newRow("main computation, tread beyond the diameter") << "fresh" << QStringList{"R=1000", "gh=3000", "abr=2500", "ast=1"} << "ComputeHelix" << QStringList{"pi=3,14159265358979", "stw=180", "s0=3141,59265358979", "sh=1500", "b=0,477464829275686", "s=25,5", "coss=0,902585284349861", "ss=3480,66017479191", "RL=6961,3", "x=1,10792854408247", "y=162,465351182974", "BR=1227,5", "uw=180", "RS=1107,92854408247", "VS=77,5714911657933", "KWL=448,7"};
         // Without R the step angle falls to 180 and the steps that read R
         // keep their texts from Example A, which mix with the new values.
-        QTest::newRow("main computation again with R emptied") << "A computed" << QStringList{"R="} << "ComputeHelix" << QStringList{"stw=180",
-                                                                              "s0=209,439510239319",
-                                                                              "uw=180",
-                                                                              "sh=187,5",
-                                                                              "s=41,8",
-                                                                              "ss=280,947354882542",
-                                                                              "RL=4495,2",
-                                                                              "y=134,185679942915",
-                                                                              "BR=120",
-                                                                              "RS=89,4283205562991",
-                                                                              "VS=120,129267684724",
-                                                                              "KWL=23,4"};
-        QTest::newRow("twist angle empty: only the twist length stays") << "A completed" << QStringList{"KWG=", "KWL=7"} << "ComputeHelix" << QStringList{"pi=3,14159265358979",
-                           "stw=12",
-                           "s0=209,439510239319",
-                           "sh=187,5",
-                           "b=0,895246554891914",
-                           "s=41,8",
-                           "coss=0,745475999682863",
-                           "ss=280,947354882542",
-                           "RL=4495,2",
-                           "x=1,34142480834449",
-                           "y=8,94571199619434",
-                           "BR=1799,4",
-                           "uw=180",
-                           "RS=1341,42480834449",
-                           "VS=8,00861784564824"};
+        QTest::newRow("main computation again with R emptied") << "A computed" << QStringList{"R="} << "ComputeHelix" << QStringList{"stw=180", "s0=209,439510239319", "uw=180", "sh=187,5", "s=41,8", "ss=280,947354882542", "RL=4495,2", "y=134,185679942915", "BR=120", "RS=89,4283205562991", "VS=120,129267684724", "KWL=23,4"};
+        QTest::newRow("twist angle empty: only the twist length stays") << "A completed" << QStringList{"KWG=", "KWL=7"} << "ComputeHelix" << QStringList{"pi=3,14159265358979", "stw=12", "s0=209,439510239319", "sh=187,5", "b=0,895246554891914", "s=41,8", "coss=0,745475999682863", "ss=280,947354882542", "RL=4495,2", "x=1,34142480834449", "y=8,94571199619434", "BR=1799,4", "uw=180", "RS=1341,42480834449", "VS=8,00861784564824"};
         // clang-format on
     }
     void moreCases() { checkProcedure(); }
@@ -343,10 +257,8 @@ private slots:
         QTest::newRow("everything empty, tread width") << "fresh" << QStringList() << "CompleteFromTreadWidth" << QStringList();
         QTest::newRow("everything empty, main computation") << "fresh" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979"};
         QTest::newRow("step height 0 keeps the count") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "sh=0", "ast=15"} << "CompleteFromStepHeight" << QStringList{"sh=187,5", "stw=12", "Text1=6", "Text2=9,56677223350563", "abr=209,06"};
-        QTest::newRow("step count 0") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=0"}
-                                      << "CompleteFromStepCount" << QStringList{"sh=3000"};
-        QTest::newRow("step count -1") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=-1"}
-                                       << "CompleteFromStepCount" << QStringList{"stw=-180", "Text1=-90", "Text2=-1", "abr=-2000"};
+        QTest::newRow("step count 0") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=0"} << "CompleteFromStepCount" << QStringList{"sh=3000"};
+        QTest::newRow("step count -1") << "fresh" << QStringList{"R=1000", "uw=180", "gh=3000", "ast=-1"} << "CompleteFromStepCount" << QStringList{"stw=-180", "Text1=-90", "Text2=-1", "abr=-2000"};
         QTest::newRow("rotation 0 takes the tread from the older Text2") << "A completed" << QStringList{"uw=0"} << "CompleteFromStepCount" << QStringList{"stw=0", "Text1=0"};
         QTest::newRow("rotation 0 on a fresh sheet") << "fresh" << QStringList{"R=1000", "uw=0", "gh=3000", "ast=15"} << "CompleteFromStepCount" << QStringList{"sh=187,5", "stw=0", "Text1=0"};
         QTest::newRow("radius text, tread given") << "fresh" << QStringList{"R=abc", "uw=180", "gh=3000", "abr=200"} << "CompleteFromTreadWidth" << QStringList{"stw=180", "ast=1", "Text1=90", "Text2=1", "sh=1500"};

@@ -258,18 +258,10 @@ private slots:
         QTest::addColumn<QStringList>("fields");
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<QString>("focus");
-        QTest::newRow("material") << "material" << Window::frmm << "Material" << QStringList{"material"}
-                                  << QStringList{"Rohrdurchmesser / Materialhöhe in mm.:"} << "material";
-        QTest::newRow("machine") << "maschine" << Window::frmmas << "Maschine" << QStringList{"maschine"}
-                                 << QStringList{"Bitte Abstand der unteren Wellen Mitte-Mitte in mm. eingeben:"}
-                                 << "Command1";
-        QTest::newRow("roll") << "rolle" << Window::frmrol << "Walzen" << QStringList{"rolle"}
-                              << QStringList{"Inneren Radius der Biegerollen in mm.:"} << "Command1";
-        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "Werkzeug" << QStringList{"bruecke", "abzug"}
-                                        << QStringList{"Breite der Messbrücke in mm.:",
-                                                       "evtl. Abzug für Stärke Messbrücke in mm.:",
-                                                       "(nur erforderlich wenn Messung oberhalb von 0 beginnt !)"}
-                                        << "Command1";
+        QTest::newRow("material") << "material" << Window::frmm << "Material" << QStringList{"material"} << QStringList{"Rohrdurchmesser / Materialhöhe in mm.:"} << "material";
+        QTest::newRow("machine") << "maschine" << Window::frmmas << "Maschine" << QStringList{"maschine"} << QStringList{"Bitte Abstand der unteren Wellen Mitte-Mitte in mm. eingeben:"} << "Command1";
+        QTest::newRow("roll") << "rolle" << Window::frmrol << "Walzen" << QStringList{"rolle"} << QStringList{"Inneren Radius der Biegerollen in mm.:"} << "Command1";
+        QTest::newRow("measuring tool") << "werkzeug" << Window::frmwkz << "Werkzeug" << QStringList{"bruecke", "abzug"} << QStringList{"Breite der Messbrücke in mm.:", "evtl. Abzug für Stärke Messbrücke in mm.:", "(nur erforderlich wenn Messung oberhalb von 0 beginnt !)"} << "Command1";
         // clang-format on
     }
     void dialogs()

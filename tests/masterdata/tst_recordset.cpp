@@ -1354,19 +1354,14 @@ private slots:
         const QString passwordLeftOut = "Die Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das "
                                         "Kennwort gehört in die Kennwortdatei ~/.pgpass.";
         QTest::newRow("none") << "" << QStringList{} << false << "";
-        QTest::newRow("key/value form") << "host=db.werkstatt port=5432 dbname=kalmero user=bieger sslmode=require" << QStringList{"host=db.werkstatt", "port=5432", "dbname=kalmero",
-                                                       "user=bieger", "sslmode=require"}
-                                        << false << "";
+        QTest::newRow("key/value form") << "host=db.werkstatt port=5432 dbname=kalmero user=bieger sslmode=require" << QStringList{"host=db.werkstatt", "port=5432", "dbname=kalmero", "user=bieger", "sslmode=require"} << false << "";
         QTest::newRow("quoted values and blanks around =") << "host = db  dbname='Werk statt' user='o\\'brien'" << QStringList{"host=db", "dbname=Werk statt", "user=o'brien"} << false << "";
         QTest::newRow("password left out") << "host=db password=geheim user=bieger" << QStringList{"host=db", "user=bieger"} << false << passwordLeftOut;
         QTest::newRow("quoted password left out") << "password='ge heim' host=db" << QStringList{"host=db"} << false << passwordLeftOut;
         QTest::newRow("only a password") << "password=geheim" << QStringList{} << true << passwordLeftOut;
-        QTest::newRow("address form") << "postgresql://bieger:geheim@db/kalmero" << QStringList{} << true << "Die Einstellung „Server“ kann nicht verwendet werden (sie ist eine Adresse, nicht in der Form "
-               "„host=… dbname=… user=…“); keine Tabelle wird geöffnet.";
-        QTest::newRow("key without value") << "host db" << QStringList{} << true << "Die Einstellung „Server“ kann nicht verwendet werden (nach „host“ fehlt ein „=“); keine Tabelle wird "
-               "geöffnet.";
-        QTest::newRow("quote not closed") << "host='db" << QStringList{} << true << "Die Einstellung „Server“ kann nicht verwendet werden (ein Anführungszeichen ist nicht geschlossen); "
-               "keine Tabelle wird geöffnet.";
+        QTest::newRow("address form") << "postgresql://bieger:geheim@db/kalmero" << QStringList{} << true << "Die Einstellung „Server“ kann nicht verwendet werden (sie ist eine Adresse, nicht in der Form " "„host=… dbname=… user=…“); keine Tabelle wird geöffnet.";
+        QTest::newRow("key without value") << "host db" << QStringList{} << true << "Die Einstellung „Server“ kann nicht verwendet werden (nach „host“ fehlt ein „=“); keine Tabelle wird " "geöffnet.";
+        QTest::newRow("quote not closed") << "host='db" << QStringList{} << true << "Die Einstellung „Server“ kann nicht verwendet werden (ein Anführungszeichen ist nicht geschlossen); " "keine Tabelle wird geöffnet.";
         // clang-format on
     }
     void serverSettingIsRead()
@@ -1441,14 +1436,9 @@ private slots:
         QVERIFY(probe >= 0);
         ::close(probe);
         const QString port = QString::number(free);
-        QTest::newRow("nothing listens on the port") << "host=127.0.0.1 port=" + port + " dbname=kalmero user=bieger" << "Der Server „127.0.0.1:" + port
-                + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an).";
-        QTest::newRow("no server behind the socket folder") << "host=/nonexistent/kalmero dbname=kalmero" << "Der Server „/nonexistent/kalmero“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine "
-               "Verbindungen an).";
-        QTest::newRow("password in the setting, and nothing listens") << "host=127.0.0.1 port=" + port + " password=geheim" << "Der Server „127.0.0.1:" + port
-                + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an). Die "
-                  "Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das Kennwort gehört in die "
-                  "Kennwortdatei ~/.pgpass.";
+        QTest::newRow("nothing listens on the port") << "host=127.0.0.1 port=" + port + " dbname=kalmero user=bieger" << "Der Server „127.0.0.1:" + port + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an).";
+        QTest::newRow("no server behind the socket folder") << "host=/nonexistent/kalmero dbname=kalmero" << "Der Server „/nonexistent/kalmero“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine " "Verbindungen an).";
+        QTest::newRow("password in the setting, and nothing listens") << "host=127.0.0.1 port=" + port + " password=geheim" << "Der Server „127.0.0.1:" + port + "“ ist nicht erreichbar (dort läuft kein Server, oder er nimmt keine Verbindungen an). Die " "Einstellung „Server“ enthält ein Kennwort; es wird nicht verwendet. Das Kennwort gehört in die " "Kennwortdatei ~/.pgpass.";
         if (!testServer().isEmpty()) {
             const QString server = kalmero::parseServerSetting(testServer()).serverName();
             QTest::newRow("no such database on the test server") << testServer() + " dbname=gibtesnicht" << "Der Server „" + server + "“ ist nicht erreichbar (die Datenbank gibt es auf dem Server nicht).";

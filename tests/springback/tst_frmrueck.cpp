@@ -352,10 +352,10 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("reached");
-        QTest::newRow("the plan's infeed, 1030 reached") << ""
-                                                         << "1030";
-        QTest::newRow("typed over, 1120 reached") << "12,5"
-                                                  << "1120";
+        // clang-format off
+        QTest::newRow("the plan's infeed, 1030 reached") << "" << "1030";
+        QTest::newRow("typed over, 1120 reached") << "12,5" << "1120";
+        // clang-format on
     }
     void measurement()
     {
