@@ -49,7 +49,8 @@ void showLosses(Eingang &eingang, journal::Journal &journal)
 
 } // namespace
 
-void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, std::function<QString()> helixRadius)
+void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, std::function<QString()> helixRadius,
+                     std::function<void(journal::Entry &)> addSpringback)
 {
     forms.registerForm(Window::Auftragsbuch, [&journal, &forms] { return new Auftragsbuch(journal, forms); });
     QObject::connect(eingang.ui.auftragsbuch, &QPushButton::clicked, &eingang,
@@ -70,7 +71,8 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
     // A measurement evaluated: the fields as they show it, the reading as
     // taken and the net reading the evaluation wrote back.
     QObject::connect(&eingang, &Eingang::correctionWritten, &eingang,
-                     [&journal, &eingang, helixRadius = std::move(helixRadius)](const QString &reading) {
+                     [&journal, &eingang, helixRadius = std::move(helixRadius),
+                      addSpringback = std::move(addSpringback)](const QString &reading) {
                          const Eingang::Ui &job = eingang.ui;
                          journal::Entry entry;
                          entry.time = QDateTime::currentDateTime();
@@ -89,6 +91,7 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
                          entry.text(Q::RadiusReached) = job.txtar->text();
                          entry.text(Q::Correction) = job.txtzuko->text();
                          entry.text(Q::HelixRadius) = helixRadius();
+                         addSpringback(entry);
                          journal.record(entry, separators());
                      });
 }
