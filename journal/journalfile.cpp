@@ -1,5 +1,7 @@
 #include "journal/journalfile.h"
 
+#include "ui/kit/fieldtext.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -845,17 +847,19 @@ std::optional<SpringbackExperience> JournalFile::springbackExperience(const Spri
 
 QString experienceLine(const SpringbackExperience &experience)
 {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // As the springback window writes its numbers.
+    const calc::Separators seps = separators();
+    const auto number = [&seps](double value, int decimals) {
+        return QString::fromStdString(calc::FormatReal(calc::RoundHalfEven(value, decimals), seps));
+    };
     const QString measurements
         = experience.count == 1 ? QStringLiteral("1 Messung") : QStringLiteral("%1 Messungen").arg(experience.count);
     QString line = QStringLiteral("Erfahrung: ");
     if (!experience.batch.isEmpty())
         line += QStringLiteral("Charge %1, ").arg(experience.batch);
-    line += QStringLiteral("wirksame Streckgrenze %1 N/mm² aus %2")
-                .arg(locale.toString(std::round(experience.meanYield), 'f', 0), measurements);
+    line += QStringLiteral("wirksame Streckgrenze %1 N/mm² aus %2").arg(number(experience.meanYield, 0), measurements);
     if (experience.infeed)
-        line += QStringLiteral(" → Zustellung ") + locale.toString(*experience.infeed, 'f', experience.decimals);
+        line += QStringLiteral(" → Zustellung ") + number(*experience.infeed, experience.decimals);
     switch (experience.deviation) {
     case SpringbackExperience::Deviation::Stronger:
         line += QStringLiteral("; diese Charge federt stärker zurück als bisher");
