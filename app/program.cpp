@@ -228,11 +228,12 @@ void Program::askJobExperience()
 {
     // The springback line, where the window knows grade and section: it
     // holds at any radius and machine, and gives the infeed for this one; the
-    // like jobs' line is for jobs without springback data.
+    // like jobs' line is for jobs without springback data (no window, or a
+    // grade and section never measured with it).
     if (const FrmRueck *window = m_forms->find<FrmRueck>())
         if (const std::optional<SpringbackJob> job = window->job(); job && !job->grade.trimmed().isEmpty()) {
             m_journal->askExperience(journal::SpringbackQuery{job->grade, job->sectionText, job->batch, job->job,
-                                                              job->settings, job->decimals});
+                                                              job->settings, job->decimals, likeJobs(*m_eingang)});
             return;
         }
     if (!askExperience(*m_eingang, *m_journal))

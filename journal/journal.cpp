@@ -390,8 +390,12 @@ void Journal::askExperience(const SpringbackQuery &query)
 {
     const int ticket = ++m_experienceTicket;
     QMetaObject::invokeMethod(m_writer, [shared = m_shared, writer = m_writer, query, ticket] {
-        const std::optional<SpringbackExperience> found = writer->experience(query);
-        const QString line = found ? experienceLine(*found) : QString();
+        QString line;
+        if (const std::optional<SpringbackExperience> found = writer->experience(query))
+            line = experienceLine(*found);
+        else if (query.likeJobs)
+            if (const std::optional<Experience> like = writer->experience(*query.likeJobs))
+                line = experienceLine(*like);
         shared->post([ticket, line](Journal &journal) {
             if (ticket == journal.m_experienceTicket)
                 emit journal.experienceFound(line);

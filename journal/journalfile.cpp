@@ -216,8 +216,9 @@ QStringList serverCompletion()
 }
 
 // The indexes the window's filters and the experience use: by the time, and
-// by machine, roll, material and radius. Made when the journal is opened for
-// writing, so that a journal of an earlier version gets them too.
+// by machine, roll, material and radius, and by grade and section. Made when
+// the journal is opened for writing, so that a journal of an earlier version
+// gets them too, once it has its columns.
 QStringList indexStatements()
 {
     const auto q = [](const QString &name) { return quoted(name); };
@@ -233,7 +234,9 @@ QStringList indexStatements()
                   {QString::fromLatin1(quantityColumn(Quantity::ShaftDistance).column),
                    QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
                    QString::fromLatin1(quantityColumn(Quantity::Material).column),
-                   QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column)})};
+                   QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column)}),
+            // The springback experience looks for the grade and the section.
+            index("auftragsbuch_werkstoff", {textColumn(Quantity::Grade), textColumn(Quantity::Section)})};
 }
 
 // Only one PC makes the tables at a time; another waits and then finds them.
@@ -466,12 +469,12 @@ void JournalFile::openFile(TableFile::Access access)
             m_missing << added;
     if (access == TableFile::Access::Write) {
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        for (const QString &statement : indexStatements())
-            q.exec(statement);
         if (!completeFile()) {
             m_file->close();
             return;
         }
+        for (const QString &statement : indexStatements())
+            q.exec(statement);
     }
     // The file this connection writes to, to see later whether it is still
     // the one under the journal's name, and its log and index beside it.

@@ -45,6 +45,9 @@ struct SpringbackQuery
     calc::BendJob job;
     calc::PassPlanSettings settings;
     int decimals = 1;
+    // The like jobs asked for instead where the grade and section have no
+    // measurement yet, if the job has been computed.
+    std::optional<ExperienceQuery> likeJobs;
 };
 
 // What earlier measurements of a grade and section say about its effective

@@ -96,7 +96,7 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
                      });
 }
 
-bool askExperience(const Eingang &eingang, journal::Journal &journal)
+std::optional<journal::ExperienceQuery> likeJobs(const Eingang &eingang)
 {
     const Eingang::Ui &job = eingang.ui;
     const calc::Separators seps = separators();
@@ -105,8 +105,16 @@ bool askExperience(const Eingang &eingang, journal::Journal &journal)
                radius = number(job.txtradius);
     // Only an infeed that was computed has a job to compare.
     if (!distance || !roll || !material || !radius || job.txtdz->text().isEmpty())
+        return std::nullopt;
+    return journal::ExperienceQuery{*distance, *roll, *material, *radius};
+}
+
+bool askExperience(const Eingang &eingang, journal::Journal &journal)
+{
+    const std::optional<journal::ExperienceQuery> query = likeJobs(eingang);
+    if (!query)
         return false;
-    journal.askExperience({*distance, *roll, *material, *radius});
+    journal.askExperience(*query);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace kalmero {
 
@@ -11,6 +12,7 @@ class Forms;
 namespace journal {
 class Journal;
 struct Entry;
+struct ExperienceQuery;
 } // namespace journal
 
 // Registers the window "Auftragsbuch", wires the main window's
@@ -26,5 +28,7 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
 // jobs, which answers through experienceFound(). False when the main window
 // holds no computed job to compare.
 bool askExperience(const Eingang &eingang, journal::Journal &journal);
+// The like jobs of the main window's job; none when it holds no computed job.
+std::optional<journal::ExperienceQuery> likeJobs(const Eingang &eingang);
 
 } // namespace kalmero

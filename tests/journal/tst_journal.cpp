@@ -544,6 +544,38 @@ private slots:
         QTRY_COMPARE(line->text(), expected);
     }
 
+    // The line through a day's work: the like jobs' line while the grade has
+    // no springback measurement, the springback line as soon as a
+    // measurement with the window open has taught it one.
+    void springbackLineReplacesLikeJobs_data() { tablefiles::backendRows(); }
+    void springbackLineReplacesLikeJobs()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QVERIFY(prepareJob());
+        QVERIFY(measure("11"));
+        QVERIFY(openSpringback("4711"));
+        QVERIFY(f.runInfeed("1000"));
+        QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(line);
+        const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+        QTRY_COMPARE(line->text(),
+                     "Erfahrung: 1 Messung, Korrektur im Mittel +0,9 mm (zuletzt +0,9 mm am " + today + ")");
+
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        const QList<QVariantMap> rows = readEntries();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.first()["streckgrenze_wirksam"].isNull());
+        QVERIFY(!rows.last()["streckgrenze_wirksam"].isNull());
+        const double yield = rows.last()["streckgrenze_wirksam"].toDouble();
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, calc::PassPlanSettings{}, yield);
+        QVERIFY(part && part->kind == calc::PassAdviceKind::Bend);
+        QTRY_COMPARE(line->text(),
+                     "Erfahrung: Charge 4711, wirksame Streckgrenze " + german(yield, 0)
+                         + " N/mm² aus 1 Messung → Zustellung " + german(part->infeed, 1));
+    }
+
     // A journal that cannot be written: the click is not held up, the
     // calculator goes on, the entry is dropped, the journal window says what
     // happened and since when, and no file changes.
@@ -977,6 +1009,7 @@ private slots:
         // The springback window's values and the writer's PC and user came later still.
         const QStringList later{"querschnitt",          "werkstoff", "charge",  "zustellung_eingestellt",
                                 "streckgrenze_wirksam", "pc",        "benutzer"};
+        older << "DROP INDEX IF EXISTS auftragsbuch_werkstoff";
         for (const QString &column : later)
             older << "ALTER TABLE auftragsbuch DROP COLUMN " + column
                   << "ALTER TABLE auftragsbuch DROP COLUMN " + column + "_text";
@@ -1052,6 +1085,24 @@ private slots:
             QVERIFY(!tamper("INSERT OR REPLACE INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung')"));
             QCOMPARE(readEntries(), after);
         }
+        // The completed journal has the index the springback experience looks
+        // in, on its columns (SQLite would take a name of a column not yet
+        // there for a text and index that).
+        if (backend == Backend::Files) {
+            QStringList indexed;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "index-reader");
+                db.setDatabaseName(kFile);
+                QSqlQuery q(db);
+                if (db.open() && q.exec("SELECT name FROM pragma_index_info('auftragsbuch_werkstoff') ORDER BY seqno"))
+                    while (q.next())
+                        indexed << q.value(0).toString();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("index-reader");
+            QCOMPARE(indexed, QStringList({"werkstoff_text", "querschnitt_text"}));
+        }
+        QVERIFY(tamper("DROP INDEX auftragsbuch_werkstoff"));
     }
 
     // The journal's file deleted, or an older copy renamed over it, while the
