@@ -12,6 +12,7 @@
 #include "print/printwiring.h"
 #include "sketch/sketchdrawing.h"
 #include "sketch/sketchpanel.h"
+#include "springback/frmrueck.h"
 #include "springback/springbackwiring.h"
 #include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
@@ -50,6 +51,29 @@ QString helixRadius(const Forms &forms)
     return helix ? helix->field(&helix::HelixSheet::R)->text() : QString();
 }
 
+// What the open springback window knows of the measurement the main window
+// has just evaluated, into its journal entry.
+void addSpringback(const Forms &forms, journal::Entry &entry)
+{
+    const FrmRueck *window = forms.find<FrmRueck>();
+    const std::optional<SpringbackMeasurement> m = window ? window->currentMeasurement() : std::nullopt;
+    if (!m)
+        return;
+    const calc::Separators seps = separators();
+    const auto number = [&seps](double value, int decimals) {
+        return qtext(calc::FormatReal(calc::RoundHalfEven(value, decimals), seps));
+    };
+    using Q = journal::Quantity;
+    entry.text(Q::Section) = m->sectionText;
+    entry.text(Q::Grade) = m->grade;
+    entry.text(Q::Batch) = m->batch;
+    // The finest scale has two decimals; the yield to a tenth keeps the mean
+    // of several measurements free of rounding.
+    entry.text(Q::InfeedSet) = number(m->infeedSet, 2);
+    if (m->effectiveYield)
+        entry.text(Q::EffectiveYield) = number(*m->effectiveYield, 1);
+}
+
 // The experience line stands under the sketch, in its footnote; when the
 // screen leaves the sketch no room, it stands below the laid-out main window.
 constexpr QRect kExperiencePlace(120, 8130 + 120, 11640, 615);
@@ -66,10 +90,7 @@ Program::Program()
     forms.registerForm(Window::frmradius, [this, &forms] {
         auto *dialog = new FrmRadius(*m_eingang, forms);
         followInfeedDialog(*dialog);
-        QObject::connect(dialog, &FrmRadius::infeedComputed, dialog, [this] {
-            if (!askExperience(*m_eingang, *m_journal))
-                m_showExperience(QString());
-        });
+        QObject::connect(dialog, &FrmRadius::infeedComputed, dialog, [this] { askJobExperience(); });
         return dialog;
     });
 
@@ -82,13 +103,19 @@ Program::Program()
     QObject::connect(m_eingang->ui.zustellung, &QPushButton::clicked, m_eingang,
                      [this] { FrmRadius::open(*m_forms, *m_eingang); });
 
-    registerMasterData(forms, *m_eingang, [&forms](const QStringList &fields) {
+    registerMasterData(forms, *m_eingang, [this, &forms](const QStringList &fields) {
         if (FrmRueck *springback = forms.find<FrmRueck>()) {
             springback->setGrade(fields);
             Forms::bringToFront(springback);
+            askJobExperience();
         }
     });
-    registerSpringback(forms, *m_eingang, settingsFile(), [&forms] { TableDialog::open(forms, gradeDialog); });
+    registerSpringback(
+        forms, *m_eingang, settingsFile(), [&forms] { TableDialog::open(forms, gradeDialog); },
+        [this](FrmRueck &window) {
+            // A measurement taken is one more the experience learns from.
+            QObject::connect(&window, &FrmRueck::measured, &window, [this] { askJobExperience(); });
+        });
     registerHelix(forms, *m_eingang, [&forms](const QString &radius, const QString &helixRadius) {
         // The operator only confirms the radius there.
         auto *dialog = forms.show<FrmRadius>();
@@ -133,7 +160,9 @@ Program::Program()
             m_journal->record(entry, separators());
         },
         pdfSources());
-    registerJournal(forms, *m_eingang, *m_journal, [&forms] { return helixRadius(forms); });
+    registerJournal(
+        forms, *m_eingang, *m_journal, [&forms] { return helixRadius(forms); },
+        [&forms](journal::Entry &entry) { addSpringback(forms, entry); });
     attachExperience();
 
     // Unloading the main window ends the program.
@@ -193,6 +222,22 @@ void Program::followInfeedDialog(FrmRadius &dialog)
     sketch->setPreviewRadius(dialog.ui.radius->text());
     QObject::connect(dialog.ui.radius, &QLineEdit::textChanged, sketch,
                      [sketch](const QString &radius) { sketch->setPreviewRadius(radius); });
+}
+
+void Program::askJobExperience()
+{
+    // The springback line, where the window knows grade and section: it
+    // holds at any radius and machine, and gives the infeed for this one; the
+    // like jobs' line is for jobs without springback data (no window, or a
+    // grade and section never measured with it).
+    if (const FrmRueck *window = m_forms->find<FrmRueck>())
+        if (const std::optional<SpringbackJob> job = window->job(); job && !job->grade.trimmed().isEmpty()) {
+            m_journal->askExperience(journal::SpringbackQuery{job->grade, job->sectionText, job->batch, job->job,
+                                                              job->settings, job->decimals, likeJobs(*m_eingang)});
+            return;
+        }
+    if (!askExperience(*m_eingang, *m_journal))
+        m_showExperience(QString());
 }
 
 void Program::attachExperience()

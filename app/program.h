@@ -40,6 +40,10 @@ private:
     void followInfeedDialog(FrmRadius &dialog);
     // The line that shows the experience of like jobs after an infeed was computed.
     void attachExperience();
+    // Asks the journal for the experience the job has: with the springback
+    // window open on a grade and section, the effective yield learned for
+    // them; otherwise that of like jobs, after an infeed was computed.
+    void askJobExperience();
     // What the PDF job sheet takes from the sketch, the journal and the settings.
     FrmDruck::PdfSources pdfSources() const;
 

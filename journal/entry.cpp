@@ -19,6 +19,13 @@ constexpr QuantityColumn kColumns[kQuantityCount] = {
     {"radius_erreicht", "Erreichter Radius mm"},
     {"korrektur", "Korrektur mm"},
     {"wendelradius", "Wendelradius mm"},
+    {"querschnitt", "Querschnitt"},
+    {"werkstoff", "Werkstoff"},
+    {"charge", "Charge"},
+    {"zustellung_eingestellt", "eingestellte Zustellung mm"},
+    {"streckgrenze_wirksam", "wirksame Streckgrenze N/mm²"},
+    {"pc", "PC"},
+    {"benutzer", "Benutzer"},
 };
 
 } // namespace

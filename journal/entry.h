@@ -28,8 +28,21 @@ enum class Quantity {
     RadiusReached,
     Correction,
     HelixRadius,
+    // What the springback window knew of a measurement: the section as the
+    // operator reads it ("Rundrohr 48,3 × 2,6 mm"), the grade, the batch
+    // (heat) number, the direct infeed actually set and the batch's
+    // effective yield strength that follows from it; empty without the window.
+    Section,
+    Grade,
+    Batch,
+    InfeedSet,
+    EffectiveYield,
+    // Which PC and which user wrote the entry: on a server several PCs write
+    // one journal.
+    Host,
+    User,
 };
-constexpr int kQuantityCount = int(Quantity::HelixRadius) + 1;
+constexpr int kQuantityCount = int(Quantity::User) + 1;
 
 // How a value is stored and shown: its column in the file (the number; the
 // text as shown stands beside it under the same name with "_text") and its

@@ -3,8 +3,12 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMutex>
+#include <QSysInfo>
 #include <QTimer>
 #include <QUuid>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -16,6 +20,15 @@ namespace {
 // How long after an entry was kept in the outbox it is sent again, when no
 // newer entry comes first.
 constexpr int kRetryMs = 30000;
+
+// The login name of the user the program runs as: the account, not $USER,
+// which anybody may set to anything.
+QString loginName()
+{
+    if (const passwd *pw = getpwuid(geteuid()); pw && pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
 
 } // namespace
 
@@ -108,17 +121,19 @@ public:
         tell(qMax(0, waiting()), problem);
     }
 
-    std::optional<Experience> experience(const ExperienceQuery &query)
+    template <typename Query>
+    auto experience(const Query &query)
     {
+        using Found = decltype(ask(std::declval<JournalFile &>(), query));
         // Looking never creates the file; on a server the tables are made as
         // for the first entry.
         letGoOfMovedFile();
         if (!m_file) {
             if (!JournalFile::mayExist())
-                return std::nullopt;
+                return Found();
             m_file = std::make_unique<JournalFile>();
         }
-        std::optional<Experience> found = m_file->experience(query);
+        Found found = ask(*m_file, query);
         if (!m_file->isOpen())
             m_file.reset();
         return found;
@@ -132,6 +147,15 @@ public:
     }
 
 private:
+    static std::optional<Experience> ask(JournalFile &file, const ExperienceQuery &query)
+    {
+        return file.experience(query);
+    }
+    static std::optional<SpringbackExperience> ask(JournalFile &file, const SpringbackQuery &query)
+    {
+        return file.springbackExperience(query);
+    }
+
     // Writes to the journal; unreachable tells a server out of reach.
     bool write(const QVariantList &values, QString &problem, bool &unreachable)
     {
@@ -326,6 +350,11 @@ void Journal::record(const Entry &given, const calc::Separators &seps)
     Entry entry = given;
     if (entry.key.isEmpty())
         entry.key = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Every entry says which PC and user wrote it.
+    if (entry.text(Quantity::Host).isEmpty())
+        entry.text(Quantity::Host) = QSysInfo::machineHostName();
+    if (entry.text(Quantity::User).isEmpty())
+        entry.text(Quantity::User) = loginName();
     {
         QMutexLocker lock(&m_shared->mutex);
         m_shared->unsettled.append({entry, seps});
@@ -351,6 +380,23 @@ void Journal::askExperience(const ExperienceQuery &query)
         const QString line = found ? experienceLine(*found) : QString();
         shared->post([ticket, line](Journal &journal) {
             // Only the answer for the latest job counts.
+            if (ticket == journal.m_experienceTicket)
+                emit journal.experienceFound(line);
+        });
+    });
+}
+
+void Journal::askExperience(const SpringbackQuery &query)
+{
+    const int ticket = ++m_experienceTicket;
+    QMetaObject::invokeMethod(m_writer, [shared = m_shared, writer = m_writer, query, ticket] {
+        QString line;
+        if (const std::optional<SpringbackExperience> found = writer->experience(query))
+            line = experienceLine(*found);
+        else if (query.likeJobs)
+            if (const std::optional<Experience> like = writer->experience(*query.likeJobs))
+                line = experienceLine(*like);
+        shared->post([ticket, line](Journal &journal) {
             if (ticket == journal.m_experienceTicket)
                 emit journal.experienceFound(line);
         });

@@ -38,6 +38,11 @@ public:
     void record(const Entry &entry, const calc::Separators &seps);
     // Looks for the experience of like jobs; experienceFound() answers.
     void askExperience(const ExperienceQuery &query);
+    // Looks for the effective yield strength learned for the springback
+    // window's grade and section, or, where they have none, the experience of
+    // like jobs; experienceFound() answers, and only the answer to the latest
+    // question of either kind counts.
+    void askExperience(const SpringbackQuery &query);
 
     // Empty while every entry was written.
     QString fault() const { return m_fault; }

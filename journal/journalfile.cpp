@@ -1,5 +1,7 @@
 #include "journal/journalfile.h"
 
+#include "ui/kit/fieldtext.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -7,6 +9,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -45,13 +49,20 @@ struct AddedColumn
 
 QList<AddedColumn> addedColumns()
 {
-    const QString number = QString::fromLatin1(quantityColumn(Quantity::NetReading).column);
-    return {
-        {number, QStringLiteral("REAL"), QStringLiteral("double precision")},
-        {textColumn(Quantity::NetReading), QStringLiteral("TEXT NOT NULL DEFAULT ''"),
-         QStringLiteral("text NOT NULL DEFAULT ''")},
-        {kKey, QStringLiteral("TEXT"), QStringLiteral("text")},
+    QList<AddedColumn> added;
+    const auto quantity = [&added](Quantity q) {
+        added << AddedColumn{QString::fromLatin1(quantityColumn(q).column), QStringLiteral("REAL"),
+                             QStringLiteral("double precision")}
+              << AddedColumn{textColumn(q), QStringLiteral("TEXT NOT NULL DEFAULT ''"),
+                             QStringLiteral("text NOT NULL DEFAULT ''")};
     };
+    quantity(Quantity::NetReading);
+    added << AddedColumn{kKey, QStringLiteral("TEXT"), QStringLiteral("text")};
+    // The springback window's values and the writer's PC and user.
+    for (const Quantity q : {Quantity::Section, Quantity::Grade, Quantity::Batch, Quantity::InfeedSet,
+                             Quantity::EffectiveYield, Quantity::Host, Quantity::User})
+        quantity(q);
+    return added;
 }
 
 bool addedLater(const QString &column)
@@ -205,8 +216,9 @@ QStringList serverCompletion()
 }
 
 // The indexes the window's filters and the experience use: by the time, and
-// by machine, roll, material and radius. Made when the journal is opened for
-// writing, so that a journal of an earlier version gets them too.
+// by machine, roll, material and radius, and by grade and section. Made when
+// the journal is opened for writing, so that a journal of an earlier version
+// gets them too, once it has its columns.
 QStringList indexStatements()
 {
     const auto q = [](const QString &name) { return quoted(name); };
@@ -222,7 +234,9 @@ QStringList indexStatements()
                   {QString::fromLatin1(quantityColumn(Quantity::ShaftDistance).column),
                    QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
                    QString::fromLatin1(quantityColumn(Quantity::Material).column),
-                   QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column)})};
+                   QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column)}),
+            // The springback experience looks for the grade and the section.
+            index("auftragsbuch_werkstoff", {textColumn(Quantity::Grade), textColumn(Quantity::Section)})};
 }
 
 // Only one PC makes the tables at a time; another waits and then finds them.
@@ -455,12 +469,12 @@ void JournalFile::openFile(TableFile::Access access)
             m_missing << added;
     if (access == TableFile::Access::Write) {
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        for (const QString &statement : indexStatements())
-            q.exec(statement);
         if (!completeFile()) {
             m_file->close();
             return;
         }
+        for (const QString &statement : indexStatements())
+            q.exec(statement);
     }
     // The file this connection writes to, to see later whether it is still
     // the one under the journal's name, and its log and index beside it.
@@ -747,6 +761,118 @@ QString experienceLine(const Experience &experience)
     return QStringLiteral("Erfahrung: %1, Korrektur im Mittel %2 mm (zuletzt %3 mm am %4)")
         .arg(measurements, signedNumber(experience.meanCorrection), signedNumber(experience.lastCorrection),
              experience.lastDate.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+std::optional<SpringbackExperience> JournalFile::springbackExperience(const SpringbackQuery &query)
+{
+    if (!isOpen() || query.grade.trimmed().isEmpty() || query.section.isEmpty())
+        return std::nullopt;
+    const QString yieldColumn = QString::fromLatin1(quantityColumn(Quantity::EffectiveYield).column);
+    // A journal of an earlier version, read as it is, knows no springback.
+    if (!hasColumn(yieldColumn))
+        return std::nullopt;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT ") + quoted(yieldColumn) + QStringLiteral(", ")
+                   + quoted(textColumn(Quantity::Batch))
+                   + QStringLiteral(" FROM auftragsbuch AS a WHERE art = 'Messung' AND ")
+                   + quoted(textColumn(Quantity::Grade)) + QStringLiteral(" = ? AND ")
+                   + quoted(textColumn(Quantity::Section)) + QStringLiteral(" = ? AND ") + quoted(yieldColumn)
+                   + QStringLiteral(" IS NOT NULL AND NOT EXISTS (SELECT 1 FROM ungueltig AS u WHERE u.eintrag = a.id) "
+                                    "ORDER BY id")))
+        return std::nullopt;
+    q.addBindValue(query.grade);
+    q.addBindValue(query.section);
+    if (!q.exec())
+        return std::nullopt;
+    QList<std::pair<double, QString>> measured;
+    while (q.next())
+        measured.append({q.value(0).toDouble(), q.value(1).toString()});
+    if (q.lastError().isValid() || measured.isEmpty())
+        return std::nullopt;
+
+    const QString batch = query.batch.trimmed();
+    QList<double> ofBatch, all;
+    // The grade's effective yields from before the batch's first measurement,
+    // of other batches.
+    QList<double> earlier;
+    std::optional<double> first;
+    for (const auto &[yield, b] : std::as_const(measured)) {
+        all << yield;
+        if (!batch.isEmpty() && b.trimmed() == batch) {
+            if (!first)
+                first = yield;
+            ofBatch << yield;
+        } else if (!first) {
+            earlier << yield;
+        }
+    }
+    SpringbackExperience e;
+    const QList<double> &counted = ofBatch.isEmpty() ? all : ofBatch;
+    if (!ofBatch.isEmpty())
+        e.batch = batch;
+    e.count = int(counted.size());
+    double sum = 0;
+    for (const double y : counted)
+        sum += y;
+    e.meanYield = sum / e.count;
+    e.decimals = query.decimals;
+    calc::BendJob job = query.job;
+    job.material.yieldStrength = e.meanYield;
+    if (const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, query.settings, e.meanYield);
+        part && part->kind == calc::PassAdviceKind::Bend)
+        e.infeed = part->infeed;
+
+    // The scatter of the grade: a first measurement of the batch outside the
+    // mean ± 2 standard deviations (the sample's, n − 1) of at least three
+    // earlier measurements of the grade and section is named. Fewer earlier
+    // ones give no scatter worth the name; two standard deviations hold about
+    // 95 % of normally scattered batches, so about one ordinary batch in
+    // twenty is named.
+    constexpr int kLeastEarlier = 3;
+    constexpr double kScatterWidth = 2;
+    if (first && earlier.size() >= kLeastEarlier) {
+        double mean = 0;
+        for (const double y : std::as_const(earlier))
+            mean += y;
+        mean /= double(earlier.size());
+        double squares = 0;
+        for (const double y : std::as_const(earlier))
+            squares += (y - mean) * (y - mean);
+        const double deviation = std::sqrt(squares / double(earlier.size() - 1));
+        if (*first > mean + kScatterWidth * deviation)
+            e.deviation = SpringbackExperience::Deviation::Stronger;
+        else if (*first < mean - kScatterWidth * deviation)
+            e.deviation = SpringbackExperience::Deviation::Weaker;
+    }
+    return e;
+}
+
+QString experienceLine(const SpringbackExperience &experience)
+{
+    // As the springback window writes its numbers.
+    const calc::Separators seps = separators();
+    const auto number = [&seps](double value, int decimals) {
+        return QString::fromStdString(calc::FormatReal(calc::RoundHalfEven(value, decimals), seps));
+    };
+    const QString measurements
+        = experience.count == 1 ? QStringLiteral("1 Messung") : QStringLiteral("%1 Messungen").arg(experience.count);
+    QString line = QStringLiteral("Erfahrung: ");
+    if (!experience.batch.isEmpty())
+        line += QStringLiteral("Charge %1, ").arg(experience.batch);
+    line += QStringLiteral("wirksame Streckgrenze %1 N/mm² aus %2").arg(number(experience.meanYield, 0), measurements);
+    if (experience.infeed)
+        line += QStringLiteral(" → Zustellung ") + number(*experience.infeed, experience.decimals);
+    switch (experience.deviation) {
+    case SpringbackExperience::Deviation::Stronger:
+        line += QStringLiteral("; diese Charge federt stärker zurück als bisher");
+        break;
+    case SpringbackExperience::Deviation::Weaker:
+        line += QStringLiteral("; diese Charge federt schwächer zurück als bisher");
+        break;
+    case SpringbackExperience::Deviation::None: break;
+    }
+    return line;
 }
 
 } // namespace kalmero::journal

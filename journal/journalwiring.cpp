@@ -50,7 +50,8 @@ void showLosses(Eingang &eingang, journal::Journal &journal)
 
 } // namespace
 
-void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, std::function<QString()> helixRadius)
+void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, std::function<QString()> helixRadius,
+                     std::function<void(journal::Entry &)> addSpringback)
 {
     forms.registerForm(Window::Auftragsbuch, [&journal, &forms] { return new Auftragsbuch(journal, forms); });
     QObject::connect(eingang.ui.auftragsbuch, &QPushButton::clicked, &eingang,
@@ -84,7 +85,8 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
     QObject::connect(eingang.ui.txtmw, &QLineEdit::textEdited, &eingang, [last] { last->typedSince = true; });
     QObject::connect(eingang.ui.Command1, &QPushButton::clicked, &eingang, [last] { last->typedSince = true; });
     QObject::connect(&eingang, &Eingang::correctionWritten, &eingang,
-                     [&journal, &eingang, last, helixRadius = std::move(helixRadius)](const QString &reading) {
+                     [&journal, &eingang, last, helixRadius = std::move(helixRadius),
+                      addSpringback = std::move(addSpringback)](const QString &reading) {
                          const Eingang::Ui &job = eingang.ui;
                          journal::Entry entry;
                          entry.time = QDateTime::currentDateTime();
@@ -104,6 +106,8 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
                          entry.text(Q::RadiusReached) = job.txtar->text();
                          entry.text(Q::Correction) = job.txtzuko->text();
                          entry.text(Q::HelixRadius) = helixRadius();
+                         if (addSpringback)
+                             addSpringback(entry);
                          if (!last->typedSince && entry.texts == last->texts && entry.order == last->order)
                              return;
                          *last = {entry.texts, entry.order, false};
@@ -111,7 +115,7 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
                      });
 }
 
-bool askExperience(const Eingang &eingang, journal::Journal &journal)
+std::optional<journal::ExperienceQuery> likeJobs(const Eingang &eingang)
 {
     const Eingang::Ui &job = eingang.ui;
     const calc::Separators seps = separators();
@@ -120,8 +124,16 @@ bool askExperience(const Eingang &eingang, journal::Journal &journal)
                radius = number(job.txtradius);
     // Only an infeed that was computed has a job to compare.
     if (!distance || !roll || !material || !radius || job.txtdz->text().isEmpty())
+        return std::nullopt;
+    return journal::ExperienceQuery{*distance, *roll, *material, *radius};
+}
+
+bool askExperience(const Eingang &eingang, journal::Journal &journal)
+{
+    const std::optional<journal::ExperienceQuery> query = likeJobs(eingang);
+    if (!query)
         return false;
-    journal.askExperience({*distance, *roll, *material, *radius});
+    journal.askExperience(*query);
     return true;
 }
 

@@ -595,6 +595,52 @@ void FrmRueck::recompute()
     }
 }
 
+std::optional<SpringbackMeasurement> FrmRueck::currentMeasurement() const
+{
+    const calc::Separators seps = separators();
+    QStringList missing;
+    const std::optional<Inputs> in = readInputs(missing);
+    const std::optional<double> reached = positiveNumber(m_eingang.ui.txtar->text(), seps);
+    const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
+    if (!in || !reached || !infeedSet)
+        return std::nullopt;
+    SpringbackMeasurement m;
+    m.section = in->job.section;
+    m.sectionText = sectionText(m.section);
+    m.grade = ui.txtwerkstoff->text();
+    m.batch = ui.txtcharge->text();
+    m.infeedSet = *infeedSet;
+    m.reachedOuterRadius = *reached;
+    if (const std::optional<double> loaded
+        = calc::OuterRadiusForInfeed(in->job.rollRadius, in->job.shaftDistance, *infeedSet))
+        m.effectiveYield = calc::EffectiveYield(m.section, in->job.material.modulus, *loaded, *reached);
+    return m;
+}
+
+std::optional<SpringbackJob> FrmRueck::job() const
+{
+    QStringList missing;
+    const std::optional<Inputs> in = readInputs(missing);
+    if (!in)
+        return std::nullopt;
+    return SpringbackJob{sectionText(in->job.section),
+                         ui.txtwerkstoff->text(),
+                         ui.txtcharge->text(),
+                         in->job,
+                         in->settings,
+                         scaleDecimals()};
+}
+
+QString FrmRueck::sectionText(const calc::Section &section) const
+{
+    QString text = shapeName(section.shape) + QLatin1Char(' ') + format(section.height, 2);
+    if (hasWidth(section.shape))
+        text += QStringLiteral(" × ") + format(section.width, 2);
+    if (hasWall(section.shape))
+        text += QStringLiteral(" × ") + format(section.wall, 2);
+    return text + QStringLiteral(" mm");
+}
+
 void FrmRueck::measurementTaken()
 {
     const calc::Separators seps = separators();
@@ -602,7 +648,8 @@ void FrmRueck::measurementTaken()
     const std::optional<Inputs> in = readInputs(missing);
     const std::optional<double> reached = positiveNumber(m_eingang.ui.txtar->text(), seps);
     const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
-    if (!in || !reached || !infeedSet) {
+    const std::optional<SpringbackMeasurement> m = currentMeasurement();
+    if (!m) {
         if (!infeedSet && in)
             missing << texts::kNoInfeedSet;
         if (!reached && in)
@@ -612,29 +659,13 @@ void FrmRueck::measurementTaken()
         return;
     }
     ui.txtgemessen->setText(m_eingang.ui.txtar->text());
-    m_passes << Pass{*infeedSet, *reached};
-
-    SpringbackMeasurement m;
-    m.section = in->job.section;
-    m.sectionText = shapeName(m.section.shape) + QLatin1Char(' ') + format(m.section.height, 2);
-    if (hasWidth(m.section.shape))
-        m.sectionText += QStringLiteral(" × ") + format(m.section.width, 2);
-    if (hasWall(m.section.shape))
-        m.sectionText += QStringLiteral(" × ") + format(m.section.wall, 2);
-    m.sectionText += QStringLiteral(" mm");
-    m.grade = ui.txtwerkstoff->text();
-    m.batch = ui.txtcharge->text();
-    m.infeedSet = *infeedSet;
-    m.reachedOuterRadius = *reached;
-    if (const std::optional<double> loaded
-        = calc::OuterRadiusForInfeed(in->job.rollRadius, in->job.shaftDistance, *infeedSet))
-        m.effectiveYield = calc::EffectiveYield(m.section, in->job.material.modulus, *loaded, *reached);
+    m_passes << Pass{m->infeedSet, m->reachedOuterRadius};
     m_last = m;
 
     // The next pass's infeed is the plan's again.
     m_infeedTyped = false;
     recompute();
-    emit measured(m);
+    emit measured(*m);
 }
 
 } // namespace kalmero

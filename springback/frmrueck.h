@@ -42,6 +42,20 @@ struct SpringbackMeasurement
     std::optional<double> effectiveYield;
 };
 
+// What the springback window knows of the job, for the experience of
+// earlier measurements of its grade and section: the texts a journal entry
+// keeps, and the job and settings its infeed is computed for.
+struct SpringbackJob
+{
+    QString sectionText;
+    QString grade;
+    QString batch;
+    calc::BendJob job;
+    calc::PassPlanSettings settings;
+    // The decimals of the machine's infeed scale.
+    int decimals = 1;
+};
+
 // The window „Rückfederung“: from the job of the main window (material,
 // machine, roll, desired radius) and its own fields (grade, section,
 // certificate, batch) it shows the radius to bend to under load and the
@@ -97,6 +111,12 @@ public:
     // The last measurement the window took, for a journal entry; none
     // before the first one and after clear().
     std::optional<SpringbackMeasurement> lastMeasurement() const;
+    // The measurement the main window's radius reached and the infeed set
+    // give now, before the window has taken it; none while an input is
+    // missing.
+    std::optional<SpringbackMeasurement> currentMeasurement() const;
+    // The job as the window reads it; none while an input is missing.
+    std::optional<SpringbackJob> job() const;
 
     // The infeed scale in mm that the window works to.
     double scaleStep() const;
@@ -126,6 +146,7 @@ private:
     // The inputs, or the line that names what is missing.
     std::optional<Inputs> readInputs(QStringList &missing) const;
     QString format(double value, int decimals) const;
+    QString sectionText(const calc::Section &section) const;
     int scaleDecimals() const;
 
     Eingang &m_eingang;

@@ -9,11 +9,17 @@
 
 namespace kalmero {
 
-void registerSpringback(Forms &forms, Eingang &eingang, const QString &settingsFile, FrmRueck::OpenGrades openGrades)
+void registerSpringback(Forms &forms, Eingang &eingang, const QString &settingsFile, FrmRueck::OpenGrades openGrades,
+                        std::function<void(FrmRueck &)> created)
 {
-    forms.registerForm(Window::frmrueck, [&forms, &eingang, settingsFile, openGrades = std::move(openGrades)] {
-        return new FrmRueck(eingang, forms, settingsFile, openGrades);
-    });
+    forms.registerForm(
+        Window::frmrueck,
+        [&forms, &eingang, settingsFile, openGrades = std::move(openGrades), created = std::move(created)] {
+            auto *window = new FrmRueck(eingang, forms, settingsFile, openGrades);
+            if (created)
+                created(*window);
+            return window;
+        });
     QObject::connect(eingang.ui.rueckfederung, &QPushButton::clicked, &eingang,
                      [&forms] { forms.show(Window::frmrueck); });
     // After the main window's own "NEU" has emptied the job.

@@ -1,8 +1,10 @@
+#include "calc/springback.h"
 #include "journal/auftragsbuch.h"
 #include "journal/journal.h"
 #include "journal/journalmodel.h"
 #include "print/frmdruck.h"
 #include "sketch/sketchpanel.h"
+#include "springback/frmrueck.h"
 #include "tests/journal/journaltestsupport.h"
 #include "tests/programfixture.h"
 #include "ui/kit/look.h"
@@ -13,6 +15,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSqlError>
+#include <QSysInfo>
 #include <QTableView>
 #include <QTimer>
 
@@ -99,6 +102,31 @@ class TestJournal : public QObject
     }
 
     QString mainText(const char *name) { return f.main(name)->text(); }
+
+    // The springback window opened on the job: the first grade of the
+    // material table (S235JR), a round tube with a wall of 2,6, the batch.
+    [[nodiscard]] bool openSpringback(const QString &batch)
+    {
+        if (!f.open(Window::Eingang, "rueckfederung", Window::frmrueck)
+            || !f.open(Window::frmrueck, "werkstoff", Window::frmwst) || !f.settled())
+            return false;
+        auto *grid = f.control<QTableView>(Window::frmwst, "DataGrid1");
+        if (!grid || grid->model()->rowCount() == 0)
+            return false;
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(0, 0)).center());
+        return f.click(Window::frmwst, "Command1") && !f.window(Window::frmwst)
+            && f.typeOver(Window::frmrueck, "txtwand", "2,6")
+            && (batch.isEmpty() || f.typeOver(Window::frmrueck, "txtcharge", batch));
+    }
+    static QString german(double value, int decimals)
+    {
+        return QString::fromStdString(calc::FormatReal(calc::RoundHalfEven(value, decimals), {",", "."}));
+    }
+    static QString loginName()
+    {
+        const passwd *pw = getpwuid(geteuid());
+        return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
+    }
     journal::Journal &theJournal() { return f.program().journal(); }
 
     // Tube 40, shafts 400 apart, rolls of radius 80, bridge 300, bent for the
@@ -402,6 +430,184 @@ private slots:
         // And "NEU" takes it away.
         QVERIFY(f.click(Window::Eingang, "Command1"));
         QCOMPARE(sketch->footnote(), QString());
+    }
+
+    // A measurement with the springback window open is one entry that keeps
+    // the window's section, grade, batch, infeed set and effective yield;
+    // without the window those stay empty. Every entry, printed sheets too,
+    // keeps the PC and the user that wrote it.
+    void springbackValuesStored_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("windowOpen");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "springback window open") << true;
+            newRow(b, "without the springback window") << false;
+        }
+        // clang-format on
+    }
+    void springbackValuesStored()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QFETCH(bool, windowOpen);
+        QVERIFY(prepareJob());
+        if (windowOpen)
+            QVERIFY(openSpringback("4711"));
+        const QString set = windowOpen ? f.text(Window::frmrueck, "txteingestellt") : QString();
+        QVERIFY(measure("11"));
+        record(theJournal(), "A-1");
+        QCOMPARE(theJournal().fault(), QString());
+
+        const QList<QVariantMap> rows = readEntries();
+        QCOMPARE(rows.size(), 2);
+        for (const QVariantMap &e : rows) {
+            QCOMPARE(e["pc_text"].toString(), QSysInfo::machineHostName());
+            QCOMPARE(e["benutzer_text"].toString(), loginName());
+        }
+        QVERIFY(!loginName().isEmpty());
+        const QVariantMap &e = rows.first();
+        QCOMPARE(e["art"].toString(), QString("Messung"));
+        if (!windowOpen) {
+            for (const char *column :
+                 {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam"}) {
+                QCOMPARE(e[QString(column) + "_text"].toString(), QString());
+                QVERIFY(e[column].isNull());
+            }
+            return;
+        }
+        QCOMPARE(e["querschnitt_text"].toString(), QString("Rundrohr 40 × 2,6 mm"));
+        QCOMPARE(e["werkstoff_text"].toString(), QString("S235JR"));
+        QCOMPARE(e["charge_text"].toString(), QString("4711"));
+        QVERIFY(!set.isEmpty());
+        QCOMPARE(e["zustellung_eingestellt_text"].toString(), set);
+        const double infeed = *calc::ParseReal(set.toStdString(), {",", "."});
+        QCOMPARE(e["zustellung_eingestellt"].toDouble(), infeed);
+        // The yield the radius reached gives for the infeed set, as the window
+        // shows it.
+        const double reached = *calc::ParseReal(mainText("txtar").toStdString(), {",", "."});
+        const std::optional<double> yield = calc::EffectiveYield(calc::Section::roundTube(40, 2.6), 210000,
+                                                                 *calc::OuterRadiusForInfeed(80, 400, infeed), reached);
+        QVERIFY(yield);
+        QCOMPARE(e["streckgrenze_wirksam_text"].toString(), german(*yield, 1));
+        QVERIFY(qAbs(e["streckgrenze_wirksam"].toDouble() - *yield) <= 0.05);
+        QCOMPARE(f.text(Window::frmrueck, "txtwirksam"), german(*yield, 0));
+    }
+
+    // The springback experience of grade and section, from entries with known
+    // effective yields: the batch's where it was measured, else the grade's;
+    // marked entries and other grades and sections do not count. A batch whose
+    // first measurement lies outside mean ± 2 standard deviations of at least
+    // three earlier ones of the grade is named. Each entry is
+    // "[grade/][~]batch:yield[!]": "~" another section, "!" marked "ungültig".
+    void springbackExperience_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<double>("mean");
+        QTest::addColumn<QString>("rest");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "the batch, three measurements") << "4711:280 4711:290 4711:291" << "4711" << "Charge 4711, " << 287.0 << "aus 3 Messungen";
+            newRow(b, "marked, other grade, other section left out") << "4711:280 4711:500! 4711:290 S355J2/4711:400 ~4711:100 4711:291" << "4711" << "Charge 4711, " << 287.0 << "aus 3 Messungen";
+            newRow(b, "no batch typed: the grade over every batch") << "4711:280 4712:290 4713:291" << "" << "" << 287.0 << "aus 3 Messungen";
+            newRow(b, "batch not yet measured: the grade's") << "4711:280 4712:294" << "9999" << "" << 287.0 << "aus 2 Messungen";
+            newRow(b, "one measurement") << "4711:300" << "4711" << "Charge 4711, " << 300.0 << "aus 1 Messung";
+            newRow(b, "batch springs back more") << "A:280 B:285 C:290 4711:320 4711:330" << "4711" << "Charge 4711, " << 325.0 << "aus 2 Messungen; diese Charge federt stärker zurück als bisher";
+            newRow(b, "batch springs back less") << "A:280 B:285 C:290 4711:250" << "4711" << "Charge 4711, " << 250.0 << "aus 1 Messung; diese Charge federt schwächer zurück als bisher";
+            newRow(b, "just outside two deviations") << "A:280 B:285 C:290 4711:296" << "4711" << "Charge 4711, " << 296.0 << "aus 1 Messung; diese Charge federt stärker zurück als bisher";
+            newRow(b, "inside the scatter") << "A:280 B:285 C:290 4711:294" << "4711" << "Charge 4711, " << 294.0 << "aus 1 Messung";
+            newRow(b, "two earlier ones give no scatter") << "A:280 B:290 4711:350" << "4711" << "Charge 4711, " << 350.0 << "aus 1 Messung";
+            newRow(b, "a marked earlier one widens no scatter") << "A:280 B:285 X:400! C:290 4711:320" << "4711" << "Charge 4711, " << 320.0 << "aus 1 Messung; diese Charge federt stärker zurück als bisher";
+            newRow(b, "later ones of other batches are no scatter") << "4711:320 A:280 B:285 C:290" << "4711" << "Charge 4711, " << 320.0 << "aus 1 Messung";
+        }
+        // clang-format on
+    }
+    void springbackExperience()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QFETCH(QString, entries);
+        QFETCH(QString, batch);
+        QFETCH(QString, label);
+        QFETCH(double, mean);
+        QFETCH(QString, rest);
+        {
+            journal::JournalFile file;
+            for (QString token : entries.split(' ')) {
+                using Q = journal::Quantity;
+                QString grade = "S235JR", section = "Rundrohr 40 × 2,6 mm";
+                if (token.contains('/')) {
+                    grade = token.section('/', 0, 0);
+                    token = token.section('/', 1);
+                }
+                if (token.startsWith('~')) {
+                    section = "Rundrohr 40 × 3 mm";
+                    token.remove(0, 1);
+                }
+                const bool marked = token.endsWith('!');
+                if (marked)
+                    token.chop(1);
+                qint64 id = 0;
+                QVERIFY2(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "",
+                                           {{Q::Grade, grade},
+                                            {Q::Section, section},
+                                            {Q::Batch, token.section(':', 0, 0)},
+                                            {Q::EffectiveYield, token.section(':', 1)}}),
+                                     {",", "."}, &id),
+                         qPrintable(file.problem()));
+                if (marked)
+                    QVERIFY(file.markInvalid(id, "Messwert vertippt", QDateTime::currentDateTime()));
+            }
+        }
+        QVERIFY(prepareJob());
+        QVERIFY(openSpringback(batch));
+        // The line comes with the next infeed computed.
+        QVERIFY(f.runInfeed("1000"));
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, calc::PassPlanSettings{}, mean);
+        QVERIFY(part && part->kind == calc::PassAdviceKind::Bend);
+        QStringList restParts = rest.split("; ");
+        QString expected = "Erfahrung: " + label + "wirksame Streckgrenze " + german(mean, 0) + " N/mm² "
+            + restParts.takeFirst() + " → Zustellung " + german(part->infeed, 1);
+        if (!restParts.isEmpty())
+            expected += "; " + restParts.join("; ");
+        QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(line);
+        QTRY_COMPARE(line->text(), expected);
+    }
+
+    // The line through a day's work: the like jobs' line while the grade has
+    // no springback measurement, the springback line as soon as a
+    // measurement with the window open has taught it one.
+    void springbackLineReplacesLikeJobs_data() { tablefiles::backendRows(); }
+    void springbackLineReplacesLikeJobs()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QVERIFY(prepareJob());
+        QVERIFY(measure("11"));
+        QVERIFY(openSpringback("4711"));
+        QVERIFY(f.runInfeed("1000"));
+        QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(line);
+        const QString today = QDate::currentDate().toString("dd.MM.yyyy");
+        QTRY_COMPARE(line->text(),
+                     "Erfahrung: 1 Messung, Korrektur im Mittel +0,9 mm (zuletzt +0,9 mm am " + today + ")");
+
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        const QList<QVariantMap> rows = readEntries();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.first()["streckgrenze_wirksam"].isNull());
+        QVERIFY(!rows.last()["streckgrenze_wirksam"].isNull());
+        const double yield = rows.last()["streckgrenze_wirksam"].toDouble();
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, calc::PassPlanSettings{}, yield);
+        QVERIFY(part && part->kind == calc::PassAdviceKind::Bend);
+        QTRY_COMPARE(line->text(),
+                     "Erfahrung: Charge 4711, wirksame Streckgrenze " + german(yield, 0)
+                         + " N/mm² aus 1 Messung → Zustellung " + german(part->infeed, 1));
     }
 
     // A journal that cannot be written: the click is not held up, the
@@ -834,6 +1040,13 @@ private slots:
         QStringList older{"ALTER TABLE auftragsbuch DROP COLUMN messwert_netto",
                           "ALTER TABLE auftragsbuch DROP COLUMN messwert_netto_text",
                           "ALTER TABLE auftragsbuch DROP COLUMN schluessel"};
+        // The springback window's values and the writer's PC and user came later still.
+        const QStringList later{"querschnitt",          "werkstoff", "charge",  "zustellung_eingestellt",
+                                "streckgrenze_wirksam", "pc",        "benutzer"};
+        older << "DROP INDEX IF EXISTS auftragsbuch_werkstoff";
+        for (const QString &column : later)
+            older << "ALTER TABLE auftragsbuch DROP COLUMN " + column
+                  << "ALTER TABLE auftragsbuch DROP COLUMN " + column + "_text";
         if (backend == Backend::Files)
             older << "DROP TRIGGER auftragsbuch_einmalig"
                   << "DROP TRIGGER auftragsbuch_nummer"
@@ -859,13 +1072,30 @@ private slots:
             QTRY_COMPARE(model.index(0, reading).data().toString(), QString("11"));
             QCOMPARE(model.index(0, net).data().toString(), QString());
             QCOMPARE(model.headerData(net, Qt::Horizontal).toString(), QString("Messwert nach Abzug mm"));
+            // clang-format off
+            const QList<QPair<journal::Quantity, QString>> titles{
+                {journal::Quantity::Section, "Querschnitt"}, {journal::Quantity::Grade, "Werkstoff"},
+                {journal::Quantity::Batch, "Charge"}, {journal::Quantity::InfeedSet, "eingestellte Zustellung mm"},
+                {journal::Quantity::EffectiveYield, "wirksame Streckgrenze N/mm²"},
+                {journal::Quantity::Host, "PC"}, {journal::Quantity::User, "Benutzer"}};
+            // clang-format on
+            for (const auto &[quantity, title] : titles) {
+                const int column = journal::JournalModel::FirstValueColumn + int(quantity);
+                QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), title);
+                QCOMPARE(model.index(0, column).data().toString(), QString());
+            }
         }
         QCOMPARE(snapshot(f.workingDirectory()).value(kFile), file);
 
         {
             journal::JournalFile file;
             QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "neu",
-                                       {{journal::Quantity::Reading, "11"}, {journal::Quantity::NetReading, "10,5"}}),
+                                       {{journal::Quantity::Reading, "11"},
+                                        {journal::Quantity::NetReading, "10,5"},
+                                        {journal::Quantity::Grade, "S235JR"},
+                                        {journal::Quantity::EffectiveYield, "287,5"},
+                                        {journal::Quantity::Host, "werkstatt-2"},
+                                        {journal::Quantity::User, "meister"}}),
                                  {",", "."}),
                      qPrintable(file.problem()));
         }
@@ -877,10 +1107,36 @@ private slots:
         QCOMPARE(after.first()["messwert_netto_text"].toString(), QString());
         QCOMPARE(after.last()["messwert_netto_text"].toString(), QString("10,5"));
         QVERIFY(after.first()["schluessel"].isNull());
+        for (const QString &column : later) {
+            QVERIFY(after.first()[column].isNull());
+            QCOMPARE(after.first()[column + "_text"].toString(), QString());
+        }
+        QCOMPARE(after.last()["werkstoff_text"].toString(), QString("S235JR"));
+        QCOMPARE(after.last()["streckgrenze_wirksam"].toDouble(), 287.5);
+        QCOMPARE(after.last()["pc_text"].toString(), QString("werkstatt-2"));
+        QCOMPARE(after.last()["benutzer_text"].toString(), QString("meister"));
         if (backend == Backend::Files) {
             QVERIFY(!tamper("INSERT OR REPLACE INTO auftragsbuch (id, zeit, art) VALUES (1, 'x', 'Messung')"));
             QCOMPARE(readEntries(), after);
         }
+        // The completed journal has the index the springback experience looks
+        // in, on its columns (SQLite would take a name of a column not yet
+        // there for a text and index that).
+        if (backend == Backend::Files) {
+            QStringList indexed;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "index-reader");
+                db.setDatabaseName(kFile);
+                QSqlQuery q(db);
+                if (db.open() && q.exec("SELECT name FROM pragma_index_info('auftragsbuch_werkstoff') ORDER BY seqno"))
+                    while (q.next())
+                        indexed << q.value(0).toString();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase("index-reader");
+            QCOMPARE(indexed, QStringList({"werkstoff_text", "querschnitt_text"}));
+        }
+        QVERIFY(tamper("DROP INDEX auftragsbuch_werkstoff"));
     }
 
     // The journal's file deleted, or an older copy renamed over it, while the
