@@ -824,7 +824,10 @@ private slots:
             model.index(0, reading).data();
             QTRY_COMPARE(model.index(0, reading).data().toString(), QString("11"));
             QCOMPARE(model.index(0, net).data().toString(), QString());
-            QCOMPARE(model.headerData(net, Qt::Horizontal).toString(), QString("Messwert nach Abzug mm"));
+            // The title whole in its tip, on two lines in the table's header.
+            QCOMPARE(model.headerData(net, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                     QString("Messwert nach Abzug mm"));
+            QCOMPARE(model.headerData(net, Qt::Horizontal).toString(), QString("Messwert nach\nAbzug mm"));
         }
         QCOMPARE(snapshot(f.workingDirectory()).value(kFile), file);
 
