@@ -46,7 +46,7 @@ constexpr QRect kExport(724, 540, 120, 40), kClose(854, 540, 116, 40);
 constexpr QSize kEntryViewSize(460, 600);
 // Room for the window manager's title bar above the entry window, and for
 // its frame on the other sides.
-constexpr int kTitleRoom = 30, kFrameRoom = 10;
+constexpr int kTitleBarRoom = 30, kFrameRoom = 10;
 
 // The window's rectangle for a size, its left and top edges as they are.
 QRect below(const QRect &atStart, const QSize &size)
@@ -65,7 +65,7 @@ QRect right(const QRect &atStart, const QSize &size)
 // Where the window's size and place, and the export's folder, are kept.
 const QString kGeometryKey = QStringLiteral("Auftragsbuch/Fenster");
 const QString kExportFolderKey = QStringLiteral("Auftragsbuch/Exportordner");
-constexpr int kMinimumColumnWidth = 64, kTimeColumnWidth = 112, kOrderColumnWidth = 130;
+constexpr int kTitleRoom = 30, kMinimumColumnWidth = 64, kTimeColumnWidth = 112, kOrderColumnWidth = 130;
 
 QLineEdit *addFilterField(QWidget *parent, const char *name, const QString &caption, int left, int top, int labelWidth,
                           int fieldWidth)
@@ -126,12 +126,12 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     ui.eintraege->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui.eintraege->verticalHeader()->setDefaultSectionSize(ui.eintraege->fontMetrics().height() + 6);
     ui.eintraege->setModel(m_model);
-    // Wide enough for its title; measured on the titles alone, since the
-    // entries are read only when they are shown.
+    // Wide enough for its title and the arrow of the sort; measured on the
+    // titles alone, since the entries are read only when they are shown.
     const QFontMetrics titles(ui.eintraege->horizontalHeader()->font());
     for (int column = 0; column < m_model->columnCount(); ++column)
         ui.eintraege->setColumnWidth(
-            column, std::max(kMinimumColumnWidth, titles.size(0, m_model->shownTitle(column)).width() + 16));
+            column, std::max(kMinimumColumnWidth, titles.size(0, m_model->shownTitle(column)).width() + kTitleRoom));
     ui.eintraege->setColumnWidth(journal::JournalModel::TimeColumn, kTimeColumnWidth);
     ui.eintraege->setColumnWidth(journal::JournalModel::OrderColumn, kOrderColumnWidth);
     ui.eintraege->setWordWrap(false);
@@ -421,10 +421,10 @@ QWidget *Auftragsbuch::showEntry(int rowNumber)
     // screen leaves room for, beside the journal where it fits.
     const QRect screen = this->screen()->availableGeometry();
     const QSize size(qMin(kEntryViewSize.width(), screen.width() - 2 * kFrameRoom),
-                     qMin(kEntryViewSize.height(), screen.height() - kTitleRoom - kFrameRoom));
-    QPoint at = frameGeometry().topRight() + QPoint(kFrameRoom, kTitleRoom);
+                     qMin(kEntryViewSize.height(), screen.height() - kTitleBarRoom - kFrameRoom));
+    QPoint at = frameGeometry().topRight() + QPoint(kFrameRoom, kTitleBarRoom);
     at.setX(qBound(screen.left() + kFrameRoom, at.x(), screen.right() + 1 - kFrameRoom - size.width()));
-    at.setY(qBound(screen.top() + kTitleRoom, at.y(), screen.bottom() + 1 - kFrameRoom - size.height()));
+    at.setY(qBound(screen.top() + kTitleBarRoom, at.y(), screen.bottom() + 1 - kFrameRoom - size.height()));
     view->setGeometry(QRect(at, size));
     view->show();
     return view;

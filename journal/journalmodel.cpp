@@ -499,7 +499,7 @@ QString JournalModel::shownTitle(int column)
     // A long title on two lines, broken at the space nearest its middle, so
     // that the columns that matter fit beside each other.
     QString title = columnTitle(column);
-    constexpr int kLongTitle = 12;
+    constexpr int kLongTitle = 10;
     if (title.size() <= kLongTitle)
         return title;
     int best = -1;
