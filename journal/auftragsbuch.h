@@ -28,6 +28,8 @@ struct Row;
 // found again by machine, roll, material, kind, order number and date,
 // exported for a spreadsheet, each shown whole on a double click. Entries are
 // never changed; one that was mistyped can be marked "ungültig" with a reason.
+// Unlike the other dialogs it can be made larger (a journal has many columns
+// and rows), and it opens at the size and place it was left at.
 class Auftragsbuch : public DialogWindow
 {
     Q_OBJECT

@@ -948,6 +948,15 @@ private slots:
             }
         }
         QVERIFY(orders.at(0) != orders.at(1));
+        // The export follows the order the window shows.
+        const QString csv = QDir(f.workingDirectory()).filePath("sortiert.csv");
+        QVERIFY(w->exportTo(csv));
+        const QJsonArray table = readCsv(csv);
+        QCOMPARE(table.size(), kEntries + 1);
+        QStringList exported;
+        for (int r = 1; r < table.size(); ++r)
+            exported << table.at(r).toArray().at(journal::JournalModel::OrderColumn).toString();
+        QCOMPARE(exported, expected(orders.last()));
     }
 
     // The entry window at 1280 × 800: the time in the time of this computer,
