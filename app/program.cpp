@@ -39,6 +39,8 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+#include <cmath>
+
 namespace kalmero {
 
 namespace {
@@ -266,6 +268,35 @@ void Program::attachExperience()
                      [this](const QString &text) { m_showExperience(text); });
     // A new job has no experience yet.
     QObject::connect(m_eingang->ui.Command1, &QPushButton::clicked, line, [this] { m_showExperience(QString()); });
+
+    // The tip says which jobs counted and what the mean correction, as the
+    // line rounds it, makes of the direct infeed shown. The sketch, where the
+    // line stands when the sketch is shown, has the same tip.
+    const auto setTip = [this, line](const QString &tip) {
+        line->setToolTip(tip);
+        m_sketch->setToolTip(tip);
+    };
+    QObject::connect(m_journal.get(), &journal::Journal::experienceCorrection, line, [this, setTip](double mean) {
+        QString tip = QStringLiteral("Gezählte Aufträge: gleiche Maschine und Rolle, Material ±5 %, Radius ±10 %");
+        const QString infeed = m_eingang->ui.txtdz->text().trimmed();
+        const std::optional<double> direct = calc::ParseReal(infeed.toStdString(), separators());
+        if (direct) {
+            QLocale locale;
+            locale.setNumberOptions(QLocale::OmitGroupSeparator);
+            const double rounded = std::round(mean * 10) / 10;
+            const double sum = std::round((*direct + rounded) * 1e4) / 1e4;
+            tip += QStringLiteral("\nMit dieser Korrektur: Direkte Zustellung %1 %2 %3 = %4 mm")
+                       .arg(infeed, rounded < 0 ? QStringLiteral("-") : QStringLiteral("+"),
+                            locale.toString(std::abs(rounded), 'f', 1),
+                            locale.toString(sum, 'f', QLocale::FloatingPointShortest));
+        }
+        setTip(tip);
+    });
+    QObject::connect(m_journal.get(), &journal::Journal::experienceFound, line, [setTip](const QString &text) {
+        if (text.isEmpty())
+            setTip(QString());
+    });
+    QObject::connect(m_eingang->ui.Command1, &QPushButton::clicked, line, [setTip] { setTip(QString()); });
 }
 
 namespace {

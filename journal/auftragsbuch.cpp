@@ -4,6 +4,7 @@
 #include "journal/journal.h"
 #include "journal/journalfile.h"
 #include "journal/journalmodel.h"
+#include "masterdata/server.h"
 #include "ui/kit/builders.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
@@ -17,8 +18,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSettings>
 #include <QTableView>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -26,15 +32,40 @@ namespace kalmero {
 
 namespace {
 
-// The window's layout in pixels, as the master-data dialogs are laid out.
+// The window's layout in pixels, as the master-data dialogs are laid out,
+// at the size it opens with the first time. The table takes what the window
+// grows by; the count, the line and the buttons keep their distance from the
+// window's bottom and right edges.
 constexpr QRect kPlace(24, 40, 980, 620);
+constexpr QSize kSmallest(760, 420);
 constexpr int kRow1 = 10, kRow2 = 40, kRowHeight = 24;
 constexpr QRect kTable(10, 72, 960, 448);
 constexpr QRect kCount(10, 528, 300, 24);
 constexpr QRect kNotice(10, 558, 700, 52);
 constexpr QRect kExport(724, 540, 120, 40), kClose(854, 540, 116, 40);
 constexpr QSize kEntryViewSize(460, 600);
-constexpr int kMinimumColumnWidth = 64, kTimeColumnWidth = 112, kOrderColumnWidth = 130;
+// Room for the window manager's title bar above the entry window, and for
+// its frame on the other sides.
+constexpr int kTitleBarRoom = 30, kFrameRoom = 10;
+
+// The window's rectangle for a size, its left and top edges as they are.
+QRect below(const QRect &atStart, const QSize &size)
+{
+    return QRect(atStart.x(), atStart.y() - kPlace.height() + size.height(), atStart.width(), atStart.height());
+}
+QRect grown(const QRect &atStart, const QSize &size)
+{
+    return QRect(atStart.topLeft(), atStart.size() + (size - kPlace.size()));
+}
+QRect right(const QRect &atStart, const QSize &size)
+{
+    return below(atStart, size).translated(size.width() - kPlace.width(), 0);
+}
+
+// Where the window's size and place, and the export's folder, are kept.
+const QString kGeometryKey = QStringLiteral("Auftragsbuch/Fenster");
+const QString kExportFolderKey = QStringLiteral("Auftragsbuch/Exportordner");
+constexpr int kTitleRoom = 30, kMinimumColumnWidth = 64, kTimeColumnWidth = 112, kOrderColumnWidth = 130;
 
 QLineEdit *addFilterField(QWidget *parent, const char *name, const QString &caption, int left, int top, int labelWidth,
                           int fieldWidth)
@@ -95,12 +126,12 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     ui.eintraege->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     ui.eintraege->verticalHeader()->setDefaultSectionSize(ui.eintraege->fontMetrics().height() + 6);
     ui.eintraege->setModel(m_model);
-    // Wide enough for its title; measured on the titles alone, since the
-    // entries are read only when they are shown.
+    // Wide enough for its title and the arrow of the sort; measured on the
+    // titles alone, since the entries are read only when they are shown.
     const QFontMetrics titles(ui.eintraege->horizontalHeader()->font());
     for (int column = 0; column < m_model->columnCount(); ++column)
         ui.eintraege->setColumnWidth(
-            column, std::max(kMinimumColumnWidth, titles.horizontalAdvance(m_model->columnTitle(column)) + 16));
+            column, std::max(kMinimumColumnWidth, titles.size(0, m_model->shownTitle(column)).width() + kTitleRoom));
     ui.eintraege->setColumnWidth(journal::JournalModel::TimeColumn, kTimeColumnWidth);
     ui.eintraege->setColumnWidth(journal::JournalModel::OrderColumn, kOrderColumnWidth);
     ui.eintraege->setWordWrap(false);
@@ -109,6 +140,21 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     ui.lbmeldung = addNoticeLine(this, kNotice);
     ui.exportieren = addButton(this, "exportieren", QStringLiteral("Exportieren…"), kExport, look::white);
     ui.schliessen = addButton(this, "schliessen", QStringLiteral("Schließen"), kClose, look::white);
+
+    // What a foreman looks for stands first; the view moves the columns, the
+    // model keeps its numbers.
+    QHeaderView *header = ui.eintraege->horizontalHeader();
+    const QList<int> order = shownColumnOrder();
+    for (int at = 0; at < order.size(); ++at)
+        header->moveSection(header->visualIndex(order.at(at)), at);
+    // A click on a title sorts by it, the journal sorting; newest first to start.
+    header->setSortIndicator(journal::JournalModel::TimeColumn, Qt::DescendingOrder);
+    ui.eintraege->setSortingEnabled(true);
+
+    // Resizable, at the size and place it was left at the last time.
+    setMinimumSize(kSmallest);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    restoreGeometry(QSettings(settingsFile(), QSettings::IniFormat).value(kGeometryKey).toByteArray());
 
     for (QLineEdit *field : {ui.maschine, ui.rolle, ui.material, ui.auftrag})
         connect(field, &QLineEdit::textChanged, this, &Auftragsbuch::applyFilter);
@@ -136,11 +182,51 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
 
 Auftragsbuch::~Auftragsbuch() = default;
 
+QList<int> Auftragsbuch::shownColumnOrder()
+{
+    using M = journal::JournalModel;
+    using Q = journal::Quantity;
+    const auto value = [](Q quantity) { return M::FirstValueColumn + int(quantity); };
+    QList<int> order{M::TimeColumn,
+                     M::KindColumn,
+                     value(Q::DesiredRadius),
+                     value(Q::DirectInfeed),
+                     value(Q::StepwiseInfeed),
+                     value(Q::Reading),
+                     value(Q::NetReading),
+                     value(Q::RadiusReached),
+                     value(Q::Correction),
+                     M::kInvalidColumn,
+                     M::OrderColumn};
+    // The rest as the model numbers them.
+    for (int column = 0; column <= M::kInvalidColumn; ++column)
+        if (!order.contains(column))
+            order << column;
+    return order;
+}
+
+QString Auftragsbuch::markQuestion(const QString &localTime)
+{
+    return QStringLiteral("Eintrag vom %1 als ungültig markieren? Das lässt sich nicht zurücknehmen.").arg(localTime);
+}
+
 void Auftragsbuch::hideEvent(QHideEvent *event)
 {
     if (m_entryView)
         m_entryView->close();
+    QSettings(settingsFile(), QSettings::IniFormat).setValue(kGeometryKey, saveGeometry());
     DialogWindow::hideEvent(event);
+}
+
+void Auftragsbuch::resizeEvent(QResizeEvent *event)
+{
+    const QSize size = this->size();
+    ui.eintraege->setGeometry(grown(kTable, size));
+    ui.anzahl->setGeometry(below(kCount, size));
+    ui.lbmeldung->setGeometry(below(grown(kNotice, QSize(size.width(), kPlace.height())), size));
+    ui.exportieren->setGeometry(right(kExport, size));
+    ui.schliessen->setGeometry(right(kClose, size));
+    DialogWindow::resizeEvent(event);
 }
 
 void Auftragsbuch::applyFilter()
@@ -152,6 +238,7 @@ void Auftragsbuch::applyFilter()
     if (ui.art->currentIndex() > 0)
         filter.kind = journal::Kind(ui.art->currentData().toInt());
     filter.order = ui.auftrag->text();
+    m_lastExport.clear();
     if (ui.zeitraum->isChecked()) {
         filter.from = ui.von->date();
         filter.to = ui.bis->date();
@@ -177,21 +264,30 @@ void Auftragsbuch::showProblem(const QString &line)
         shown = m_journal.fault();
     if (shown.isEmpty())
         shown = m_model->problem();
+    if (shown.isEmpty())
+        shown = m_lastExport;
     ui.lbmeldung->setText(shown);
     ui.lbmeldung->setVisible(!shown.isEmpty());
 }
 
 void Auftragsbuch::exportieren()
 {
+    // Proposed in the folder of the last export, else in the home folder.
+    QString folder = QSettings(settingsFile(), QSettings::IniFormat).value(kExportFolderKey).toString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
     const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Auftragsbuch exportieren"),
-                                                      QDir::home().filePath(QStringLiteral("auftragsbuch.csv")),
+                                                      QDir(folder).filePath(QStringLiteral("auftragsbuch.csv")),
                                                       QStringLiteral("CSV-Dateien (*.csv)"));
     if (!path.isEmpty())
         exportTo(path);
 }
 
-bool Auftragsbuch::exportTo(const QString &path)
+bool Auftragsbuch::exportTo(const QString &chosen)
 {
+    // A name without an ending gets ".csv", so that the spreadsheet opens it.
+    const QString path
+        = QFileInfo(chosen).suffix().isEmpty() && !QFileInfo(chosen).isDir() ? chosen + QStringLiteral(".csv") : chosen;
     // The entries are written on the journal's thread; the line says how far.
     const QMetaObject::Connection progress
         = connect(m_model, &journal::JournalModel::progressed, this, [this](int visited, int count) {
@@ -199,9 +295,16 @@ bool Auftragsbuch::exportTo(const QString &path)
               ui.lbmeldung->setVisible(true);
           });
     QString problem;
-    const bool exported = journal::exportCsv(*m_model, path, problem);
+    int written = 0;
+    const bool exported = journal::exportCsv(*m_model, path, problem, DiskCalls::system(), &written);
     disconnect(progress);
     if (exported) {
+        const QFileInfo file(path);
+        QSettings(settingsFile(), QSettings::IniFormat).setValue(kExportFolderKey, file.absolutePath());
+        const QString where = QDir::toNativeSeparators(file.absoluteFilePath());
+        m_lastExport = written == 1
+            ? QStringLiteral("1 Eintrag exportiert nach %1").arg(where)
+            : QStringLiteral("%1 Einträge exportiert nach %2").arg(QString::number(written), where);
         m_lastProblem.clear();
         showProblem();
         return true;
@@ -236,12 +339,19 @@ QWidget *Auftragsbuch::showEntry(int rowNumber)
     view->setObjectName("eintrag");
     view->setWindowTitle(QStringLiteral("Eintrag"));
     view->setAttribute(Qt::WA_DeleteOnClose);
-    view->resize(kEntryViewSize);
-    auto *grid = new QGridLayout(view);
+    // The values scroll when the screen is lower than the window; the reason
+    // and the buttons stay in sight below them.
+    auto *outer = new QVBoxLayout(view);
+    auto *scroll = new QScrollArea(view);
+    scroll->setObjectName("werte");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto *values = new QWidget(scroll);
+    auto *grid = new QGridLayout(values);
     int line = 0;
     const auto add = [&](const QString &caption, const QString &value, const char *name) {
-        auto *label = new QLabel(caption + QLatin1Char(':'), view);
-        auto *shown = new QLabel(value, view);
+        auto *label = new QLabel(caption + QLatin1Char(':'), values);
+        auto *shown = new QLabel(value, values);
         shown->setObjectName(name);
         shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
         shown->setWordWrap(true);
@@ -249,7 +359,7 @@ QWidget *Auftragsbuch::showEntry(int rowNumber)
         grid->addWidget(shown, line, 1);
         ++line;
     };
-    add(QStringLiteral("Zeit"), row.time, "zeit");
+    add(QStringLiteral("Zeit"), row.localTime(), "zeit");
     add(QStringLiteral("Art"), row.kind, "art");
     add(QStringLiteral("Auftrag"), row.order, "auftrag");
     for (int i = 0; i < journal::kQuantityCount; ++i) {
@@ -263,6 +373,11 @@ QWidget *Auftragsbuch::showEntry(int rowNumber)
             journal::quantityColumn(quantity).column);
     }
     add(QStringLiteral("Ungültig"), row.isInvalid() ? row.invalidReason : QStringLiteral("nein"), "ungueltig");
+    grid->setRowStretch(line, 1);
+    scroll->setWidget(values);
+    outer->addWidget(scroll, 1);
+    auto *controls = new QGridLayout;
+    outer->addLayout(controls);
 
     auto *reason = new QLineEdit(view);
     reason->setObjectName("grund");
@@ -274,12 +389,25 @@ QWidget *Auftragsbuch::showEntry(int rowNumber)
     reason->setEnabled(!row.isInvalid());
     auto *close = new QPushButton(QStringLiteral("Schließen"), view);
     close->setObjectName("schliessen");
-    grid->addWidget(reason, line, 0, 1, 2);
-    grid->addWidget(mark, line + 1, 0);
-    grid->addWidget(close, line + 1, 1);
+    controls->addWidget(reason, 0, 0, 1, 2);
+    controls->addWidget(mark, 1, 0);
+    controls->addWidget(close, 1, 1);
     connect(reason, &QLineEdit::textChanged, mark,
             [mark, reason, row] { mark->setEnabled(!row.isInvalid() && !reason->text().trimmed().isEmpty()); });
-    connect(mark, &QPushButton::clicked, this, [this, view, reason, mark, id = row.id] {
+    connect(mark, &QPushButton::clicked, this, [this, view, reason, mark, id = row.id, when = row.localTime()] {
+        // A mark cannot be taken back: asked once, "Nein" the default.
+        QMessageBox ask(QMessageBox::Question, QStringLiteral("Als ungültig markieren"), markQuestion(when),
+                        QMessageBox::NoButton, view);
+        ask.setObjectName("rueckfrage");
+        QPushButton *yes = ask.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
+        QPushButton *no = ask.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
+        yes->setObjectName("ja");
+        no->setObjectName("nein");
+        ask.setDefaultButton(no);
+        ask.setEscapeButton(no);
+        ask.exec();
+        if (ask.clickedButton() != yes)
+            return;
         if (!markInvalid(id, reason->text()))
             return;
         reason->setEnabled(false);
@@ -288,6 +416,16 @@ QWidget *Auftragsbuch::showEntry(int rowNumber)
             shown->setText(reason->text().trimmed());
     });
     connect(close, &QPushButton::clicked, view, &QWidget::close);
+
+    // On the journal's screen whole, title bar included: no higher than the
+    // screen leaves room for, beside the journal where it fits.
+    const QRect screen = this->screen()->availableGeometry();
+    const QSize size(qMin(kEntryViewSize.width(), screen.width() - 2 * kFrameRoom),
+                     qMin(kEntryViewSize.height(), screen.height() - kTitleBarRoom - kFrameRoom));
+    QPoint at = frameGeometry().topRight() + QPoint(kFrameRoom, kTitleBarRoom);
+    at.setX(qBound(screen.left() + kFrameRoom, at.x(), screen.right() + 1 - kFrameRoom - size.width()));
+    at.setY(qBound(screen.top() + kTitleBarRoom, at.y(), screen.bottom() + 1 - kFrameRoom - size.height()));
+    view->setGeometry(QRect(at, size));
     view->show();
     return view;
 }

@@ -28,6 +28,8 @@ struct Row;
 // found again by machine, roll, material, kind, order number and date,
 // exported for a spreadsheet, each shown whole on a double click. Entries are
 // never changed; one that was mistyped can be marked "ungültig" with a reason.
+// Unlike the other dialogs it can be made larger (a journal has many columns
+// and rows), and it opens at the size and place it was left at.
 class Auftragsbuch : public DialogWindow
 {
     Q_OBJECT
@@ -63,9 +65,21 @@ public:
     // Marks the entry; false when the journal refused, and the window says why.
     bool markInvalid(qint64 id, const QString &reason);
 
+    // The columns as the view shows them, left to right: the time and the
+    // kind, then what a foreman looks for (radius, infeed, reading, radius
+    // reached, correction, the mark), then the rest. The model keeps its
+    // column numbers.
+    static QList<int> shownColumnOrder();
+    // Asked before an entry is marked: "Eintrag vom 14.12.2026, 09:30 Uhr
+    // als ungültig markieren? …".
+    static QString markQuestion(const QString &localTime);
+
 protected:
-    // The entry shown whole goes with the journal.
+    // The entry shown whole goes with the journal; the window's size and
+    // place are kept for the next time.
     void hideEvent(QHideEvent *event) override;
+    // The table grows with the window; the line and the buttons stay below it.
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void applyFilter();
@@ -77,6 +91,8 @@ private:
     journal::JournalModel *m_model = nullptr;
     QPointer<QWidget> m_entryView;
     QString m_lastProblem;
+    // What the last export wrote, shown while nothing went wrong since.
+    QString m_lastExport;
 };
 
 } // namespace kalmero

@@ -44,6 +44,15 @@ QString valueField(const Row &row, Quantity quantity)
     return numberField(value.toDouble());
 }
 
+// The moment in the time of this computer, as a German spreadsheet reads a
+// date and time. It begins with a digit and is never taken for a formula; a
+// time that is no ISO time is the stored text, guarded.
+QString dateField(const Row &row)
+{
+    const QDateTime moment = row.localMoment();
+    return moment.isValid() ? moment.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : csvField(row.time);
+}
+
 } // namespace
 
 QString csvField(const QString &text)
@@ -56,7 +65,7 @@ QString csvField(const QString &text)
     return text;
 }
 
-bool exportCsv(const JournalModel &model, const QString &path, QString &problem, DiskCalls calls)
+bool exportCsv(const JournalModel &model, const QString &path, QString &problem, DiskCalls calls, int *written)
 {
     WholeFile file(path, calls);
     if (!file.open()) {
@@ -70,17 +79,20 @@ bool exportCsv(const JournalModel &model, const QString &path, QString &problem,
     QStringList titles;
     for (int column = 0; column < model.columnCount(); ++column)
         titles << csvField(JournalModel::columnTitle(column));
+    titles << csvField(QString::fromUtf8(kIsoTimeTitle));
     line(titles);
+    int count = 0;
     // Every cell of text is guarded, not only the order number and the
     // reason typed by the operator: the time and the kind are the program's
     // own, but on a shared server any program may have written them, and a
     // text that is legitimately there never begins like a formula.
     const bool read = model.forEachRow([&](const Row &row) {
-        QStringList fields{csvField(row.time), csvField(row.kind), csvField(row.order)};
+        QStringList fields{dateField(row), csvField(row.kind), csvField(row.order)};
         for (int i = 0; i < kQuantityCount; ++i)
             fields << valueField(row, Quantity(i));
-        fields << csvField(row.invalidReason);
+        fields << csvField(row.invalidReason) << csvField(row.time);
         line(fields);
+        ++count;
     });
     if (!read) {
         file.cancel();
@@ -91,6 +103,8 @@ bool exportCsv(const JournalModel &model, const QString &path, QString &problem,
         problem = file.problem();
         return false;
     }
+    if (written)
+        *written = count;
     return true;
 }
 

@@ -10,13 +10,21 @@ class JournalModel;
 
 // Writes the entries the model shows as CSV the way German spreadsheet
 // programs open it without asking: UTF-8 with a byte-order mark, semicolons
-// between the fields, a decimal comma, the times in ISO 8601, a field with a
+// between the fields, a decimal comma, the time as a German date and time in
+// the time of this computer ("14.12.2026 09:30:00", which a spreadsheet takes
+// for a date) and once more, as stored, in ISO 8601 with its offset from UTC
+// in the last column ("Zeit ISO"), a field with a
 // semicolon, a quote or a line break (also a lone carriage return or line
 // feed) in double quotes. A text that a spreadsheet would take for a formula
 // is written as text (see csvField). The file appears whole or not at all.
 // False, with the reason in the operator's words, when it could not be
-// written; an earlier file of that name then stays as it was.
-bool exportCsv(const JournalModel &model, const QString &path, QString &problem, DiskCalls calls = DiskCalls::system());
+// written; an earlier file of that name then stays as it was. The entries
+// written are counted into written when it is given.
+bool exportCsv(const JournalModel &model, const QString &path, QString &problem, DiskCalls calls = DiskCalls::system(),
+               int *written = nullptr);
+
+// The title of the last column, the time as stored.
+inline constexpr char kIsoTimeTitle[] = "Zeit ISO";
 
 // One text cell of the export as it stands in the file, quoted where needed.
 // A text beginning with "=", "+", "-", "@", a tab or a carriage return would

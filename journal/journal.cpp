@@ -378,10 +378,14 @@ void Journal::askExperience(const ExperienceQuery &query)
     QMetaObject::invokeMethod(m_writer, [shared = m_shared, writer = m_writer, query, ticket] {
         const std::optional<Experience> found = writer->experience(query);
         const QString line = found ? experienceLine(*found) : QString();
-        shared->post([ticket, line](Journal &journal) {
+        const std::optional<double> mean = found ? std::optional(found->meanCorrection) : std::nullopt;
+        shared->post([ticket, line, mean](Journal &journal) {
             // Only the answer for the latest job counts.
-            if (ticket == journal.m_experienceTicket)
-                emit journal.experienceFound(line);
+            if (ticket != journal.m_experienceTicket)
+                return;
+            if (mean)
+                emit journal.experienceCorrection(*mean);
+            emit journal.experienceFound(line);
         });
     });
 }

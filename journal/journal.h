@@ -63,6 +63,8 @@ signals:
     void faultChanged(const QString &line);
     // The line, or an empty text when the journal holds no like job.
     void experienceFound(const QString &line);
+    // The mean correction of the like jobs, just before their line.
+    void experienceCorrection(double meanCorrection);
 
 private:
     // On the journal's thread.

@@ -62,6 +62,30 @@ constexpr int kExportDeadlineMs = 120 * 1000;
 // How often a long export says how far it has come.
 constexpr int kProgressMs = 250;
 
+// The order of the rows in SQL: by the column sorted by, then by the id in
+// the same direction, so that every row has one place and a page ends where
+// the next begins. Named on the journal's thread, where the file is known: a
+// journal of an earlier version lacks some of the values and sorts as written.
+QString orderBy(const JournalFile &file, int column, Qt::SortOrder order)
+{
+    const QString direction = order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
+    const QString id = QStringLiteral("a.id") + direction;
+    // Empty values last in both directions, on SQLite as on the server.
+    const auto withEmptiesLast
+        = [&](const QString &value) { return QStringLiteral("(%1 IS NULL), %1%2, %3").arg(value, direction, id); };
+    switch (column) {
+    case JournalModel::TimeColumn: return id;
+    case JournalModel::KindColumn: return QStringLiteral("a.art") + direction + QStringLiteral(", ") + id;
+    case JournalModel::OrderColumn: return QStringLiteral("a.auftrag") + direction + QStringLiteral(", ") + id;
+    case JournalModel::kInvalidColumn: return withEmptiesLast(QStringLiteral("u.grund"));
+    default: {
+        const QString name
+            = QString::fromLatin1(quantityColumn(Quantity(column - JournalModel::FirstValueColumn)).column);
+        return file.hasColumn(name) ? withEmptiesLast(QStringLiteral("a.") + quoted(name)) : id;
+    }
+    }
+}
+
 const QString kSelect = QStringLiteral(" FROM auftragsbuch AS a LEFT JOIN ungueltig AS u ON u.eintrag = a.id");
 
 } // namespace
@@ -112,6 +136,20 @@ QString Row::shownTime() const
 {
     const QDateTime t = QDateTime::fromString(time.left(19), Qt::ISODate);
     return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : time;
+}
+
+QDateTime Row::localMoment() const
+{
+    // The stored time carries its offset from UTC, so it is the same moment
+    // wherever it was written.
+    const QDateTime t = QDateTime::fromString(time, Qt::ISODate);
+    return t.isValid() ? t.toLocalTime() : QDateTime();
+}
+
+QString Row::localTime() const
+{
+    const QDateTime t = localMoment();
+    return t.isValid() ? t.toString(QStringLiteral("dd.MM.yyyy, HH:mm 'Uhr'")) : time;
 }
 
 JournalModel::JournalModel(QObject *parent)
@@ -199,6 +237,25 @@ void JournalModel::count(bool lookAgain)
         });
 }
 
+void JournalModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount() || (column == m_sortColumn && order == m_sortOrder))
+        return;
+    m_sortColumn = column;
+    m_sortOrder = order;
+    // The pages of the old order go at once, and an answer still on its
+    // way for one of them does not count; a count on its way is asked again.
+    if (m_counting) {
+        count(false);
+        return;
+    }
+    ++m_ticket;
+    beginResetModel();
+    m_pages.clear();
+    m_asked.clear();
+    endResetModel();
+}
+
 bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
 {
     QStringList conditions;
@@ -280,7 +337,15 @@ void JournalModel::askPage(int number) const
     // known: a journal of an earlier version lacks some of them.
     QString statement = QStringLiteral("SELECT %1") + kSelect + clause;
     bool reversed = false;
-    if (before != m_pages.constEnd() && before->size() == kPageSize) {
+    // Sorted otherwise than newest first, the page is found by skipping the
+    // entries before it: a value has no index, so the journal sorts the
+    // entries of the filter for every page anyway, and skipping costs little
+    // beside that. The order is made in SQL, never on the page at hand.
+    const bool byKey = m_sortColumn == TimeColumn && m_sortOrder == Qt::DescendingOrder;
+    if (!byKey) {
+        statement += QStringLiteral(" ORDER BY %2 LIMIT ? OFFSET ?");
+        values << kPageSize << qint64(number) * kPageSize;
+    } else if (before != m_pages.constEnd() && before->size() == kPageSize) {
         statement += key + QStringLiteral("a.id < ? ORDER BY a.id DESC LIMIT ?");
         values << before->last().id << size;
     } else if (after != m_pages.constEnd() && !after->isEmpty()) {
@@ -297,13 +362,14 @@ void JournalModel::askPage(int number) const
     }
     auto rows = std::make_shared<QList<Row>>();
     m_thread->post(
-        [reader = m_reader, statement, values, reversed, rows] {
+        [reader = m_reader, statement, values, reversed, rows, column = m_sortColumn, order = m_sortOrder, byKey] {
             JournalFile *file = reader->open();
             if (!file)
                 return;
             QSqlQuery q(file->database());
             q.setForwardOnly(true);
-            if (!q.prepare(statement.arg(selectColumns(*file))))
+            const QString columns = selectColumns(*file);
+            if (!q.prepare(byKey ? statement.arg(columns) : statement.arg(columns, orderBy(*file, column, order))))
                 return;
             for (const QVariant &v : values)
                 q.addBindValue(v);
@@ -346,14 +412,15 @@ bool JournalModel::forEachRow(const std::function<void(const Row &)> &visit) con
     const bool matches = where(Use::Page, clause, values);
     auto read = std::make_shared<std::atomic<bool>>(false);
     auto visited = std::make_shared<std::atomic<int>>(0);
-    const QString statement = QStringLiteral("SELECT %1") + kSelect + clause + QStringLiteral(" ORDER BY a.id DESC");
+    const QString statement = QStringLiteral("SELECT %1") + kSelect + clause + QStringLiteral(" ORDER BY %2");
     // How far it has come, told while the screen waits.
     QTimer progress;
     connect(&progress, &QTimer::timeout, this,
             [this, visited] { emit const_cast<JournalModel *>(this)->progressed(*visited, m_count); });
     progress.start(kProgressMs);
     const bool answered = m_thread->wait(
-        [reader = m_reader, matches, statement, values, visit, read, visited] {
+        [reader = m_reader, matches, statement, values, visit, read, visited, column = m_sortColumn,
+         order = m_sortOrder] {
             JournalFile *file = reader->open();
             if (!file) {
                 // No journal yet: nothing to export, and nothing failed.
@@ -366,7 +433,7 @@ bool JournalModel::forEachRow(const std::function<void(const Row &)> &visit) con
             }
             QSqlQuery q(file->database());
             q.setForwardOnly(true);
-            if (!q.prepare(statement.arg(selectColumns(*file))))
+            if (!q.prepare(statement.arg(selectColumns(*file), orderBy(*file, column, order))))
                 return;
             for (const QVariant &v : values)
                 q.addBindValue(v);
@@ -427,9 +494,28 @@ QString JournalModel::columnTitle(int column)
     }
 }
 
+QString JournalModel::shownTitle(int column)
+{
+    // A long title on two lines, broken at the space nearest its middle, so
+    // that the columns that matter fit beside each other.
+    QString title = columnTitle(column);
+    constexpr int kLongTitle = 10;
+    if (title.size() <= kLongTitle)
+        return title;
+    int best = -1;
+    for (int at = title.indexOf(QLatin1Char(' ')); at >= 0; at = title.indexOf(QLatin1Char(' '), at + 1))
+        if (best < 0 || qAbs(at - title.size() / 2) < qAbs(best - title.size() / 2))
+            best = at;
+    if (best >= 0)
+        title[best] = QLatin1Char('\n');
+    return title;
+}
+
 QVariant JournalModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < columnCount())
+        return shownTitle(section);
+    if (orientation == Qt::Horizontal && role == Qt::ToolTipRole && section >= 0 && section < columnCount())
         return columnTitle(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }

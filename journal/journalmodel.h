@@ -50,6 +50,12 @@ struct Row
     QString value(Quantity quantity) const;
     // "14.12.2026 09:30", as the entry was made.
     QString shownTime() const;
+    // The moment in the time of this computer; invalid when the time is no
+    // ISO time.
+    QDateTime localMoment() const;
+    // "14.12.2026, 09:30 Uhr" in the time of this computer, or the time as
+    // stored when it is no ISO time.
+    QString localTime() const;
 };
 
 // The entries of the journal, newest first, for the window's table. The
@@ -101,6 +107,15 @@ public:
     // draws; false, with problem saying why, when the journal refused.
     bool markInvalid(qint64 id, const QString &reason, const QDateTime &when, QString &problem);
 
+    // Sorts by the column, the entries with the same value in the order they
+    // were written (their id) in the same direction: the journal sorts, and
+    // every page and the export follow. The time sorts as the entries were
+    // written; newest first is where the window starts. A value sorts by its
+    // number, and an entry without one stands last in both directions.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    int sortColumn() const { return m_sortColumn; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
 signals:
     // The count of the newest filter has answered: rowCount() and problem()
     // hold it.
@@ -114,7 +129,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The title as the export writes it, and as the table's header shows it.
     static QString columnTitle(int column);
+    static QString shownTitle(int column);
 
 private:
     // The WHERE clause of the filter and its values; false when a typed
@@ -136,6 +153,9 @@ private:
     std::shared_ptr<Reader> m_reader;
     StoreThread *m_thread;
     Filter m_filter;
+    // Newest first, the order the pages are found in by their key.
+    int m_sortColumn = TimeColumn;
+    Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     QString m_problem;
     int m_count = 0;
     // Only the answers for the newest filter count.

@@ -6,6 +6,7 @@
 #include "tests/programfixture.h"
 
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -351,8 +352,20 @@ private slots:
         QWidget *view = window->showEntry(0);
         QVERIFY(view);
         QVERIFY(f.typeOver(view->findChild<QLineEdit *>("grund"), "Messwert vertippt"));
+        // The question before the mark answered with "Ja" as soon as it shows.
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&answer] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible())
+                return;
+            answer.stop();
+            if (QPushButton *yes = box->findChild<QPushButton *>("ja"))
+                QTest::mouseClick(yes, Qt::LeftButton);
+        });
+        answer.start(20);
         Heartbeat heartbeat;
         QVERIFY(f.click(view->findChild<QPushButton *>("markieren")));
+        QVERIFY(!answer.isActive());
         QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"));
         QTRY_VERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
         const qint64 gap = heartbeat.longestGapMs();
@@ -383,7 +396,7 @@ private slots:
         QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
         const QRegularExpression progress("^Export: [0-9]+ von 200000 Einträgen …$");
         QVERIFY2(!lines.filter(progress).isEmpty(), qPrintable(lines.join(" | ")));
-        QVERIFY(window->ui.lbmeldung->isHidden());
+        QCOMPARE(window->ui.lbmeldung->text(), "200000 Einträge exportiert nach " + csv);
         QFile written(csv);
         QVERIFY(written.open(QIODevice::ReadOnly));
         int count = 0;

@@ -8,10 +8,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QSettings>
 #include <QSqlError>
 #include <QTableView>
 
@@ -110,6 +115,60 @@ class TestAuftragsbuch : public QObject
     {
         return QDir(f.workingDirectory()).entryList({".*kalmero-*"}, QDir::AllEntries | QDir::Hidden);
     }
+    // Answers the modal window that the next click opens (a question, a
+    // file dialog) once it shows: answer gets it and may click its buttons.
+    // The caller deletes the watch once the click has returned, so that
+    // answer is never called after that.
+    std::unique_ptr<QTimer> whenModalShows(std::function<void(QWidget *)> answer)
+    {
+        auto poll = std::make_unique<QTimer>();
+        QTimer *p = poll.get();
+        connect(p, &QTimer::timeout, p, [p, answer] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible())
+                return;
+            p->stop();
+            answer(modal);
+        });
+        p->start(20);
+        return poll;
+    }
+    // The entry of the row shown whole after a double click on it.
+    QWidget *openEntry(kalmero::Auftragsbuch *w, int row)
+    {
+        QTableView *table = w->ui.eintraege;
+        const QRect place = table->visualRect(table->model()->index(row, journal::JournalModel::OrderColumn));
+        table->scrollTo(table->model()->index(row, journal::JournalModel::OrderColumn));
+        // A double click is a press and a release, then the second press.
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, place.center());
+        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, place.center());
+        // The one shown before is closed, and deleted later.
+        for (QWidget *view : w->findChildren<QWidget *>("eintrag"))
+            if (view->isVisible())
+                return view;
+        return nullptr;
+    }
+    // Clicks "Als ungültig markieren" with a reason and answers the question
+    // with the button named; the question's text, or "<none>".
+    QString markAnswering(QWidget *view, const QString &reason, const char *button)
+    {
+        if (!f.typeOver(view->findChild<QLineEdit *>("grund"), reason))
+            return "<no reason field>";
+        QString asked = "<none>";
+        const auto watch = whenModalShows([&asked, button](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            if (!box)
+                return;
+            asked = box->windowTitle() + " | " + box->text();
+            if (QPushButton *b = box->findChild<QPushButton *>(button))
+                QTest::mouseClick(b, Qt::LeftButton);
+            else
+                box->reject();
+        });
+        if (!f.click(view->findChild<QPushButton *>("markieren")))
+            return "<no button>";
+        return asked;
+    }
     static QStringList shownColumn(kalmero::Auftragsbuch *w, int column)
     {
         QStringList texts;
@@ -124,6 +183,7 @@ private slots:
     void cleanup()
     {
         f.stop();
+        QSettings(kalmero::settingsFile(), QSettings::IniFormat).remove("Auftragsbuch");
         tablefiles::leaveBackend();
     }
 
@@ -303,41 +363,43 @@ private slots:
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("line");
+        QTest::addColumn<double>("correction");
         for (const Backend b : kBackends) {
             newRow(b, "three like measurements")
                 << "40"
                 << "400"
                 << "80"
                 << "1000"
-                << "Erfahrung: 3 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)";
+                << "Erfahrung: 3 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)" << 1.2;
             newRow(b, "material 5 % off still counts, 6 % not")
                 << "42"
                 << "400"
                 << "80"
                 << "1000"
-                << "Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)";
+                << "Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)" << 1.1;
             newRow(b, "radius 10 % off: only the job bent for 1080")
                 << "40"
                 << "400"
                 << "80"
                 << "1150"
-                << "Erfahrung: 1 Messung, Korrektur im Mittel +1,2 mm (zuletzt +1,2 mm am 01.12.2026)";
+                << "Erfahrung: 1 Messung, Korrektur im Mittel +1,2 mm (zuletzt +1,2 mm am 01.12.2026)" << 1.2;
             newRow(b, "negative correction") << "60,3"
                                              << "600"
                                              << "100"
                                              << "1000"
                                              << "Erfahrung: 1 Messung, Korrektur im Mittel -0,8 mm (zuletzt -0,8 mm am "
-                                                "05.12.2026)";
+                                                "05.12.2026)"
+                                             << -0.8;
             newRow(b, "other roll: nothing") << "40"
                                              << "400"
                                              << "100"
                                              << "1000"
-                                             << "";
+                                             << "" << 0.0;
             newRow(b, "other machine: nothing") << "40"
                                                 << "500"
                                                 << "80"
                                                 << "1000"
-                                                << "";
+                                                << "" << 0.0;
         }
     }
     void experience()
@@ -349,15 +411,32 @@ private slots:
         QFETCH(QString, roll);
         QFETCH(QString, radius);
         QFETCH(QString, line);
+        QFETCH(double, correction);
         QLabel *shown = f.eingang().findChild<QLabel *>("erfahrung");
         QVERIFY(shown);
+        auto *sketch = f.eingang().findChild<QWidget *>("Skizze");
+        QVERIFY(sketch);
         f.fillMasterData(material, machine, roll);
         const QString before = f.main("txtdz")->text();
         QVERIFY(f.runInfeed(radius));
         f.program().journal().waitForIdle();
         QCOMPARE(shown->text(), line);
-        QCOMPARE(shown->isVisible(), !line.isEmpty());
+        // Under the main window, or on the sketch where the sketch is shown.
+        QCOMPARE(shown->isVisible(), !line.isEmpty() && !sketch->isVisible());
         QVERIFY(f.main("txtdz")->text() != before);
+        // The tip: which jobs counted, and the direct infeed with the mean
+        // correction added, the sum worked out here from the field's text.
+        QString tip;
+        if (!line.isEmpty()) {
+            const QString infeed = f.main("txtdz")->text();
+            const double sum = QLocale().toDouble(infeed) + correction;
+            tip = QString("Gezählte Aufträge: gleiche Maschine und Rolle, Material ±5 %, Radius ±10 %\n"
+                          "Mit dieser Korrektur: Direkte Zustellung %1 %2 %3 = %4 mm")
+                      .arg(infeed, correction < 0 ? "-" : "+", QLocale().toString(std::abs(correction), 'f', 1),
+                           QLocale().toString(std::round(sum * 1e4) / 1e4, 'f', QLocale::FloatingPointShortest));
+        }
+        QCOMPARE(shown->toolTip(), tip);
+        QCOMPARE(sketch->toolTip(), tip);
     }
 
     // A mistyped reading: marked, it stays, struck through, is exported with
@@ -372,21 +451,19 @@ private slots:
         QVERIFY(w);
         QTableView *table = w->ui.eintraege;
         QTRY_COMPARE(shownColumn(w, 0).value(0), QString("12.12.2026 11:20"));
-        const QRect first = table->visualRect(table->model()->index(0, 2));
-        // A double click is a press and a release, then the second press.
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, first.center());
-        QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, first.center());
-        QWidget *view = w->findChild<QWidget *>("eintrag");
+        QWidget *view = openEntry(w, 0);
         QVERIFY(view);
         QVERIFY(view->isVisible());
-        QCOMPARE(view->findChild<QLabel *>("zeit")->text(), QString("2026-12-12T11:20:00+01:00"));
+        QCOMPARE(view->findChild<QLabel *>("zeit")->text(), QString("12.12.2026, 11:20 Uhr"));
         QCOMPARE(view->findChild<QLabel *>("messwert")->text(), QString("10,5"));
         QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("nein"));
         auto *mark = view->findChild<QPushButton *>("markieren");
         QVERIFY(mark && !mark->isEnabled());
         QVERIFY(f.typeOver(view->findChild<QLineEdit *>("grund"), "Messwert vertippt"));
         QVERIFY(mark->isEnabled());
-        QVERIFY(f.click(mark));
+        QCOMPARE(markAnswering(view, "Messwert vertippt", "ja"),
+                 QString("Als ungültig markieren | Eintrag vom 12.12.2026, 11:20 Uhr als ungültig markieren? Das lässt "
+                         "sich nicht zurücknehmen."));
         QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"));
         QVERIFY(!mark->isEnabled());
 
@@ -556,7 +633,8 @@ private slots:
         QCOMPARE(table.size(), rows + 1);
         const QJsonArray titles = table.at(0).toArray();
         QCOMPARE(titles.at(0).toString(), QString("Zeit"));
-        QCOMPARE(titles.last().toString(), QString("Ungültig"));
+        QCOMPARE(titles.at(titles.size() - 2).toString(), QString("Ungültig"));
+        QCOMPARE(titles.last().toString(), QString("Zeit ISO"));
 
         // The journal as an independent reader sees it, newest first.
         QList<QVariantMap> entries = readEntries();
@@ -569,7 +647,12 @@ private slots:
             const QJsonArray line = table.at(i + 1).toArray();
             const QVariantMap &e = entries.at(i);
             QCOMPARE(line.size(), titles.size());
-            QCOMPARE(line.at(0).toString(), e["zeit"].toString());
+            // The fixture's times are the local time of the test (Europe/Berlin
+            // in winter): the date column is the ISO time's digits rearranged.
+            const QString iso = e["zeit"].toString();
+            QCOMPARE(line.at(0).toString(),
+                     iso.mid(8, 2) + "." + iso.mid(5, 2) + "." + iso.left(4) + " " + iso.mid(11, 8));
+            QCOMPARE(line.last().toString(), iso);
             QCOMPARE(line.at(1).toString(), e["art"].toString());
             QCOMPARE(line.at(2).toString(), e["auftrag"].toString());
             for (int q = 0; q < journal::kQuantityCount; ++q) {
@@ -583,7 +666,7 @@ private slots:
                     QVERIFY2(ok && !cell.contains('.'), qPrintable(cell));
                 }
             }
-            QCOMPARE(line.last().toString(), e["grund"].toString());
+            QCOMPARE(line.at(line.size() - 2).toString(), e["grund"].toString());
         }
     }
 
@@ -637,12 +720,12 @@ private slots:
         const QString csv = QDir(f.workingDirectory()).filePath("export.csv");
         QVERIFY(w->exportTo(csv));
 
-        QStringList expected{time, "Druck", where == "order" ? field : ""};
+        QStringList expected{"13.12.2026 08:00:00", "Druck", where == "order" ? field : ""};
         for (int q = 0; q < journal::kQuantityCount; ++q)
             expected << ((Q(q) == Q::Reading && where == "reading") || (Q(q) == Q::Correction && where == "correction")
                              ? field
                              : "");
-        expected << (where == "reason" ? field : "");
+        expected << (where == "reason" ? field : "") << time;
         const QStringList lines = QString::fromUtf8(bytes(csv)).split("\r\n");
         QVERIFY(lines.size() > 2);
         QCOMPARE(lines.at(1), expected.join(';'));
@@ -654,7 +737,7 @@ private slots:
         const int column = where == "order" ? 2
             : where == "reading"            ? 3 + int(Q::Reading)
             : where == "correction"         ? 3 + int(Q::Correction)
-                                            : int(cells.size()) - 1;
+                                            : int(cells.size()) - 2;
         QCOMPARE(cells.at(column).toString(), readBack);
     }
 
@@ -726,6 +809,267 @@ private slots:
                  QString("Die Datei kann nicht geschrieben werden (das ist ein Ordner, keine Datei)."));
         QVERIFY(QFileInfo(folder + "/alt").isDir());
         QCOMPARE(hiddenLeftovers(), QStringList());
+    }
+
+    // The window grows and shrinks; the table takes the room, the count,
+    // the line and the buttons keep to the bottom, and the next time it
+    // opens at the size and place it was left at.
+    void resizableAndRemembered()
+    {
+        QVERIFY(writeFixture());
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->size(), QSize(980, 620));
+        QVERIFY(w->minimumSize() != w->maximumSize());
+        QCOMPARE(w->ui.eintraege->geometry(), QRect(10, 72, 960, 448));
+        const QRect left(60, 40, 1200, 720);
+        w->setGeometry(left);
+        QTRY_COMPARE(w->size(), left.size());
+        QCOMPARE(w->ui.eintraege->geometry(), QRect(10, 72, 1180, 548));
+        QCOMPARE(w->ui.anzahl->geometry().topLeft(), QPoint(10, 628));
+        QCOMPARE(w->ui.lbmeldung->geometry(), QRect(10, 658, 920, 52));
+        QCOMPARE(w->ui.exportieren->geometry(), QRect(944, 640, 120, 40));
+        QCOMPARE(w->ui.schliessen->geometry(), QRect(1074, 640, 116, 40));
+        QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
+        QVERIFY(!f.window(Window::Auftragsbuch));
+        QVERIFY(QSettings(kalmero::settingsFile(), QSettings::IniFormat).contains("Auftragsbuch/Fenster"));
+
+        w = openWindow();
+        QVERIFY(w);
+        QCOMPARE(w->geometry(), left);
+        QCOMPARE(w->ui.eintraege->geometry(), QRect(10, 72, 1180, 548));
+    }
+
+    // Time and kind, then what a foreman looks for, all in sight in the
+    // window as it opens; the rest after them.
+    void columnsThatMatterFirst()
+    {
+        QVERIFY(writeFixture());
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QHeaderView *header = w->ui.eintraege->horizontalHeader();
+        QStringList shown;
+        for (int at = 0; at < header->count(); ++at)
+            shown << journal::JournalModel::columnTitle(header->logicalIndex(at));
+        QCOMPARE(shown.mid(0, 11),
+                 QStringList({"Zeit", "Art", "Biegeradius mm", "Direkte Zustellung mm", "Schrittweise Zustellung mm",
+                              "Messwert mm", "Messwert nach Abzug mm", "Erreichter Radius mm", "Korrektur mm",
+                              "Ungültig", "Auftrag"}));
+        QCOMPARE(shown.size(), journal::JournalModel::kInvalidColumn + 1);
+        const int mark = journal::JournalModel::kInvalidColumn;
+        QVERIFY2(header->sectionViewportPosition(mark) + header->sectionSize(mark) <= header->viewport()->width(),
+                 qPrintable(QString::number(header->sectionViewportPosition(mark) + header->sectionSize(mark))));
+        // The values stand under their titles.
+        QTRY_COMPARE(shownColumn(w, journal::JournalModel::FirstValueColumn + int(Q::Correction)).value(0),
+                     QString("1,4"));
+    }
+
+    // A click on a title sorts the whole journal by that column, a second
+    // click the other way; entries with the same value in the order they
+    // were written, entries without a value last. The journal holds more
+    // than two of the window's pages, so a sort of the page at hand alone
+    // would show.
+    void headerClickSorts_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<int>("column");
+        for (const Backend b : kBackends) {
+            newRow(b, "Korrektur") << journal::JournalModel::FirstValueColumn + int(Q::Correction);
+            newRow(b, "Art") << int(journal::JournalModel::KindColumn);
+            newRow(b, "Zeit") << int(journal::JournalModel::TimeColumn);
+        }
+    }
+    void headerClickSorts()
+    {
+        KALMERO_FETCH_JOURNAL_BACKEND();
+        QFETCH(int, column);
+        constexpr int kEntries = 450;
+        // Entry i: its kind, and its correction (none for every tenth).
+        struct Written
+        {
+            int id;
+            QString kind;
+            std::optional<double> correction;
+        };
+        QList<Written> written;
+        {
+            journal::JournalFile file;
+            for (int i = 1; i <= kEntries; ++i) {
+                const Kind kind = i % 3 == 0 ? Kind::Druck : Kind::Messung;
+                std::optional<double> correction;
+                if (i % 10 != 0)
+                    correction = ((i * 37) % 23 - 11) / 2.0;
+                const QString text = correction ? QLocale().toString(*correction) : QString();
+                QVERIFY(file.append(
+                    entry("2026-12-01T09:00:00+01:00", kind, QString("A-%1").arg(i), {{Q::Correction, text}}),
+                    {",", "."}));
+                written << Written{i, journal::kindName(kind), correction};
+            }
+        }
+        // The order expected, worked out here: by the value, ties by the
+        // order of writing, in the one direction or the other.
+        const auto expected = [&](Qt::SortOrder order) {
+            QList<Written> rows = written;
+            const bool up = order == Qt::AscendingOrder;
+            std::sort(rows.begin(), rows.end(), [&](const Written &a, const Written &b) {
+                if (column == journal::JournalModel::KindColumn && a.kind != b.kind)
+                    return up ? a.kind < b.kind : a.kind > b.kind;
+                if (column != journal::JournalModel::KindColumn && column != journal::JournalModel::TimeColumn) {
+                    if (a.correction.has_value() != b.correction.has_value())
+                        return a.correction.has_value();
+                    if (a.correction && *a.correction != *b.correction)
+                        return up ? *a.correction < *b.correction : *a.correction > *b.correction;
+                }
+                return up ? a.id < b.id : a.id > b.id;
+            });
+            QStringList orders;
+            for (const Written &r : rows)
+                orders << QString("A-%1").arg(r.id);
+            return orders;
+        };
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("%1 Einträge").arg(kEntries));
+        QHeaderView *header = w->ui.eintraege->horizontalHeader();
+        QAbstractItemModel *m = w->ui.eintraege->model();
+        QList<Qt::SortOrder> orders;
+        for (int click = 0; click < 2; ++click) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                                     header->height() / 2));
+            QCOMPARE(header->sortIndicatorSection(), column);
+            orders << header->sortIndicatorOrder();
+            const QStringList want = expected(orders.last());
+            for (int r = 0; r < kEntries; ++r) {
+                const QModelIndex at = m->index(r, journal::JournalModel::OrderColumn);
+                QTRY_VERIFY(!at.data().toString().isEmpty());
+                QVERIFY2(at.data().toString() == want.at(r),
+                         qPrintable(QString("row %1: %2, not %3").arg(r).arg(at.data().toString(), want.at(r))));
+            }
+        }
+        QVERIFY(orders.at(0) != orders.at(1));
+        // The export follows the order the window shows.
+        const QString csv = QDir(f.workingDirectory()).filePath("sortiert.csv");
+        QVERIFY(w->exportTo(csv));
+        const QJsonArray table = readCsv(csv);
+        QCOMPARE(table.size(), kEntries + 1);
+        QStringList exported;
+        for (int r = 1; r < table.size(); ++r)
+            exported << table.at(r).toArray().at(journal::JournalModel::OrderColumn).toString();
+        QCOMPARE(exported, expected(orders.last()));
+    }
+
+    // The entry window at 1280 × 800: the time in the time of this computer,
+    // in German, and the window whole on the screen, its reason and buttons
+    // in sight, wherever the journal stands.
+    void entryWindowOnTheScreen()
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QCOMPARE(screen->geometry(), QRect(0, 0, 1280, 800));
+        QVERIFY(writeFixture());
+        {
+            journal::JournalFile file;
+            // Written where the clock runs on UTC: 09:00 here.
+            QVERIFY(file.append(entry("2026-12-13T08:00:00+00:00", Kind::Druck, "UTC", {}), {",", "."}));
+        }
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        w->move(300, 800 - w->height());
+        QTRY_COMPARE(shownColumn(w, journal::JournalModel::OrderColumn).value(0), QString("UTC"));
+        QWidget *view = openEntry(w, 0);
+        QVERIFY(view);
+        QCOMPARE(view->findChild<QLabel *>("zeit")->text(), QString("13.12.2026, 09:00 Uhr"));
+        QVERIFY2(screen->availableGeometry().contains(view->frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4")
+                                .arg(view->frameGeometry().x())
+                                .arg(view->frameGeometry().y())
+                                .arg(view->frameGeometry().width())
+                                .arg(view->frameGeometry().height())));
+        for (const char *name : {"grund", "markieren", "schliessen"}) {
+            auto *control = view->findChild<QWidget *>(name);
+            QVERIFY(control && control->isVisible());
+            QVERIFY(view->rect().contains(QRect(control->mapTo(view, QPoint(0, 0)), control->size())));
+        }
+        QTRY_COMPARE(shownColumn(w, journal::JournalModel::OrderColumn).value(1), QString(""));
+        QCOMPARE(openEntry(w, 1)->findChild<QLabel *>("zeit")->text(), QString("12.12.2026, 11:20 Uhr"));
+    }
+
+    // A mark cannot be taken back, so it is asked for once; only "Ja" marks.
+    void markOnlyWhenConfirmed_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("marked");
+        // clang-format off
+        QTest::newRow("Nein: nothing marked") << "nein" << false;
+        QTest::newRow("Ja: marked")           << "ja"   << true;
+        // clang-format on
+    }
+    void markOnlyWhenConfirmed()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, marked);
+        QVERIFY(writeFixture());
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QTRY_COMPARE(shownColumn(w, 0).value(2), QString("05.12.2026 10:30"));
+        QWidget *view = openEntry(w, 2);
+        QVERIFY(view);
+        QCOMPARE(markAnswering(view, "Messwert vertippt", qPrintable(answer)),
+                 QString("Als ungültig markieren | Eintrag vom 05.12.2026, 10:30 Uhr als ungültig markieren? Das lässt "
+                         "sich nicht zurücknehmen."));
+        QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), marked ? QString("Messwert vertippt") : "nein");
+        QCOMPARE(view->findChild<QPushButton *>("markieren")->isEnabled(), !marked);
+        const QList<QVariantMap> entries = readEntries();
+        QCOMPARE(entries.at(3)["grund"].toString(), marked ? QString("Messwert vertippt") : QString());
+        QTRY_COMPARE(w->ui.eintraege->model()->index(2, journal::JournalModel::kInvalidColumn).data().toString(),
+                     marked ? QString("Messwert vertippt") : QString());
+    }
+
+    // "Exportieren…": a name without an ending gets ".csv", the line says
+    // what was written where, and the next export is proposed in the same
+    // folder.
+    void exportNamesAndRemembers()
+    {
+        QVERIFY(writeFixture());
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("6 Einträge"));
+        const QString folder = QDir(f.workingDirectory()).filePath("ablage");
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(w->exportTo(folder + "/liste"));
+        QVERIFY(QFileInfo(folder + "/liste.csv").isFile());
+        QVERIFY(!QFileInfo::exists(folder + "/liste"));
+        QVERIFY(w->ui.lbmeldung->isVisible());
+        QCOMPARE(w->ui.lbmeldung->text(), "6 Einträge exportiert nach " + folder + "/liste.csv");
+
+        // Through the button and the file dialog: the folder proposed is the
+        // one of the last export.
+        QVERIFY(f.typeOver(w->ui.auftrag, "treppe"));
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("1 Eintrag"));
+        QString proposed = "<none>";
+        {
+            const auto watch = whenModalShows([&proposed](QWidget *modal) {
+                auto *dialog = qobject_cast<QFileDialog *>(modal);
+                if (!dialog)
+                    return;
+                proposed = dialog->directory().absolutePath();
+                // Typed as the operator types a name, without an ending.
+                auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+                if (!name)
+                    return dialog->reject();
+                name->selectAll();
+                QTest::keyClicks(name, "zweite");
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            QVERIFY(f.click(Window::Auftragsbuch, "exportieren"));
+        }
+        QCOMPARE(proposed, folder);
+        QVERIFY(QFileInfo(folder + "/zweite.csv").isFile());
+        QCOMPARE(w->ui.lbmeldung->text(), "1 Eintrag exportiert nach " + folder + "/zweite.csv");
+        const QJsonArray table = readCsv(folder + "/zweite.csv");
+        QCOMPARE(table.size(), 2);
+        QCOMPARE(table.at(1).toArray().at(0).toString(), QString("20.11.2026 13:40:00"));
+        QCOMPARE(table.at(1).toArray().last().toString(), QString("2026-11-20T13:40:00+01:00"));
     }
 };
 

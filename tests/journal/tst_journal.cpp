@@ -1071,7 +1071,10 @@ private slots:
             model.index(0, reading).data();
             QTRY_COMPARE(model.index(0, reading).data().toString(), QString("11"));
             QCOMPARE(model.index(0, net).data().toString(), QString());
-            QCOMPARE(model.headerData(net, Qt::Horizontal).toString(), QString("Messwert nach Abzug mm"));
+            // The title whole in its tip, on two lines in the table's header.
+            QCOMPARE(model.headerData(net, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                     QString("Messwert nach Abzug mm"));
+            QCOMPARE(model.headerData(net, Qt::Horizontal).toString(), QString("Messwert nach\nAbzug mm"));
             // clang-format off
             const QList<QPair<journal::Quantity, QString>> titles{
                 {journal::Quantity::Section, "Querschnitt"}, {journal::Quantity::Grade, "Werkstoff"},
@@ -1081,7 +1084,7 @@ private slots:
             // clang-format on
             for (const auto &[quantity, title] : titles) {
                 const int column = journal::JournalModel::FirstValueColumn + int(quantity);
-                QCOMPARE(model.headerData(column, Qt::Horizontal).toString(), title);
+                QCOMPARE(model.headerData(column, Qt::Horizontal, Qt::ToolTipRole).toString(), title);
                 QCOMPARE(model.index(0, column).data().toString(), QString());
             }
         }
