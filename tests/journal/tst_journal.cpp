@@ -773,7 +773,9 @@ private slots:
                 after.remove(kFile + "-wal");
             return after;
         };
-        QTRY_COMPARE(filesLeft(), before);
+        // The window's reader and the writer let go on threads of their
+        // own; under the sanitizers on a busy machine that takes seconds.
+        QTRY_COMPARE_WITH_TIMEOUT(filesLeft(), before, 20000);
     }
 
     // The journal and an export get what the user's umask leaves of read
