@@ -298,8 +298,11 @@ bool FrmDruck::printOn(QPrinter &printer, QString &problem)
 FrmDruck::~FrmDruck()
 {
     // A PDF being written finishes first: it holds nothing of the window's.
-    if (m_saving)
+    // Its thread is this window's to delete once the answer cannot come.
+    if (m_saving) {
         m_saving->wait();
+        delete m_saving;
+    }
 }
 
 QString FrmDruck::proposedFile() const
