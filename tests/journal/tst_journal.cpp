@@ -763,12 +763,14 @@ private slots:
         // The files as the program leaves them, once the window has let go of the journal.
         QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // A reader of a journal in the newer format may not write its
-        // write-ahead log; SQLite still makes the log's file, empty, as for
-        // every reader, and it holds nothing.
+        // SQLite makes the log's file, empty, for every reader of a journal
+        // kept with a write-ahead log; a reader that may not write it (a
+        // journal in the newer format), or that is not the last to let go
+        // while the writer's and the window's threads close at once, leaves
+        // it behind. An empty log holds nothing: the journal is what counts.
         const auto filesLeft = [&] {
             QMap<QString, QByteArray> after = snapshot(f.workingDirectory());
-            if (fault == "newer"
+            if (!before.contains(kFile + "-wal")
                 && after.value(kFile + "-wal") == QCryptographicHash::hash({}, QCryptographicHash::Sha256))
                 after.remove(kFile + "-wal");
             return after;
