@@ -763,21 +763,25 @@ private slots:
         // The files as the program leaves them, once the window has let go of the journal.
         QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        // SQLite makes the log's file, empty, for every reader of a journal
+        // SQLite makes the log's file (or a rollback journal's), empty, for every reader of a journal
         // kept with a write-ahead log; a reader that may not write it (a
         // journal in the newer format), or that is not the last to let go
         // while the writer's and the window's threads close at once, leaves
         // it behind. An empty log holds nothing: the journal is what counts.
         const auto filesLeft = [&] {
             QMap<QString, QByteArray> after = snapshot(f.workingDirectory());
-            if (!before.contains(kFile + "-wal")
-                && after.value(kFile + "-wal") == QCryptographicHash::hash({}, QCryptographicHash::Sha256))
-                after.remove(kFile + "-wal");
+            const QByteArray empty = QCryptographicHash::hash({}, QCryptographicHash::Sha256);
+            for (const QString &companion : {kFile + "-wal", kFile + "-journal"})
+                if (!before.contains(companion) && after.value(companion) == empty)
+                    after.remove(companion);
             return after;
         };
         // The window's reader and the writer let go on threads of their
         // own; under the sanitizers on a busy machine that takes seconds.
-        QTRY_COMPARE_WITH_TIMEOUT(filesLeft(), before, 20000);
+        QMap<QString, QByteArray> left = filesLeft();
+        for (QDeadlineTimer deadline(20000); left != before && !deadline.hasExpired(); left = filesLeft())
+            QTest::qWait(50);
+        QCOMPARE(left, before);
     }
 
     // The journal and an export get what the user's umask leaves of read
