@@ -47,24 +47,6 @@ class TestJournal : public QObject
     std::unique_ptr<QTemporaryDir> m_out;
     bool m_serverStopped = false;
 
-    // Stops or starts the test server with the command tools/testserver.sh
-    // exports; false when that fails or takes too long.
-    static bool controlServer(const QString &command)
-    {
-        const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
-        if (ctl.isEmpty())
-            return false;
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(ctl, {command});
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return false;
-        }
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-    }
-
     // The order numbers of the entries in the outbox, oldest first, as an
     // independent reader sees them.
     static QStringList waitingOrders()
@@ -166,7 +148,7 @@ private slots:
     void cleanup()
     {
         if (m_serverStopped)
-            QVERIFY(controlServer("start"));
+            QVERIFY(tablefiles::controlServer("start"));
         m_serverStopped = false;
         QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         f.stop();
@@ -1265,7 +1247,7 @@ private slots:
         QVERIFY(useJournalBackend(Backend::Server));
         record(theJournal(), "1");
         QCOMPARE(theJournal().fault(), QString());
-        m_serverStopped = controlServer("stop");
+        m_serverStopped = tablefiles::controlServer("stop");
         QVERIFY(m_serverStopped);
         record(theJournal(), "2");
         record(theJournal(), "3");
@@ -1277,7 +1259,7 @@ private slots:
         // Kept on the disk, where a kill cannot take them.
         QCOMPARE(waitingOrders(), (QStringList{"2", "3"}));
 
-        QVERIFY(controlServer("start"));
+        QVERIFY(tablefiles::controlServer("start"));
         m_serverStopped = false;
         record(theJournal(), "4");
         QCOMPARE(theJournal().fault(), QString());

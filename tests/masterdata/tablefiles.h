@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -38,6 +39,24 @@ inline Backend &backend()
 {
     static Backend current = Backend::Files;
     return current;
+}
+
+// Stops or starts the test server with the command tools/testserver.sh
+// exports; false when that fails or takes too long.
+inline bool controlServer(const QString &command)
+{
+    const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
+    if (ctl.isEmpty())
+        return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(ctl, {command});
+    if (!p.waitForFinished(60000)) {
+        p.kill();
+        p.waitForFinished();
+        return false;
+    }
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // The test server as tools/testserver.sh exports it; empty without one.

@@ -173,7 +173,7 @@ class TestMasterDataDialogs : public QObject
             return m_folderReadOnly;
         case Failure::JournalBlocked: return QDir().mkdir("maschine.mdb-journal");
         case Failure::ChangedElsewhere: return run("maschine.mdb", {"UPDATE \"maschine\" SET \"Abstand\" = 999"});
-        case Failure::ServerStopped: m_serverStopped = controlServer("stop"); return m_serverStopped;
+        case Failure::ServerStopped: m_serverStopped = tablefiles::controlServer("stop"); return m_serverStopped;
         }
         return false;
     }
@@ -194,26 +194,8 @@ class TestMasterDataDialogs : public QObject
         m_folderReadOnly = false;
         QDir().rmdir("maschine.mdb-journal");
         if (m_serverStopped)
-            QVERIFY(controlServer("start"));
+            QVERIFY(tablefiles::controlServer("start"));
         m_serverStopped = false;
-    }
-
-    // Stops or starts the test server with the command tools/testserver.sh
-    // exports; false when that fails or takes too long.
-    static bool controlServer(const QString &command)
-    {
-        const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
-        if (ctl.isEmpty())
-            return false;
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(ctl, {command});
-        if (!p.waitForFinished(60000)) {
-            p.kill();
-            p.waitForFinished();
-            return false;
-        }
-        return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     }
 
     struct FailureCase
