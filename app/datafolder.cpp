@@ -1,5 +1,6 @@
 #include "app/datafolder.h"
 
+#include "core/systemreason.h"
 #include "journal/journalfile.h"
 #include "masterdata/otherusers.h"
 #include "masterdata/tablefile.h"
@@ -29,7 +30,7 @@ QString folderReason(int error, bool writing)
     case ENOENT:
         return writing ? QStringLiteral("der Ordner nimmt keine Dateien an")
                        : QStringLiteral("ein Ordner auf dem Weg dorthin fehlt");
-    default: return TableFile::systemReason(error);
+    default: return systemReason(error);
     }
 }
 

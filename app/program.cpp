@@ -2,6 +2,7 @@
 
 #include "helix/frmwendel.h"
 #include "helix/helixwiring.h"
+#include "journal/jobentries.h"
 #include "journal/journal.h"
 #include "journal/journalwiring.h"
 #include "journal/ordermeasurements.h"
@@ -14,7 +15,6 @@
 #include "sketch/sketchpanel.h"
 #include "springback/frmrueck.h"
 #include "springback/springbackwiring.h"
-#include "ui/kit/fieldtext.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
@@ -54,26 +54,11 @@ QString helixRadius(const Forms &forms)
 }
 
 // What the open springback window knows of the measurement the main window
-// has just evaluated, into its journal entry.
-void addSpringback(const Forms &forms, journal::Entry &entry)
+// has just evaluated, for its journal entry.
+std::optional<SpringbackMeasurement> springbackMeasurement(const Forms &forms)
 {
     const FrmRueck *window = forms.find<FrmRueck>();
-    const std::optional<SpringbackMeasurement> m = window ? window->currentMeasurement() : std::nullopt;
-    if (!m)
-        return;
-    const calc::Separators seps = separators();
-    const auto number = [&seps](double value, int decimals) {
-        return qtext(calc::FormatReal(calc::RoundHalfEven(value, decimals), seps));
-    };
-    using Q = journal::Quantity;
-    entry.text(Q::Section) = m->sectionText;
-    entry.text(Q::Grade) = m->grade;
-    entry.text(Q::Batch) = m->batch;
-    // The finest scale has two decimals; the yield to a tenth keeps the mean
-    // of several measurements free of rounding.
-    entry.text(Q::InfeedSet) = number(m->infeedSet, 2);
-    if (m->effectiveYield)
-        entry.text(Q::EffectiveYield) = number(*m->effectiveYield, 1);
+    return window ? window->currentMeasurement() : std::nullopt;
 }
 
 // The experience line stands under the sketch, in its footnote; when the
@@ -86,6 +71,27 @@ Program::Program()
     : m_journal(std::make_unique<journal::Journal>())
     , m_forms(std::make_unique<Forms>())
 {
+    registerMainWindow();
+    showMainWindow();
+    attachSketch();
+    wireMasterData();
+    wireSpringback();
+    wireHelix();
+    wirePrint();
+    registerJournal(
+        *m_forms, *m_eingang, *m_journal, [this] { return helixRadius(*m_forms); },
+        [this] { return springbackMeasurement(*m_forms); });
+    attachExperience();
+
+    // Unloading the main window ends the program.
+    QObject::connect(m_forms.get(), &Forms::unloaded, m_forms.get(), [](Window window) {
+        if (window == Window::Eingang)
+            QCoreApplication::quit();
+    });
+}
+
+void Program::registerMainWindow()
+{
     Forms &forms = *m_forms;
     forms.registerForm(Window::Eingang, [&forms] { return new Eingang(forms); });
     forms.registerForm(Window::hinweis, [&forms] { return new Hinweis(forms); });
@@ -95,32 +101,46 @@ Program::Program()
         QObject::connect(dialog, &FrmRadius::infeedComputed, dialog, [this] { askJobExperience(); });
         return dialog;
     });
+}
 
-    m_eingang = forms.show<Eingang>();
+void Program::showMainWindow()
+{
+    m_eingang = m_forms->show<Eingang>();
     // Maximized; without a window manager that alone would not fill the screen.
     if (QScreen *screen = m_eingang->screen())
         m_eingang->setGeometry(screen->availableGeometry());
     m_eingang->setWindowState(Qt::WindowMaximized);
-    attachSketch();
     QObject::connect(m_eingang->ui.zustellung, &QPushButton::clicked, m_eingang,
                      [this] { FrmRadius::open(*m_forms, *m_eingang); });
+}
 
-    registerMasterData(forms, *m_eingang, [this, &forms](const QStringList &fields) {
-        if (FrmRueck *springback = forms.find<FrmRueck>()) {
+void Program::wireMasterData()
+{
+    registerMasterData(*m_forms, *m_eingang, [this](const QStringList &fields) {
+        // A grade chosen for the springback window.
+        if (FrmRueck *springback = m_forms->find<FrmRueck>()) {
             springback->setGrade(fields);
             Forms::bringToFront(springback);
             askJobExperience();
         }
     });
+}
+
+void Program::wireSpringback()
+{
     registerSpringback(
-        forms, *m_eingang, settingsFile(), [&forms] { TableDialog::open(forms, gradeDialog); },
+        *m_forms, *m_eingang, settingsFile(), [this] { TableDialog::open(*m_forms, gradeDialog); },
         [this](FrmRueck &window) {
             // A measurement taken is one more the experience learns from.
             QObject::connect(&window, &FrmRueck::measured, &window, [this] { askJobExperience(); });
         });
-    registerHelix(forms, *m_eingang, [&forms](const QString &radius, const QString &helixRadius) {
+}
+
+void Program::wireHelix()
+{
+    registerHelix(*m_forms, *m_eingang, [this](const QString &radius, const QString &helixRadius) {
         // The operator only confirms the radius there.
-        auto *dialog = forms.show<FrmRadius>();
+        auto *dialog = m_forms->show<FrmRadius>();
         if (!dialog)
             return;
         dialog->ui.radius->setText(radius);
@@ -130,48 +150,16 @@ Program::Program()
         dialog->ui.Label2->show();
         dialog->ui.radius->setLocked(true);
     });
+}
+
+void Program::wirePrint()
+{
     registerPrint(
-        forms, *m_eingang, [&forms] { return helixRadius(forms); },
-        [this](const FrmDruck &sheet) {
-            // The rows as printed, an edited stepwise infeed or helix radius as edited.
-            journal::Entry entry;
-            entry.time = QDateTime::currentDateTime();
-            entry.kind = journal::Kind::Druck;
-            entry.order = sheet.ui.auftrag->text();
-            using Q = journal::Quantity;
-            entry.text(Q::Material) = sheet.ui.material->text();
-            entry.text(Q::ShaftDistance) = sheet.ui.maschine->text();
-            entry.text(Q::RollRadius) = sheet.ui.werkzeug->text();
-            entry.text(Q::BridgeWidth) = sheet.ui.messwkz->text();
-            entry.text(Q::Deduction) = sheet.ui.abzug->text();
-            entry.text(Q::DesiredRadius) = sheet.ui.radius->text();
-            entry.text(Q::DirectInfeed) = sheet.ui.zustellung->text();
-            entry.text(Q::StepwiseInfeed) = sheet.ui.swzust->text();
-            // The sheet prints what the measured-value field shows: after an
-            // evaluation the net reading, with the reading as taken beside it;
-            // otherwise a reading no deduction was subtracted from.
-            const QString printed = sheet.ui.messwert->text();
-            const std::optional<QString> taken = m_eingang->takenReading();
-            if (taken && printed == m_eingang->ui.txtmw->text()) {
-                entry.text(Q::Reading) = *taken;
-                entry.text(Q::NetReading) = printed;
-            } else {
-                entry.text(Q::Reading) = printed;
-            }
-            entry.text(Q::HelixRadius) = sheet.ui.spiralrd->text();
-            m_journal->record(entry, separators());
+        *m_forms, *m_eingang, [this] { return helixRadius(*m_forms); },
+        [this](const Job &rows, const QString &helixRadius) {
+            m_journal->record(journal::printEntry(rows, helixRadius, m_eingang->job()), rows.separators());
         },
         pdfSources());
-    registerJournal(
-        forms, *m_eingang, *m_journal, [&forms] { return helixRadius(forms); },
-        [&forms](journal::Entry &entry) { addSpringback(forms, entry); });
-    attachExperience();
-
-    // Unloading the main window ends the program.
-    QObject::connect(&forms, &Forms::unloaded, &forms, [](Window window) {
-        if (window == Window::Eingang)
-            QCoreApplication::quit();
-    });
 }
 
 Program::~Program() = default;
@@ -204,10 +192,8 @@ FrmDruck::PdfSources Program::pdfSources() const
 void Program::attachSketch()
 {
     m_sketch = new SketchPanel(*m_eingang);
-    const Eingang::Ui &ui = m_eingang->ui;
-    for (TextBox *field :
-         {ui.txtmat, ui.txtmas, ui.txtrolle, ui.txtradius, ui.txtbruecke, ui.txtabzug, ui.txts, ui.txtdz})
-        QObject::connect(field, &QLineEdit::textChanged, m_sketch, &SketchPanel::refresh);
+    m_sketch->setJob(m_eingang->job());
+    QObject::connect(m_eingang, &Eingang::jobChanged, m_sketch, &SketchPanel::setJob);
     QObject::connect(m_forms.get(), &Forms::unloaded, m_sketch, [this](Window window) {
         if (window == Window::frmradius)
             m_sketch->setPreviewRadius(std::nullopt);
@@ -235,10 +221,11 @@ void Program::askJobExperience()
     if (const FrmRueck *window = m_forms->find<FrmRueck>())
         if (const std::optional<SpringbackJob> job = window->job(); job && !job->grade.trimmed().isEmpty()) {
             m_journal->askExperience(journal::SpringbackQuery{job->grade, job->sectionText, job->batch, job->job,
-                                                              job->settings, job->decimals, likeJobs(*m_eingang)});
+                                                              job->settings, job->decimals,
+                                                              journal::likeJobs(m_eingang->job())});
             return;
         }
-    if (!askExperience(*m_eingang, *m_journal))
+    if (!askExperience(m_eingang->job(), *m_journal))
         m_showExperience(QString());
 }
 
@@ -278,9 +265,9 @@ void Program::attachExperience()
     };
     QObject::connect(m_journal.get(), &journal::Journal::experienceCorrection, line, [this, setTip](double mean) {
         QString tip = QStringLiteral("Gezählte Aufträge: gleiche Maschine und Rolle, Material ±5 %, Radius ±10 %");
-        const QString infeed = m_eingang->ui.txtdz->text().trimmed();
-        const std::optional<double> direct = calc::ParseReal(infeed.toStdString(), separators());
-        if (direct) {
+        const Job job = m_eingang->job();
+        const QString infeed = job.text(JobField::DirectInfeed).trimmed();
+        if (const std::optional<double> direct = calc::ParseReal(infeed.toStdString(), job.separators())) {
             QLocale locale;
             locale.setNumberOptions(QLocale::OmitGroupSeparator);
             const double rounded = std::round(mean * 10) / 10;

@@ -36,6 +36,15 @@ public:
     journal::Journal &journal() { return *m_journal; }
 
 private:
+    // The main window and the dialogs that belong to it.
+    void registerMainWindow();
+    void showMainWindow();
+    // The features' windows, each wired to its button on the main window.
+    void wireMasterData();
+    void wireSpringback();
+    void wireHelix();
+    // The job sheet; a sheet that reached the printer is a journal entry.
+    void wirePrint();
     void attachSketch();
     void followInfeedDialog(FrmRadius &dialog);
     // The line that shows the experience of like jobs after an infeed was computed.

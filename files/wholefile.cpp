@@ -1,6 +1,6 @@
 #include "files/wholefile.h"
 
-#include "files/systemreason.h"
+#include "core/systemreason.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -298,7 +298,8 @@ void FrmWendel::transferHelixResult()
     main.kwl->setText(field(&HelixSheet::KWL)->text());
     main.KWG->setText(field(&HelixSheet::KWG)->text());
     main.lbradius->show();
-    write(main.txtradius, helix::OuterBendingRadius(text(main.txtmat), sheet(), separators()));
+    write(main.txtradius,
+          helix::OuterBendingRadius(m_eingang.job().text(JobField::Material).toStdString(), sheet(), separators()));
     main.rl->show();
     main.rl->setText(field(&HelixSheet::RL)->text());
     main.lbrl->show();
@@ -308,7 +309,7 @@ void FrmWendel::transferHelixResult()
     // The infeed dialog with the outer bending radius filled in and locked:
     // the operator only confirms it there.
     if (m_openInfeed)
-        m_openInfeed(main.txtradius->text(), field(&HelixSheet::R)->text());
+        m_openInfeed(m_eingang.job().text(JobField::DesiredRadius), field(&HelixSheet::R)->text());
 }
 
 bool FrmWendel::eventFilter(QObject *watched, QEvent *event)

@@ -1,7 +1,7 @@
 #include "journal/journalmodel.h"
 
+#include "core/numbertext.h"
 #include "masterdata/storethread.h"
-#include "ui/kit/fieldtext.h"
 
 #include <QFont>
 #include <QLocale>

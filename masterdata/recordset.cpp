@@ -1,10 +1,10 @@
 #include "masterdata/recordset.h"
 
 #include "calc/numbers.h"
+#include "core/numbertext.h"
 #include "masterdata/servertable.h"
 #include "masterdata/storethread.h"
 #include "masterdata/tablefile.h"
-#include "ui/kit/fieldtext.h"
 
 #include <QItemSelectionModel>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
 #include "masterdata/tablefile.h"
 
-#include "files/systemreason.h"
+#include "core/systemreason.h"
 #include "masterdata/otherusers.h"
 #include "masterdata/server.h"
 

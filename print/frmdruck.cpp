@@ -1,5 +1,6 @@
 #include "print/frmdruck.h"
 
+#include "core/numbertext.h"
 #include "files/wholefile.h"
 #include "ui/kit/builders.h"
 #include "ui/kit/commandbutton.h"
@@ -147,7 +148,7 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius, PdfS
     setTabOrder(ui.Command2, ui.pdf);
 
     // The sheet starts with the job's order; the operator may still change it here.
-    ui.auftrag->setText(eingang.ui.txtauftrag->text());
+    ui.auftrag->setText(eingang.job().text(JobField::Order));
     connect(ui.auftrag, &TextBox::gotFocus, this, &FrmDruck::fill);
     connect(ui.Command1, &QPushButton::clicked, this, &FrmDruck::abbrechen);
     connect(ui.Command2, &QPushButton::clicked, this, &FrmDruck::drucken);
@@ -155,29 +156,44 @@ FrmDruck::FrmDruck(Eingang &eingang, Forms &forms, HelixRadius helixRadius, PdfS
 
 void FrmDruck::fill()
 {
-    const Eingang::Ui &job = m_eingang.ui;
+    const Job job = m_eingang.job();
     // A result computed before its inputs changed is printed marked, never
     // as if it belonged to the job on the sheet.
-    const auto copied = [this](const TextBox *field) {
-        const QString value = field->text();
-        return m_eingang.isOutdated(field) ? value + QStringLiteral(" (veraltet)") : value;
+    const auto copied = [&job](JobField field) {
+        return job.isOutdated(field) ? job.text(field) + QStringLiteral(" (veraltet)") : job.text(field);
     };
-    ui.material->setText(job.txtmat->text());
-    ui.maschine->setText(job.txtmas->text());
-    ui.radius->setText(job.txtradius->text());
-    ui.zustellung->setText(copied(job.txtdz));
-    ui.swzust->setText(copied(job.txts));
-    ui.messwkz->setText(job.txtbruecke->text());
-    ui.messwert->setText(copied(job.txtmw));
-    ui.werkzeug->setText(job.txtrolle->text());
-    ui.verdrehung->setText(copied(job.KWG));
-    ui.verdrlaenge->setText(copied(job.kwl));
-    ui.abzug->setText(job.txtabzug->text());
+    ui.material->setText(job.text(JobField::Material));
+    ui.maschine->setText(job.text(JobField::ShaftDistance));
+    ui.radius->setText(job.text(JobField::DesiredRadius));
+    ui.zustellung->setText(copied(JobField::DirectInfeed));
+    ui.swzust->setText(copied(JobField::StepwiseInfeed));
+    ui.messwkz->setText(job.text(JobField::BridgeWidth));
+    ui.messwert->setText(copied(JobField::Reading));
+    ui.werkzeug->setText(job.text(JobField::RollRadius));
+    ui.verdrehung->setText(copied(JobField::Twist));
+    ui.verdrlaenge->setText(copied(JobField::TwistOnLength));
+    ui.abzug->setText(job.text(JobField::Deduction));
     // The helix radius belongs to the helix whose twist the main window
     // shows: once the bending radius has changed since that helix was
     // computed, it is another job's, and left out.
-    const bool helixOfAnotherJob = m_eingang.isOutdated(job.KWG);
+    const bool helixOfAnotherJob = job.isOutdated(JobField::Twist);
     ui.spiralrd->setText(m_helixRadius && !helixOfAnotherJob ? m_helixRadius() : QString());
+}
+
+Job FrmDruck::printedJob() const
+{
+    std::array<QString, kJobFieldCount> rows;
+    const std::pair<JobField, const TextBox *> printed[] = {
+        {JobField::Order, ui.auftrag},          {JobField::Material, ui.material},
+        {JobField::ShaftDistance, ui.maschine}, {JobField::RollRadius, ui.werkzeug},
+        {JobField::BridgeWidth, ui.messwkz},    {JobField::Deduction, ui.abzug},
+        {JobField::DesiredRadius, ui.radius},   {JobField::DirectInfeed, ui.zustellung},
+        {JobField::StepwiseInfeed, ui.swzust},  {JobField::Reading, ui.messwert},
+        {JobField::Twist, ui.verdrehung},       {JobField::TwistOnLength, ui.verdrlaenge},
+    };
+    for (const auto &[field, box] : printed)
+        rows[int(field)] = box->text();
+    return Job(rows, separators());
 }
 
 void FrmDruck::abbrechen()
@@ -218,7 +234,7 @@ void FrmDruck::printAndUnload(QPrinter &printer)
     QString problem;
     const bool done = printOn(printer, problem);
     if (done)
-        emit printed();
+        emit printed(printedJob(), ui.spiralrd->text());
     m_forms.unload(Window::frmdruck);
     // The operator would otherwise wait at the printer for a sheet that never comes.
     if (!done)
@@ -350,11 +366,11 @@ void FrmDruck::saveAsPdf()
 
 JobSheet FrmDruck::jobSheet() const
 {
-    const Eingang::Ui &job = m_eingang.ui;
+    const Job job = m_eingang.job();
     // The main window's results the sheet's rows do not show, marked as the
     // rows are when they no longer belong to the job.
-    const auto result = [this](const TextBox *field) {
-        return m_eingang.isOutdated(field) ? field->text() + QStringLiteral(" (veraltet)") : field->text();
+    const auto result = [&job](JobField field) {
+        return job.isOutdated(field) ? job.text(field) + QStringLiteral(" (veraltet)") : job.text(field);
     };
     JobSheet sheet;
     sheet.order = ui.auftrag->text();
@@ -371,11 +387,11 @@ JobSheet FrmDruck::jobSheet() const
         {QStringLiteral("Direkte Zustellung"), ui.zustellung->text(), mm},
         {QStringLiteral("Schrittweise Zustellung"), ui.swzust->text(), mm},
         {QStringLiteral("Messwert"), ui.messwert->text(), mm},
-        {QStringLiteral("Radius bei Messwert"), result(job.txtar), mm},
-        {QStringLiteral("Zustellung korrigieren um"), result(job.txtzuko), mm},
+        {QStringLiteral("Radius bei Messwert"), result(JobField::RadiusReached), mm},
+        {QStringLiteral("Zustellung korrigieren um"), result(JobField::Correction), mm},
         {QStringLiteral("Rohrverdrehung"), ui.verdrehung->text(), QStringLiteral("Grad")},
         {QStringLiteral("Rohrverdrehung auf Länge"), ui.verdrlaenge->text(), mm},
-        {QStringLiteral("Rohrlänge innerhalb der Biegung"), result(job.rl), mm},
+        {QStringLiteral("Rohrlänge innerhalb der Biegung"), result(JobField::TubeLength), mm},
     };
     // A value the job has none of is left off rather than printed empty.
     for (const JobSheetValue &value : values)

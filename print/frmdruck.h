@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/job.h"
 #include "print/jobsheetpdf.h"
 #include "ui/kit/dialogwindow.h"
 #include "ui/kit/windownames.h"
@@ -64,6 +65,8 @@ public:
 
     // Copies the job into the sheet; runs on every gain of the focus by `auftrag`.
     void fill();
+    // The sheet's rows as a job, as they stand (an edited stepwise infeed as edited).
+    Job printedJob() const;
 
     // "abbrechen": back to the main window, nothing printed.
     void abbrechen();
@@ -86,8 +89,8 @@ public:
     bool isSavingPdf() const { return m_saving != nullptr; }
 
 signals:
-    // The sheet reached the printer; its rows are still as printed.
-    void printed();
+    // The sheet reached the printer with these rows and this helix radius.
+    void printed(const kalmero::Job &rows, const QString &helixRadius);
     // A PDF job sheet was written, or could not be (its line says why).
     void pdfSaved(bool ok);
 

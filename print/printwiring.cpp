@@ -9,12 +9,13 @@
 namespace kalmero {
 
 void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius,
-                   std::function<void(const FrmDruck &)> printed, FrmDruck::PdfSources pdfSources)
+                   std::function<void(const Job &rows, const QString &helixRadius)> printed,
+                   FrmDruck::PdfSources pdfSources)
 {
     forms.registerForm(Window::frmdruck, [&forms, &eingang, helixRadius, printed, pdfSources] {
         auto *sheet = new FrmDruck(eingang, forms, helixRadius, pdfSources);
         if (printed)
-            QObject::connect(sheet, &FrmDruck::printed, sheet, [sheet, printed] { printed(*sheet); });
+            QObject::connect(sheet, &FrmDruck::printed, sheet, printed);
         return sheet;
     });
     // The sheet can be opened at any time; a fresh one fills itself as

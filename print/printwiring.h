@@ -15,6 +15,7 @@ class Forms;
 // sheet asks helixRadius for the radius of the open helix window, and tells
 // printed about each sheet that reached the printer.
 void registerPrint(Forms &forms, Eingang &eingang, std::function<QString()> helixRadius,
-                   std::function<void(const FrmDruck &)> printed = {}, FrmDruck::PdfSources pdfSources = {});
+                   std::function<void(const Job &rows, const QString &helixRadius)> printed = {},
+                   FrmDruck::PdfSources pdfSources = {});
 
 } // namespace kalmero

@@ -1,11 +1,9 @@
 #include "sketch/sketchpanel.h"
 
+#include "core/numbertext.h"
 #include "sketch/sketchtexts.h"
-#include "ui/kit/fieldtext.h"
 #include "ui/kit/look.h"
-#include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
-#include "ui/main/eingang.h"
 
 #include <QEvent>
 #include <QFontMetrics>
@@ -35,14 +33,14 @@ bool fits(const QRect &room)
 
 } // namespace
 
-SketchPanel::SketchPanel(Eingang &eingang)
-    : QWidget(&eingang)
-    , m_eingang(eingang)
+SketchPanel::SketchPanel(QWidget &mainWindow)
+    : QWidget(&mainWindow)
+    , m_mainWindow(mainWindow)
 {
     setObjectName("Skizze");
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    eingang.installEventFilter(this);
+    mainWindow.installEventFilter(this);
     refresh();
     place();
 }
@@ -63,7 +61,7 @@ std::optional<QRect> SketchPanel::placeIn(const QSize &window)
 
 void SketchPanel::place()
 {
-    const std::optional<QRect> where = placeIn(m_eingang.size());
+    const std::optional<QRect> where = placeIn(m_mainWindow.size());
     if (!where) {
         hide();
         emit placed(false);
@@ -77,7 +75,7 @@ void SketchPanel::place()
 
 bool SketchPanel::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == &m_eingang && event->type() == QEvent::Resize)
+    if (watched == &m_mainWindow && event->type() == QEvent::Resize)
         place();
     return QWidget::eventFilter(watched, event);
 }
@@ -94,12 +92,17 @@ void SketchPanel::setFootnote(const QString &text)
     refresh();
 }
 
+void SketchPanel::setJob(const Job &job)
+{
+    m_job = job;
+    refresh();
+}
+
 void SketchPanel::refresh()
 {
-    const Eingang::Ui &ui = m_eingang.ui;
-    const calc::JobTexts job{text(ui.txtmat),     text(ui.txtmas),
-                             text(ui.txtrolle),   m_previewRadius ? m_previewRadius->toStdString() : text(ui.txtradius),
-                             text(ui.txtbruecke), text(ui.txtabzug)};
+    calc::JobTexts job = m_job.bendTexts();
+    if (m_previewRadius)
+        job.radius = m_previewRadius->toStdString();
     m_drawing.setJob(calc::ComputeBendGeometry(job, separators()));
     m_drawing.layout(rect(), font());
     update();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "calc/bendgeometry.h"
+#include "core/job.h"
 #include "sketch/sketchdrawing.h"
 
 #include <QPointF>
@@ -12,11 +13,9 @@
 
 namespace kalmero {
 
-class Eingang;
-
 // The sketch of the bend ("Skizze") on the main window: the drawing of the
-// job (see SketchDrawing), to scale, from the main window's fields. It
-// stands in the part of the main window that the laid-out controls leave
+// job (see SketchDrawing), to scale, from the job the main window hands it.
+// It stands in the part of the main window that the laid-out controls leave
 // free, takes no focus and writes nothing.
 class SketchPanel : public QWidget
 {
@@ -28,15 +27,16 @@ public:
     // Kept between the laid-out controls and the panel, and to the window's edge.
     static constexpr int kMargin = 12;
 
-    explicit SketchPanel(Eingang &eingang);
+    // On the main window, whose size places it.
+    explicit SketchPanel(QWidget &mainWindow);
 
     // The panel's place in a main window of the given size: to the right of
     // the laid-out window, else below it, else none. The drawing's aspect of
     // 4:3 is kept, as large as the room allows.
     static std::optional<QRect> placeIn(const QSize &window);
 
-    // Reads the fields again and draws anew.
-    void refresh();
+    // The job to draw.
+    void setJob(const Job &job);
     // While the infeed dialog is open, the radius typed there instead of the
     // main window's; none when it has closed.
     void setPreviewRadius(const std::optional<QString> &radius);
@@ -67,8 +67,11 @@ protected:
 
 private:
     void place();
+    // Works the picture out again from the job and draws anew.
+    void refresh();
 
-    Eingang &m_eingang;
+    QWidget &m_mainWindow;
+    Job m_job;
     std::optional<QString> m_previewRadius;
     SketchDrawing m_drawing;
 };

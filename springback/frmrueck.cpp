@@ -9,7 +9,6 @@
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
 #include "ui/kit/textbox.h"
-#include "ui/main/eingang.h"
 
 #include <QComboBox>
 #include <QGuiApplication>
@@ -22,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace kalmero {
 
@@ -107,9 +107,9 @@ struct FrmRueck::Inputs
     QString rollText, machineText;
 };
 
-FrmRueck::FrmRueck(Eingang &eingang, Forms &forms, const QString &settingsFile, OpenGrades openGrades)
+FrmRueck::FrmRueck(const Job &mainJob, Forms &forms, const QString &settingsFile, OpenGrades openGrades)
     : DialogWindow(Window::frmrueck, texts::kCaption, placeOnScreen(), look::dialogBlue)
-    , m_eingang(eingang)
+    , m_mainJob(mainJob)
     , m_forms(forms)
     , m_settingsFile(settingsFile)
     , m_openGrades(std::move(openGrades))
@@ -132,17 +132,21 @@ FrmRueck::FrmRueck(Eingang &eingang, Forms &forms, const QString &settingsFile, 
     connect(ui.querschnitt, &QComboBox::currentIndexChanged, this, &FrmRueck::shapeChanged);
     connect(ui.skala, &QComboBox::currentIndexChanged, this, &FrmRueck::scaleChosen);
 
-    const Eingang::Ui &main = m_eingang.ui;
-    for (TextBox *field : {main.txtmat, main.txtrolle, main.txtradius})
-        connect(field, &QLineEdit::textChanged, this, &FrmRueck::jobChanged);
-    connect(main.txtmas, &QLineEdit::textChanged, this, &FrmRueck::machineChanged);
-    // The geometric infeed is shown beside the window's own.
-    for (TextBox *field : {main.txtdz, main.txts})
-        connect(field, &QLineEdit::textChanged, this, &FrmRueck::recompute);
-    connect(&m_eingang, &Eingang::correctionWritten, this, &FrmRueck::measurementTaken);
-
     shapeChanged();
     machineChanged();
+}
+
+void FrmRueck::setMainJob(const Job &job)
+{
+    const Job before = std::exchange(m_mainJob, job);
+    const auto changed = [&before, &job](JobField field) { return before.text(field) != job.text(field); };
+    if (changed(JobField::ShaftDistance))
+        machineChanged();
+    else if (changed(JobField::Material) || changed(JobField::RollRadius) || changed(JobField::DesiredRadius))
+        jobChanged();
+    // The geometric infeed is shown beside the window's own.
+    else if (changed(JobField::DirectInfeed) || changed(JobField::StepwiseInfeed))
+        recompute();
 }
 
 QString FrmRueck::shapeName(calc::SectionShape shape)
@@ -350,7 +354,7 @@ void FrmRueck::machineChanged()
     // The scale the operator chose for this machine, 0,1 mm for one not
     // seen before.
     int index = 0;
-    if (const std::optional<double> a = positiveNumber(m_eingang.ui.txtmas->text(), separators())) {
+    if (const std::optional<double> a = m_mainJob.positive(JobField::ShaftDistance)) {
         const QSettings settings(m_settingsFile, QSettings::IniFormat);
         const double step = settings.value(machineKey(*a), kScales.front().step).toDouble();
         for (std::size_t i = 0; i < kScales.size(); ++i)
@@ -366,7 +370,7 @@ void FrmRueck::machineChanged()
 void FrmRueck::scaleChosen()
 {
     if (!m_loadingScale) {
-        if (const std::optional<double> a = positiveNumber(m_eingang.ui.txtmas->text(), separators())) {
+        if (const std::optional<double> a = m_mainJob.positive(JobField::ShaftDistance)) {
             QSettings settings(m_settingsFile, QSettings::IniFormat);
             settings.setValue(machineKey(*a), scaleStep());
             settings.sync();
@@ -402,11 +406,10 @@ std::optional<SpringbackMeasurement> FrmRueck::lastMeasurement() const
 std::optional<FrmRueck::Inputs> FrmRueck::readInputs(QStringList &missing) const
 {
     const calc::Separators seps = separators();
-    const Eingang::Ui &main = m_eingang.ui;
-    const std::optional<double> height = positiveNumber(main.txtmat->text(), seps);
-    const std::optional<double> machine = positiveNumber(main.txtmas->text(), seps);
-    const std::optional<double> roll = positiveNumber(main.txtrolle->text(), seps);
-    const std::optional<double> radius = positiveNumber(main.txtradius->text(), seps);
+    const std::optional<double> height = positiveNumber(m_mainJob.text(JobField::Material), seps);
+    const std::optional<double> machine = positiveNumber(m_mainJob.text(JobField::ShaftDistance), seps);
+    const std::optional<double> roll = positiveNumber(m_mainJob.text(JobField::RollRadius), seps);
+    const std::optional<double> radius = positiveNumber(m_mainJob.text(JobField::DesiredRadius), seps);
     const std::optional<double> minimum = positiveNumber(ui.txtstreckgrenze->text(), seps);
     const std::optional<double> modulus = positiveNumber(ui.txtemodul->text(), seps);
     const calc::SectionShape shape = kShapes.at(std::size_t(std::max(0, ui.querschnitt->currentIndex())));
@@ -447,8 +450,8 @@ std::optional<FrmRueck::Inputs> FrmRueck::readInputs(QStringList &missing) const
         .minimumYield = *minimum,
         .certificate = certificate,
         .settings = {},
-        .rollText = main.txtrolle->text(),
-        .machineText = main.txtmas->text(),
+        .rollText = m_mainJob.text(JobField::RollRadius),
+        .machineText = m_mainJob.text(JobField::ShaftDistance),
     };
     in.settings.tolerance = *tolerance / 100;
     in.settings.scaleStep = scaleStep();
@@ -468,13 +471,15 @@ void FrmRueck::clearResults()
 void FrmRueck::recompute()
 {
     const calc::Separators seps = separators();
-    const Eingang::Ui &main = m_eingang.ui;
-    const auto given = [](const TextBox *t) { return t->text().isEmpty() ? texts::kNotGiven : t->text(); };
-    ui.lbauftrag->setText(
-        texts::kJob.arg(given(main.txtmat), given(main.txtmas), given(main.txtrolle), given(main.txtradius)));
-    ui.lbgeometrisch->setText(main.txtdz->text().isEmpty()
-                                  ? texts::kGeometricMissing
-                                  : texts::kGeometric.arg(main.txtdz->text(), given(main.txts)));
+    const auto given = [this](JobField field) {
+        const QString &text = m_mainJob.text(field);
+        return text.isEmpty() ? texts::kNotGiven : text;
+    };
+    ui.lbauftrag->setText(texts::kJob.arg(given(JobField::Material), given(JobField::ShaftDistance),
+                                          given(JobField::RollRadius), given(JobField::DesiredRadius)));
+    const QString &direct = m_mainJob.text(JobField::DirectInfeed);
+    ui.lbgeometrisch->setText(direct.isEmpty() ? texts::kGeometricMissing
+                                               : texts::kGeometric.arg(direct, given(JobField::StepwiseInfeed)));
 
     clearResults();
     QStringList missing;
@@ -600,7 +605,7 @@ std::optional<SpringbackMeasurement> FrmRueck::currentMeasurement() const
     const calc::Separators seps = separators();
     QStringList missing;
     const std::optional<Inputs> in = readInputs(missing);
-    const std::optional<double> reached = positiveNumber(m_eingang.ui.txtar->text(), seps);
+    const std::optional<double> reached = positiveNumber(m_mainJob.text(JobField::RadiusReached), seps);
     const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
     if (!in || !reached || !infeedSet)
         return std::nullopt;
@@ -641,12 +646,13 @@ QString FrmRueck::sectionText(const calc::Section &section) const
     return text + QStringLiteral(" mm");
 }
 
-void FrmRueck::measurementTaken()
+void FrmRueck::measurementTaken(const Job &evaluated)
 {
+    m_mainJob = evaluated;
     const calc::Separators seps = separators();
     QStringList missing;
     const std::optional<Inputs> in = readInputs(missing);
-    const std::optional<double> reached = positiveNumber(m_eingang.ui.txtar->text(), seps);
+    const std::optional<double> reached = positiveNumber(m_mainJob.text(JobField::RadiusReached), seps);
     const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
     const std::optional<SpringbackMeasurement> m = currentMeasurement();
     if (!m) {
@@ -658,7 +664,7 @@ void FrmRueck::measurementTaken()
         ui.lbfehlt->show();
         return;
     }
-    ui.txtgemessen->setText(m_eingang.ui.txtar->text());
+    ui.txtgemessen->setText(m_mainJob.text(JobField::RadiusReached));
     m_passes << Pass{m->infeedSet, m->reachedOuterRadius};
     m_last = m;
 

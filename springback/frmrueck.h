@@ -1,6 +1,8 @@
 #pragma once
 
 #include "calc/springback.h"
+#include "core/job.h"
+#include "core/springbackmeasurement.h"
 #include "ui/kit/dialogwindow.h"
 #include "ui/kit/windownames.h"
 
@@ -18,29 +20,8 @@ class QPushButton;
 
 namespace kalmero {
 
-class Eingang;
 class Forms;
 class TextBox;
-
-// One measurement as the springback window took it: what a journal entry
-// keeps of it besides the main window's fields.
-struct SpringbackMeasurement
-{
-    calc::Section section;
-    // The section as the operator reads it: "Rundrohr 48,3 × 2,6 mm".
-    QString sectionText;
-    // The grade's designation as picked from the material table.
-    QString grade;
-    // The batch (heat) number as typed; may be empty.
-    QString batch;
-    // The direct infeed set for the measured part, mm.
-    double infeedSet = 0;
-    // The outer radius the part reached, mm.
-    double reachedOuterRadius = 0;
-    // The batch's effective yield strength, N/mm²; none where no yield
-    // strength explains the part (it reached its loaded radius or a tighter one).
-    std::optional<double> effectiveYield;
-};
 
 // What the springback window knows of the job, for the experience of
 // earlier measurements of its grade and section: the texts a journal entry
@@ -75,7 +56,7 @@ public:
     using OpenGrades = std::function<void()>;
 
     // The scale setting is remembered per machine in the settings file.
-    FrmRueck(Eingang &eingang, Forms &forms, const QString &settingsFile, OpenGrades openGrades);
+    FrmRueck(const Job &mainJob, Forms &forms, const QString &settingsFile, OpenGrades openGrades);
 
     struct Ui
     {
@@ -121,6 +102,12 @@ public:
     // The infeed scale in mm that the window works to.
     double scaleStep() const;
 
+    // The main window's job has changed.
+    void setMainJob(const Job &job);
+    // The main window has evaluated a reading: the radius it reached
+    // calibrates the batch.
+    void measurementTaken(const Job &evaluated);
+
 signals:
     // A measurement was taken (see lastMeasurement()), after the window has
     // shown its results.
@@ -132,9 +119,6 @@ private:
     void buildPlan();
     // Reads every input again and shows what follows from it.
     void recompute();
-    // The main window has evaluated a reading: the radius it reached
-    // calibrates the batch.
-    void measurementTaken();
     // The job changed: a plan of the old job means nothing for it.
     void jobChanged();
     void shapeChanged();
@@ -149,7 +133,8 @@ private:
     QString sectionText(const calc::Section &section) const;
     int scaleDecimals() const;
 
-    Eingang &m_eingang;
+    // The main window's job as last handed over.
+    Job m_mainJob;
     Forms &m_forms;
     QString m_settingsFile;
     OpenGrades m_openGrades;

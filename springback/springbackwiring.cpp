@@ -15,7 +15,9 @@ void registerSpringback(Forms &forms, Eingang &eingang, const QString &settingsF
     forms.registerForm(
         Window::frmrueck,
         [&forms, &eingang, settingsFile, openGrades = std::move(openGrades), created = std::move(created)] {
-            auto *window = new FrmRueck(eingang, forms, settingsFile, openGrades);
+            auto *window = new FrmRueck(eingang.job(), forms, settingsFile, openGrades);
+            QObject::connect(&eingang, &Eingang::jobChanged, window, &FrmRueck::setMainJob);
+            QObject::connect(&eingang, &Eingang::correctionWritten, window, &FrmRueck::measurementTaken);
             if (created)
                 created(*window);
             return window;

@@ -4,6 +4,9 @@
 
 namespace kalmero {
 
+class Eingang;
+class Forms;
+
 // Registers the springback window, wires the main window's button
 // „Rückfederung“ to it and clears it on "NEU". The scale setting goes into
 // the settings file; the window's "Werkstoff wählen …" calls openGrades;

@@ -5,7 +5,12 @@
 #include "ui/kit/twips.h"
 
 #include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QSet>
+#include <QTemporaryDir>
 
 namespace look = kalmero::look;
 namespace texts = kalmero::sketchtexts;
@@ -225,6 +230,75 @@ private slots:
         QCOMPARE(at({0, g.middleRoll.y + g.r + g.lowering / 2}), red);
         // Under the tube between the rolls: the ground.
         QCOMPARE(at({-g.a / 4, -g.r / 2}), rgb(look::panelBlue.rgb()));
+    }
+
+    // The panel and the job sheet paint the sketch through the one drawing:
+    // painted on an image and on a PDF page (read back by poppler's
+    // pdftoppm), the known points of the job show the same colours.
+    void paintsTheSameOnAnImageAndAPdfPage()
+    {
+        QVERIFY(knownJob("500"));
+        kalmero::SketchDrawing drawing = panel()->drawing();
+        const QRect place(0, 0, 800, 600);
+        drawing.layout(place, panel()->font());
+
+        QImage image(place.size(), QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        {
+            QPainter painter(&image);
+            drawing.paint(painter);
+        }
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString pdf = dir.filePath("skizze.pdf");
+        {
+            // One point of the page is one pixel of the image.
+            QPdfWriter writer(pdf);
+            writer.setResolution(72);
+            writer.setPageSize(QPageSize(QSizeF(place.size()), QPageSize::Point));
+            writer.setPageMargins(QMarginsF());
+            QPainter painter(&writer);
+            drawing.paint(painter);
+        }
+        QProcess raster;
+        raster.start("pdftoppm", {"-r", "72", "-png", "-singlefile", pdf, dir.filePath("seite")});
+        QVERIFY2(raster.waitForFinished(60000), "pdftoppm did not finish");
+        QCOMPARE(raster.exitCode(), 0);
+        const QImage page = QImage(dir.filePath("seite.png")).convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(page.size(), place.size());
+
+        const calc::BendGeometry &g = drawing.shown();
+        const QColor white = look::white, black = Qt::black;
+        struct Known
+        {
+            const char *what;
+            calc::Point at;
+            QColor colour;
+        };
+        // clang-format off
+        const Known known[] = {
+            {"shaft of the left roll", g.leftRoll, black},
+            {"left roll", {g.leftRoll.x - g.r / 2, g.leftRoll.y - g.r / 2}, white},
+            {"right roll", {g.rightRoll.x + g.r / 2, g.rightRoll.y}, white},
+            {"middle roll", {0, g.middleRoll.y + g.r / 2}, white},
+            {"tube at its lowest point", {0, g.bendCentre.y - g.outerRadius + g.M / 2}, look::dialogBlue},
+            {"ground under the tube", {-g.a / 4, -g.r / 2}, look::panelBlue},
+        };
+        // clang-format on
+        for (const Known &k : known) {
+            const QPoint at = drawing.toTarget(k.at).toPoint();
+            QVERIFY2(place.contains(at), k.what);
+            QCOMPARE(rgb(image.pixel(at)), rgb(k.colour.rgb()));
+            // The PDF's colours come back through another renderer: a step
+            // of rounding either way.
+            const QRgb onPage = page.pixel(at);
+            const bool same = qAbs(qRed(onPage) - k.colour.red()) <= 2 && qAbs(qGreen(onPage) - k.colour.green()) <= 2
+                && qAbs(qBlue(onPage) - k.colour.blue()) <= 2;
+            QVERIFY2(same,
+                     qPrintable(
+                         QString("%1 on the PDF page: %2, expected %3").arg(k.what, rgb(onPage), rgb(k.colour.rgb()))));
+        }
     }
 
     // The arrows point the way they mean: the infeed's head down at the fed-in

@@ -45,6 +45,53 @@ Eingang::Eingang(Forms &forms)
     for (TextBox *typed : {ui.txtdz, ui.txts, ui.txtar, ui.txtmw})
         connect(typed, &QLineEdit::textEdited, this, [this, typed] { m_outdated.forget(typed); });
     connect(&m_outdated, &OutdatedResults::changed, this, &Eingang::showOutdated);
+
+    // Every change of the job is told, after the window's own steps above.
+    for (int i = 0; i < kJobFieldCount; ++i)
+        connect(field(JobField(i)), &QLineEdit::textChanged, this, &Eingang::emitJobChanged);
+    connect(&m_outdated, &OutdatedResults::changed, this, &Eingang::emitJobChanged);
+    connect(ui.txtmw, &QLineEdit::textEdited, this, [this] { ++m_readingNumber; });
+}
+
+TextBox *Eingang::field(JobField part) const
+{
+    switch (part) {
+    case JobField::Material: return ui.txtmat;
+    case JobField::ShaftDistance: return ui.txtmas;
+    case JobField::RollRadius: return ui.txtrolle;
+    case JobField::BridgeWidth: return ui.txtbruecke;
+    case JobField::Deduction: return ui.txtabzug;
+    case JobField::DesiredRadius: return ui.txtradius;
+    case JobField::DirectInfeed: return ui.txtdz;
+    case JobField::StepwiseInfeed: return ui.txts;
+    case JobField::Reading: return ui.txtmw;
+    case JobField::RadiusReached: return ui.txtar;
+    case JobField::Correction: return ui.txtzuko;
+    case JobField::Twist: return ui.KWG;
+    case JobField::TwistOnLength: return ui.kwl;
+    case JobField::TubeLength: return ui.rl;
+    case JobField::Order: return ui.txtauftrag;
+    }
+    Q_UNREACHABLE();
+}
+
+Job Eingang::job() const
+{
+    std::array<QString, kJobFieldCount> texts;
+    for (int i = 0; i < kJobFieldCount; ++i)
+        texts[i] = field(JobField(i))->text();
+    Job job(texts, separators());
+    for (int i = 0; i < kJobFieldCount; ++i)
+        job.setOutdatedNote(JobField(i), outdatedNote(field(JobField(i))));
+    if (m_takenReading)
+        job.setTakenReading(m_takenReading->reading);
+    job.setReadingNumber(m_readingNumber);
+    return job;
+}
+
+void Eingang::emitJobChanged()
+{
+    emit jobChanged(job());
 }
 
 void Eingang::buildButtons()
@@ -300,6 +347,7 @@ void Eingang::neu()
     ui.lbzuko->hide();
     ui.txtzuko->clear();
     ui.txtauftrag->clear();
+    ++m_readingNumber;
     m_outdated.forgetAll();
     m_forms.unload(Window::FRMWENDEL);
 }

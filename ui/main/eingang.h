@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/job.h"
 #include "ui/kit/windownames.h"
 #include "ui/main/outdatedresults.h"
 
@@ -73,9 +74,9 @@ public:
     // "Veraltet" and the inputs that changed, for a sheet or a tooltip;
     // empty for a current value.
     QString outdatedNote(const TextBox *field) const;
-    // The reading the last evaluation took, while the measured-value field
-    // still shows the net reading it wrote back; nothing otherwise.
-    std::optional<QString> takenReading() const;
+    // The job as the fields show it now, for whoever needs it; jobChanged()
+    // says when it changes.
+    Job job() const;
 
     // "NEU": empties the job.
     void neu();
@@ -83,9 +84,11 @@ public:
     void ende();
 
 signals:
-    // "Radius ausgeben / Zustellung korrig." has written a correction; the
-    // reading is the one taken, before the deduction.
-    void correctionWritten(const QString &reading);
+    // A field of the job has changed, or whether a result is outdated.
+    void jobChanged(const kalmero::Job &job);
+    // "Radius ausgeben / Zustellung korrig." has written a correction: the
+    // job as evaluated, with the reading it took, before the deduction.
+    void correctionWritten(const kalmero::Job &job);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -103,6 +106,9 @@ private:
     // Strikes outdated results through and says under them why.
     void showOutdated();
     QString inputName(const TextBox *input) const;
+    // The field that shows each part of the job.
+    TextBox *field(JobField part) const;
+    void emitJobChanged();
     QStringList changedInputNames(const TextBox *field) const;
 
     Forms &m_forms;
@@ -117,6 +123,8 @@ private:
         QString reading, net;
     };
     std::optional<TakenReading> m_takenReading;
+    // See Job::readingNumber().
+    int m_readingNumber = 0;
 };
 
 } // namespace kalmero

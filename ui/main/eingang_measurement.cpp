@@ -61,10 +61,13 @@ void Eingang::radiusClick()
     resultsComputed({ui.txtar, ui.txtzuko},
                     {ui.txtradius, ui.txtdz, ui.txtmas, ui.txtrolle, ui.txtmat, ui.txtbruecke, ui.txtmw});
     m_outdated.forget(ui.txtmw);
-    if (correction)
-        emit correctionWritten(reading);
-    else
+    if (correction) {
+        Job evaluated = job();
+        evaluated.setTakenReading(reading);
+        emit correctionWritten(evaluated);
+    } else {
         notice(messages::kNoCorrection);
+    }
 }
 
 void Eingang::messwertClick()
@@ -80,13 +83,6 @@ void Eingang::messwertClick()
         resultsComputed({ui.txtmw}, {ui.txtar, ui.txtmat, ui.txtbruecke, ui.txtabzug});
     ui.LBMW->show();
     ui.txtmw->show();
-}
-
-std::optional<QString> Eingang::takenReading() const
-{
-    if (!m_takenReading)
-        return std::nullopt;
-    return m_takenReading->reading;
 }
 
 void Eingang::writeReading(const std::optional<std::string> &reading)

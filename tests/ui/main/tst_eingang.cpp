@@ -81,6 +81,77 @@ private slots:
         QCOMPARE(seen, (QStringList{"1000", "18,7", "13,4"}));
     }
 
+    // The job the main window hands on: a change of a field is told once,
+    // with every field's text and what it reads as by the German number rules.
+    void jobIsHandedOn_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("part");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value"); // NaN: no number
+        using J = kalmero::JobField;
+        const double none = qQNaN();
+        // clang-format off
+        QTest::newRow("material with a decimal comma") << "txtmat" << int(J::Material) << "48,3" << 48.3;
+        QTest::newRow("machine with a grouping dot") << "txtmas" << int(J::ShaftDistance) << "1.250" << 1250.0;
+        QTest::newRow("roll") << "txtrolle" << int(J::RollRadius) << "80" << 80.0;
+        QTest::newRow("bridge") << "txtbruecke" << int(J::BridgeWidth) << "300" << 300.0;
+        QTest::newRow("negative deduction") << "txtabzug" << int(J::Deduction) << "-0,5" << -0.5;
+        QTest::newRow("radius that is no number") << "txtradius" << int(J::DesiredRadius) << "abc" << none;
+        QTest::newRow("stepwise infeed") << "txts" << int(J::StepwiseInfeed) << "18,7" << 18.7;
+        QTest::newRow("radius reached") << "txtar" << int(J::RadiusReached) << "1012,3" << 1012.3;
+        QTest::newRow("correction") << "txtzuko" << int(J::Correction) << "-0,12" << -0.12;
+        QTest::newRow("twist") << "KWG" << int(J::Twist) << "12,5" << 12.5;
+        QTest::newRow("twist on length") << "kwl" << int(J::TwistOnLength) << "3" << 3.0;
+        QTest::newRow("tube length") << "rl" << int(J::TubeLength) << "2.400,5" << 2400.5;
+        QTest::newRow("order") << "txtauftrag" << int(J::Order) << "4711-A" << none;
+        // clang-format on
+    }
+    void jobIsHandedOn()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, part);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QList<kalmero::Job> told;
+        connect(&f.eingang(), &kalmero::Eingang::jobChanged, this, [&told](const kalmero::Job &job) { told << job; });
+        f.set(field, typed);
+        QCOMPARE(told.size(), 1);
+        const kalmero::Job &job = told.first();
+        QCOMPARE(job.text(kalmero::JobField(part)), typed);
+        const std::optional<double> read = job.value(kalmero::JobField(part));
+        QCOMPARE(read.has_value(), !qIsNaN(value));
+        if (read)
+            QCOMPARE(*read, value);
+        // Every other field as the window shows it.
+        for (int i = 0; i < kalmero::kJobFieldCount; ++i)
+            QCOMPARE(job.text(kalmero::JobField(i)), f.eingang().job().text(kalmero::JobField(i)));
+    }
+
+    // The job says which results are outdated, and a reading typed again or
+    // "NEU" makes a new reading of a job whose texts are the same.
+    void jobTellsOutdatedResultsAndNewReadings()
+    {
+        f.fillMasterData("40", "400", "80");
+        QVERIFY(f.runInfeed("1000"));
+        QVERIFY(!f.eingang().job().isOutdated(kalmero::JobField::DirectInfeed));
+        QList<kalmero::Job> told;
+        connect(&f.eingang(), &kalmero::Eingang::jobChanged, this, [&told](const kalmero::Job &job) { told << job; });
+        f.set("txtmas", "300");
+        QVERIFY(!told.isEmpty());
+        QVERIFY(told.last().isOutdated(kalmero::JobField::DirectInfeed));
+        QVERIFY(told.last().outdatedNote(kalmero::JobField::DirectInfeed).contains("Abstand Wellen"));
+        QVERIFY(!told.last().isOutdated(kalmero::JobField::Material));
+
+        const int before = f.eingang().job().readingNumber();
+        f.set("txtmw", "5");
+        QCOMPARE(f.eingang().job().readingNumber(), before);
+        QVERIFY(f.typeOver(Window::Eingang, "txtmw", "5"));
+        QCOMPARE(f.eingang().job().readingNumber(), before + 1);
+        QVERIFY(f.click(Window::Eingang, "Command1"));
+        QCOMPARE(f.eingang().job().readingNumber(), before + 2);
+    }
+
     void guards_data()
     {
         // clang-format off

@@ -1,4 +1,4 @@
-#include "files/systemreason.h"
+#include "core/systemreason.h"
 
 #include <cerrno>
 
