@@ -111,17 +111,6 @@ class TestJournal : public QObject
     }
     journal::Journal &theJournal() { return f.program().journal(); }
 
-    // Tube 40, shafts 400 apart, rolls of radius 80, bridge 300, bent for the
-    // radius 1000 (direct infeed 13,4); false when a step fails.
-    [[nodiscard]] bool prepareJob(const QString &deduction = "0")
-    {
-        f.fillMasterData("40", "400", "80");
-        f.set("txtbruecke", "300");
-        f.set("txtabzug", deduction);
-        f.mainLabel("lbbruecke")->show();
-        f.mainLabel("lbabzug")->show();
-        return f.runInfeed("1000") && !f.window(Window::frmradius) && mainText("txtdz") == "13,4";
-    }
     [[nodiscard]] bool measure(const QString &reading)
     {
         return f.typeOver(f.main("txtmw"), reading) && f.click(Window::Eingang, "radius");
@@ -168,7 +157,7 @@ private slots:
     void oneEvaluationOneEntry()
     {
         KALMERO_FETCH_JOURNAL_BACKEND();
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(f.typeOver(Window::Eingang, "txtauftrag", "4711"));
         QVERIFY(measure("11"));
         QVERIFY(f.click(Window::Eingang, "radius"));
@@ -217,7 +206,7 @@ private slots:
         QFETCH(QString, radius);
         QFETCH(QString, correction);
         QFETCH(QString, net);
-        QVERIFY(prepareJob(deduction));
+        QVERIFY(f.prepareJob(deduction));
         QVERIFY(measure(reading));
         QCOMPARE(mainText("txtzuko"), correction);
         theJournal().waitForIdle();
@@ -293,17 +282,17 @@ private slots:
             QVERIFY(f.runInfeed("60"));
             QCOMPARE(f.notice(), messages::kRadiusTooSmall);
         } else if (step == "NEU") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             QVERIFY(f.click(Window::Eingang, "Command1"));
         } else if (step == "messwert") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             QVERIFY(f.click(Window::Eingang, "messwert"));
         } else if (step == "abbrechen") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             QVERIFY(openSheet());
             QVERIFY(f.click(Window::frmdruck, "Command1"));
         } else if (step == "printer dialog cancelled") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             kalmero::FrmDruck *sheet = openSheet();
             QVERIFY(sheet);
             bool sawDialog = false;
@@ -317,7 +306,7 @@ private slots:
             QTest::mouseClick(f.button(Window::frmdruck, "Command2"), Qt::LeftButton);
             QVERIFY(sawDialog);
         } else if (step == "print failed") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             kalmero::FrmDruck *sheet = openSheet();
             QVERIFY(sheet);
             print(sheet, "missing/sheet.pdf");
@@ -338,7 +327,7 @@ private slots:
     void fullJob()
     {
         KALMERO_FETCH_JOURNAL_BACKEND();
-        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.prepareJob("0,5"));
         QVERIFY(measure("11"));
         kalmero::FrmDruck *sheet = openSheet();
         QVERIFY(sheet);
@@ -433,7 +422,7 @@ private slots:
     {
         KALMERO_FETCH_JOURNAL_BACKEND();
         QFETCH(bool, windowOpen);
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         if (windowOpen)
             QVERIFY(openSpringback("4711"));
         const QString set = windowOpen ? f.text(Window::frmrueck, "txteingestellt") : QString();
@@ -543,7 +532,7 @@ private slots:
                     QVERIFY(file.markInvalid(id, "Messwert vertippt", QDateTime::currentDateTime()));
             }
         }
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(openSpringback(batch));
         // The line comes with the next infeed computed.
         QVERIFY(f.runInfeed("1000"));
@@ -567,7 +556,7 @@ private slots:
     void springbackLineReplacesLikeJobs()
     {
         KALMERO_FETCH_JOURNAL_BACKEND();
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("11"));
         QVERIFY(openSpringback("4711"));
         QVERIFY(f.runInfeed("1000"));
@@ -711,7 +700,7 @@ private slots:
             QVERIFY2(QSqlQuery(locker).exec("BEGIN EXCLUSIVE"), qPrintable(locker.lastError().text()));
         }
 
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("10,5"));
         // The calculator has done its work, whatever becomes of the entry;
         // the writer is still waiting for the lock when the click is over.
@@ -780,7 +769,7 @@ private slots:
         QFETCH(int, umask);
         QFETCH(int, mode);
         KALMERO_ROW_IN_CHILD((testsupport::ChildRow{false, umask}));
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("11"));
         theJournal().waitForIdle();
         QCOMPARE(theJournal().fault(), QString());
@@ -848,7 +837,7 @@ private slots:
     void faultEnds()
     {
         QVERIFY(QDir().mkdir(kFile));
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("11"));
         QVERIFY(measure("13"));
         theJournal().waitForIdle();
@@ -940,7 +929,7 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, reading);
         QFETCH(QString, net);
-        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.prepareJob("0,5"));
         if (steps.startsWith("evaluate"))
             QVERIFY(measure("11"));
         if (steps.endsWith("type"))
@@ -1175,7 +1164,7 @@ private slots:
         auto *mark = f.eingang().findChild<QLabel *>("auftragsbuchgestoert");
         QVERIFY(mark);
         QVERIFY(mark->isHidden());
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(QDir().mkdir(kFile));
         QVERIFY(measure("11"));
         QVERIFY(measure("13"));
@@ -1209,7 +1198,7 @@ private slots:
     {
         auto *mark = f.eingang().findChild<QLabel *>("auftragsbuchgestoert");
         QVERIFY(mark);
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(QDir().mkdir(kFile));
         QVERIFY(measure("11"));
         QVERIFY(measure("13"));
@@ -1368,7 +1357,7 @@ private slots:
         QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length) == 0);
         qputenv("KALMERO_SERVER",
                 QString("host=127.0.0.1 port=%1 dbname=kalmero user=kalmero").arg(ntohs(address.sin_port)).toUtf8());
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("11"));
         QElapsedTimer clock;
         clock.start();
