@@ -303,8 +303,7 @@ private slots:
     // saving them and typing into the journal's filters open no other.
     void connectionsAreKept()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(tablefiles::useBackend(Backend::Server));
         // The journal's tables as its first entry makes them.
         QVERIFY(tablefiles::runOnServer({"DROP TABLE IF EXISTS auftragsbuch, ungueltig CASCADE"}));
@@ -411,8 +410,7 @@ private slots:
     // the server is back both are saved.
     void saveWhileTheServerHangs()
     {
-        if (tablefiles::testServer().isEmpty() || qEnvironmentVariableIsEmpty("KALMERO_TEST_SERVER_CTL"))
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER(tablefiles::ServerUse::StopsAndStarts);
         QVERIFY(tablefiles::useBackend(Backend::Server));
         tablefiles::writeMachines({300.0});
         QVERIFY(f.click(Window::Eingang, "maschine"));

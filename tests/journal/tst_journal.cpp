@@ -156,7 +156,7 @@ private slots:
     }
     void oneEvaluationOneEntry()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QVERIFY(f.prepareJob());
         QVERIFY(f.typeOver(Window::Eingang, "txtauftrag", "4711"));
         QVERIFY(measure("11"));
@@ -200,7 +200,7 @@ private slots:
     }
     void measurementEntry()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(QString, reading);
         QFETCH(QString, deduction);
         QFETCH(QString, radius);
@@ -326,7 +326,7 @@ private slots:
     void fullJob_data() { tablefiles::backendRows(); }
     void fullJob()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QVERIFY(f.prepareJob("0,5"));
         QVERIFY(measure("11"));
         kalmero::FrmDruck *sheet = openSheet();
@@ -420,7 +420,7 @@ private slots:
     }
     void springbackValuesStored()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(bool, windowOpen);
         QVERIFY(f.prepareJob());
         if (windowOpen)
@@ -498,7 +498,7 @@ private slots:
     }
     void springbackExperience()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(QString, entries);
         QFETCH(QString, batch);
         QFETCH(QString, label);
@@ -555,7 +555,7 @@ private slots:
     void springbackLineReplacesLikeJobs_data() { tablefiles::backendRows(); }
     void springbackLineReplacesLikeJobs()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QVERIFY(f.prepareJob());
         QVERIFY(measure("11"));
         QVERIFY(openSpringback("4711"));
@@ -854,8 +854,7 @@ private slots:
     // written once.
     void lostConnectionTakenUpAgain()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         journal::JournalFile file;
         const journal::Entry e
@@ -877,8 +876,7 @@ private slots:
     // entry is stored once, each under a key of its own.
     void twoWritersAtOnce()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         constexpr int kEach = 100;
         std::atomic<int> written = 0;
@@ -978,7 +976,7 @@ private slots:
     }
     void recordHoldsAgainstStatements()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(QString, statement);
         QFETCH(bool, taken);
         {
@@ -1008,7 +1006,7 @@ private slots:
     void earlierJournalCompleted_data() { tablefiles::backendRows(); }
     void earlierJournalCompleted()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         {
             journal::JournalFile file;
             QVERIFY2(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
@@ -1231,8 +1229,7 @@ private slots:
     // outbox is empty.
     void entriesWaitForTheServer()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         record(theJournal(), "1");
         QCOMPARE(theJournal().fault(), QString());
@@ -1261,8 +1258,7 @@ private slots:
     // answer was lost is not stored a second time.
     void waitingEntriesSentOnceAtStart()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         const auto made = [](const QString &order, const QString &key) {
             journal::Entry e = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
@@ -1294,8 +1290,7 @@ private slots:
     // next start has sent what waits.
     void keptEntriesSurviveKills()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         record(theJournal(), "0");
         QCOMPARE(theJournal().fault(), QString());
@@ -1383,8 +1378,7 @@ private slots:
     // and neither find half-made tables nor make them a second time.
     void creatingTablesTakesTurns()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         QVERIFY(tablefiles::runOnServer({"DROP FUNCTION IF EXISTS auftragsbuch_bleibt()"}));
         const kalmero::ServerSetting setting = kalmero::parseServerSetting(tablefiles::serverSetting());

@@ -783,8 +783,7 @@ private slots:
     void serverRestartsWhileADialogIsOpen()
     {
         QFETCH(bool, reopen);
-        if (testServer().isEmpty() || qEnvironmentVariableIsEmpty("KALMERO_TEST_SERVER_CTL"))
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER(tablefiles::ServerUse::StopsAndStarts);
         QVERIFY(useBackend(Backend::Server));
         writeMachines({300.0});
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
@@ -920,8 +919,7 @@ private slots:
             // Nothing listens on port 1, and only root could listen there.
             setting = "host=127.0.0.1 port=1 dbname=kalmero user=bieger";
         } else {
-            if (testServer().isEmpty())
-                QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one)");
+            KALMERO_SKIP_WITHOUT_TEST_SERVER();
             if (fault == "stopped, socket")
                 setting = testServer();
             else if (fault == "stopped, port")

@@ -1404,8 +1404,7 @@ private slots:
     // and no file is made.
     void settingsFilePutsTheTablesOnTheServer()
     {
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
         qunsetenv("KALMERO_SERVER");
         QVERIFY(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero"));
@@ -1477,8 +1476,7 @@ private slots:
     {
         QFETCH(bool, tableExists);
         QFETCH(QString, line);
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
         const QString schema = kalmero::quoted(QCoreApplication::applicationName().toLower());
         QStringList statements{"DO $$BEGIN CREATE ROLE kalmero_leser LOGIN; "
@@ -1543,8 +1541,7 @@ private slots:
     void serverTableWithoutAKey()
     {
         QFETCH(QString, table);
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
         QVERIFY(runOnServer({table}));
         RecordSet rs(kalmero::machineTable());
@@ -1566,8 +1563,7 @@ private slots:
     // path), so the other PC commits exactly then.
     void serverOpeningReadsOneSnapshot()
     {
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
         writeMachines({300.0, 400.0});
         const QString schema = QCoreApplication::applicationName().toLower();
@@ -1607,8 +1603,7 @@ private slots:
     // stored or told, and the tables hold exactly what was stored.
     void manyConnectionsSaveAtOnce()
     {
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
         QVERIFY(runOnServer({kalmero::ServerTable::createStatement(kalmero::machineTable()),
                              kalmero::ServerTable::createStatement(kalmero::toolTable()),
