@@ -308,7 +308,7 @@ private slots:
         // The journal's tables as its first entry makes them.
         QVERIFY(tablefiles::runOnServer({"DROP TABLE IF EXISTS auftragsbuch, ungueltig CASCADE"}));
         QVERIFY(tablefiles::runOnServer(kalmero::journal::JournalFile::serverSchema()));
-        tablefiles::writeMachines({300.0, 400.0});
+        QVERIFY(tablefiles::writeMachines({300.0, 400.0}));
         int attempts = kalmero::ServerConnection::attempts();
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QTRY_COMPARE(cell(Window::frmmas, 1), QString("400"));
@@ -412,7 +412,7 @@ private slots:
     {
         KALMERO_SKIP_WITHOUT_TEST_SERVER(tablefiles::ServerUse::StopsAndStarts);
         QVERIFY(tablefiles::useBackend(Backend::Server));
-        tablefiles::writeMachines({300.0});
+        QVERIFY(tablefiles::writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QTRY_COMPARE(cell(Window::frmmas, 0), QString("300"));
         QTRY_COMPARE(f.text(Window::frmmas, "maschine"), QString("300"));

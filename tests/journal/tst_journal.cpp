@@ -223,28 +223,23 @@ private slots:
         QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$")
                     .match(e["zeit"].toString())
                     .hasMatch());
+        // Each value as shown, and as a number where it is one.
+        const QList<QPair<QString, QString>> shownValues{
+            {"material", "40"},      {"abstand", "400"},          {"rolle", "80"},
+            {"bruecke", "300"},      {"abzug", deduction},        {"radius", "1000"},
+            {"zustellung", "13,4"},  {"schrittweise", "18,7"},    {"messwert", reading},
+            {"messwert_netto", net}, {"radius_erreicht", radius}, {"korrektur", correction},
+            {"wendelradius", ""},
+        };
         const QLocale german(QLocale::German);
-        const auto expect = [&](const char *column, const QString &shown) {
-            QCOMPARE(e[QString(column) + "_text"].toString(), shown);
+        for (const auto &[column, shown] : shownValues) {
+            QCOMPARE(column + "=" + e[column + "_text"].toString(), column + "=" + shown);
             bool isNumber = false;
             const double value = german.toDouble(shown, &isNumber);
-            QCOMPARE(e[column].isNull(), !isNumber);
+            QVERIFY2(e[column].isNull() == !isNumber, qPrintable(column));
             if (isNumber)
                 QCOMPARE(e[column].toDouble(), value);
-        };
-        expect("material", "40");
-        expect("abstand", "400");
-        expect("rolle", "80");
-        expect("bruecke", "300");
-        expect("abzug", deduction);
-        expect("radius", "1000");
-        expect("zustellung", "13,4");
-        expect("schrittweise", "18,7");
-        expect("messwert", reading);
-        expect("messwert_netto", net);
-        expect("radius_erreicht", radius);
-        expect("korrektur", correction);
-        expect("wendelradius", "");
+        }
         // Nothing beside the program's own files when the journal is on the server.
         QCOMPARE(QFile::exists(kFile), backend == Backend::Files);
     }

@@ -226,8 +226,9 @@ inline QList<QVariantList> rows(const QString &file, const QString &table)
     return result;
 }
 
-// A machine table as this program makes it, with the given shaft distances.
-inline void writeMachines(const QList<QVariant> &distances)
+// A machine table as this program makes it, with the given shaft
+// distances; false when that fails.
+[[nodiscard]] inline bool writeMachines(const QList<QVariant> &distances)
 {
     if (backend() == Backend::Server) {
         QStringList statements{kalmero::ServerTable::createStatement(kalmero::machineTable())};
@@ -236,8 +237,7 @@ inline void writeMachines(const QList<QVariant> &distances)
             statements << QStringLiteral("INSERT INTO \"maschine\" (\"Abstand\") VALUES (?)");
             arguments << QVariantList{d};
         }
-        QVERIFY(runOnServer(statements, arguments));
-        return;
+        return runOnServer(statements, arguments);
     }
     QStringList statements{QStringLiteral("CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT")};
     QList<QVariantList> arguments{{}};
@@ -245,7 +245,7 @@ inline void writeMachines(const QList<QVariant> &distances)
         statements << QStringLiteral("INSERT INTO \"maschine\" VALUES (?)");
         arguments << QVariantList{d};
     }
-    QVERIFY(run(QStringLiteral("maschine.mdb"), statements, arguments));
+    return run(QStringLiteral("maschine.mdb"), statements, arguments);
 }
 
 // A machine table of the given number of records, the shaft distances 1, 2,
