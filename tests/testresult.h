@@ -14,15 +14,6 @@ class [[nodiscard]] Result
 {
 public:
     Result() = default;
-    static Result failed(const char *check, const QString &detail, const char *file, int line)
-    {
-        Result r;
-        r.m_reason = QByteArray(check) + " (" + file + ':' + QByteArray::number(line) + ')';
-        if (!detail.isEmpty())
-            r.m_reason += ": " + detail.toUtf8();
-        return r;
-    }
-
     // What a failed KALMERO_REQUIRE leaves with: a failed helper's own
     // result, so that its first reason reaches the test, or the condition.
     static Result failure(const Result &result, const char *, const QString &, const char *, int) { return result; }
@@ -36,6 +27,15 @@ public:
     const char *reason() const { return m_reason.constData(); }
 
 private:
+    static Result failed(const char *check, const QString &detail, const char *file, int line)
+    {
+        Result r;
+        r.m_reason = QByteArray(check) + " (" + file + ':' + QByteArray::number(line) + ')';
+        if (!detail.isEmpty())
+            r.m_reason += ": " + detail.toUtf8();
+        return r;
+    }
+
     QByteArray m_reason;
 };
 
@@ -57,5 +57,5 @@ private:
 #define KALMERO_VERIFY(helperCall)                                                                                     \
     do {                                                                                                               \
         const testsupport::Result helperResult = (helperCall);                                                         \
-        QVERIFY2(helperResult, (QByteArray(#helperCall ": ") + helperResult.reason()).constData());                   \
+        QVERIFY2(helperResult, (QByteArray(#helperCall ": ") + helperResult.reason()).constData());                    \
     } while (false)
