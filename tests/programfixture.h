@@ -172,6 +172,20 @@ public:
         return click(Window::frmradius, "Command1");
     }
 
+    // The job the measuring tests take their readings on: tube 40 on a
+    // machine with shafts 400 apart and rolls of radius 80, bridge 300, bent
+    // for the radius 1000 (direct infeed 13,4), with a measuring tool of the
+    // given deduction chosen; true when every step could be taken.
+    [[nodiscard]] bool prepareJob(const QString &deduction = QStringLiteral("0"))
+    {
+        fillMasterData("40", "400", "80");
+        set("txtbruecke", "300");
+        set("txtabzug", deduction);
+        mainLabel("lbbruecke")->show();
+        mainLabel("lbabzug")->show();
+        return runInfeed("1000") && !window(Window::frmradius) && main("txtdz")->text() == "13,4";
+    }
+
     // Fills the master data as the dialogs would.
     void fillMasterData(const QString &material, const QString &machine, const QString &roll)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/testresult.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QLocale>

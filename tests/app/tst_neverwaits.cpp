@@ -303,13 +303,12 @@ private slots:
     // saving them and typing into the journal's filters open no other.
     void connectionsAreKept()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(tablefiles::useBackend(Backend::Server));
         // The journal's tables as its first entry makes them.
         QVERIFY(tablefiles::runOnServer({"DROP TABLE IF EXISTS auftragsbuch, ungueltig CASCADE"}));
         QVERIFY(tablefiles::runOnServer(kalmero::journal::JournalFile::serverSchema()));
-        tablefiles::writeMachines({300.0, 400.0});
+        QVERIFY(tablefiles::writeMachines({300.0, 400.0}));
         int attempts = kalmero::ServerConnection::attempts();
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QTRY_COMPARE(cell(Window::frmmas, 1), QString("400"));
@@ -411,10 +410,9 @@ private slots:
     // the server is back both are saved.
     void saveWhileTheServerHangs()
     {
-        if (tablefiles::testServer().isEmpty() || qEnvironmentVariableIsEmpty("KALMERO_TEST_SERVER_CTL"))
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER(tablefiles::ServerUse::StopsAndStarts);
         QVERIFY(tablefiles::useBackend(Backend::Server));
-        tablefiles::writeMachines({300.0});
+        QVERIFY(tablefiles::writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QTRY_COMPARE(cell(Window::frmmas, 0), QString("300"));
         QTRY_COMPARE(f.text(Window::frmmas, "maschine"), QString("300"));

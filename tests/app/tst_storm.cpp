@@ -84,17 +84,19 @@ class TestStorm : public QObject
         return result;
     }
 
-    void typeSomething(QWidget *window)
+    // Types a random text into a random field of the window; fails when
+    // the window could not be made active.
+    testsupport::Result typeSomething(QWidget *window)
     {
         QList<QLineEdit *> fields;
         for (QLineEdit *e : usable<QLineEdit>(window))
             if (!e->isReadOnly())
                 fields << e;
         if (fields.isEmpty())
-            return;
+            return {};
         QLineEdit *field = fields.at(m_random.bounded(fields.size()));
         const QString text = randomText();
-        QVERIFY(f.activate(window));
+        KALMERO_REQUIRE(f.activate(window));
         QTest::mouseClick(field, Qt::LeftButton);
         const bool typeable = text.size() <= 40
             && std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x20 && c.unicode() < 0x7f; });
@@ -109,13 +111,16 @@ class TestStorm : public QObject
         }
         if (m_random.bounded(4) == 0)
             QTest::keyClick(field, Qt::Key_Tab);
+        return {};
     }
 
-    void clickSomething(QWidget *window)
+    // Clicks a random button of the window; fails when the click or what
+    // "Ende" must do does not happen.
+    testsupport::Result clickSomething(QWidget *window)
     {
         const QList<QAbstractButton *> buttons = usable<QAbstractButton>(window);
         if (buttons.isEmpty())
-            return;
+            return {};
         QAbstractButton *button = buttons.at(m_random.bounded(buttons.size()));
         if (window->objectName() == windowName(Window::frmdruck) && button->objectName() == "Command2") {
             // The system's print dialog would wait for a person: print as if a
@@ -124,36 +129,37 @@ class TestStorm : public QObject
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_printDir.filePath(QString("sheet%1.pdf").arg(m_prints++)));
             static_cast<kalmero::FrmDruck *>(window)->printAndUnload(printer);
-            return;
+            return {};
         }
         if (window->objectName() == windowName(Window::frmdruck) && button->objectName() == "pdf") {
             // So would the file dialog of the PDF sheet.
             static_cast<kalmero::FrmDruck *>(window)->savePdfTo(
                 m_printDir.filePath(QString("sheet%1.pdf").arg(m_prints++)));
-            return;
+            return {};
         }
         if (window->objectName() == windowName(Window::Auftragsbuch) && button->objectName() == "exportieren") {
             // The system's file dialog would wait for a person as well.
             static_cast<kalmero::Auftragsbuch *>(window)->exportTo(m_printDir.filePath("auftragsbuch.csv"));
-            return;
+            return {};
         }
         const bool ende = window->objectName() == windowName(Window::Eingang) && button->objectName() == "ende";
         if (ende && m_random.bounded(8) != 0)
-            return; // long sequences find more than many restarts
-        QVERIFY(f.click(button));
+            return {}; // long sequences find more than many restarts
+        KALMERO_REQUIRE(f.click(button));
         if (ende) {
             // A save that fails keeps the program running once, and says so.
             if (!openWindows().isEmpty()) {
-                QVERIFY(f.window(Window::hinweis));
-                QVERIFY2(f.text(Window::hinweis, "hinweis").contains("Der Datensatz wurde nicht gespeichert"),
-                         qPrintable(f.text(Window::hinweis, "hinweis")));
-                QVERIFY(f.click(Window::Eingang, "ende"));
+                KALMERO_REQUIRE(f.window(Window::hinweis));
+                KALMERO_REQUIRE2(f.text(Window::hinweis, "hinweis").contains("Der Datensatz wurde nicht gespeichert"),
+                                 f.text(Window::hinweis, "hinweis"));
+                KALMERO_REQUIRE(f.click(Window::Eingang, "ende"));
             }
-            QVERIFY(openWindows().isEmpty());
+            KALMERO_REQUIRE(openWindows().isEmpty());
             f.stop();
-            QVERIFY(f.start());
+            KALMERO_REQUIRE(f.start());
             ++m_restarts;
         }
+        return {};
     }
 
     void chooseRow(QWidget *window)
@@ -191,12 +197,10 @@ private slots:
             QWidget *window = windows.at(m_random.bounded(windows.size()));
             switch (m_random.bounded(5)) {
             case 0:
-            case 1: typeSomething(window); break;
+            case 1: KALMERO_VERIFY(typeSomething(window)); break;
             case 2: chooseRow(window); break;
-            default: clickSomething(window); break;
+            default: KALMERO_VERIFY(clickSomething(window)); break;
             }
-            if (QTest::currentTestFailed())
-                return;
             QCoreApplication::processEvents();
         }
         qInfo("%d actions, %d restarts through \"Ende\", %d sheets printed", actions, m_restarts, m_prints);

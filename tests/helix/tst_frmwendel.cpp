@@ -50,12 +50,16 @@ class TestFrmWendel : public QObject
 
     [[nodiscard]] bool clickOk() { return f.click(Window::FRMWENDEL, "Command1"); }
 
-    void compareHelix(const QStringList &expected)
+    // The helix window's "name=text" for the names of the entries given, for
+    // the test to compare with them.
+    QStringList helixEntries(const QStringList &entries)
     {
-        for (const QString &entry : expected) {
-            const qsizetype at = entry.indexOf('=');
-            QCOMPARE(QString(entry.left(at) + "=" + helixText(entry.left(at))), entry);
+        QStringList shown;
+        for (const QString &entry : entries) {
+            const QString name = entry.left(entry.indexOf('='));
+            shown << name + "=" + helixText(name);
         }
+        return shown;
     }
 
     // Every text of the helix window, hidden ones included.
@@ -259,8 +263,14 @@ private slots:
         // gaining the focus finds T and S given, and the click computes.
         QVERIFY(clickOk());
         QVERIFY(helixWindow()->isVisible());
-        compareHelix({"R=1000", "ast=15", "sh=187,5", "stw=12", "abr=209,06", "s=41,8", "uw=180", "KWL=350,8", "KWG=10",
-                      "BR=1799,4", "RL=4495,2", "pi=3,14159265358979", "Text1=6", "Text2=9,56677223350563"});
+        const QStringList expected = {"R=1000",     "ast=15",
+                                      "sh=187,5",   "stw=12",
+                                      "abr=209,06", "s=41,8",
+                                      "uw=180",     "KWL=350,8",
+                                      "KWG=10",     "BR=1799,4",
+                                      "RL=4495,2",  "pi=3,14159265358979",
+                                      "Text1=6",    "Text2=9,56677223350563"};
+        QCOMPARE(helixEntries(expected), expected);
         QVERIFY(!f.window(Window::hinweis));
 
         QCOMPARE(f.main("txtradius")->text(), QString("1816,25"));
@@ -322,7 +332,7 @@ private slots:
         QVERIFY(openHelix());
         QVERIFY(typeAll(typed));
         QVERIFY(clickOk());
-        compareHelix(expected);
+        QCOMPARE(helixEntries(expected), expected);
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(f.main("txtradius")->text(), radius);
         QCOMPARE(f.main("KWG")->text(), helixText("KWG"));
@@ -350,7 +360,7 @@ private slots:
         QVERIFY(openHelix());
         QVERIFY(typeAll(typed));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        compareHelix(expected);
+        QCOMPARE(helixEntries(expected), expected);
         QCOMPARE(helixText("s"), QString());
         QVERIFY(!f.window(Window::frmradius));
     }
@@ -404,7 +414,7 @@ private slots:
         QCOMPARE(box->selectedText(), QString());
 
         QTest::keyClick(box, Qt::Key_Tab);
-        compareHelix(expected);
+        QCOMPARE(helixEntries(expected), expected);
     }
 
     void leavingRadiusRotationOrHeightComputesNothing()
@@ -516,7 +526,7 @@ private slots:
         QVERIFY(typeAll(typed));
         QVERIFY(clickOk());
         QCOMPARE(f.notice(), messages::kNoHelixData);
-        compareHelix(expected);
+        QCOMPARE(helixEntries(expected), expected);
         for (const char *name : {"s", "KWL", "pi", "s0", "BR", "RL"})
             QCOMPARE(helixText(name), QString());
         QVERIFY(helixWindow() && helixWindow()->isVisible());

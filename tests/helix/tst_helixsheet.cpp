@@ -1,5 +1,6 @@
 #include "calc/checked.h"
 #include "helix/helixsheet.h"
+#include "tests/testresult.h"
 
 #include <QStringList>
 #include <QtTest>
@@ -125,15 +126,17 @@ class TestHelixSheet : public QObject
         return nullptr;
     }
 
-    // "name=text" entries written into the sheet.
-    void fill(helix::HelixSheet &sheet, const QStringList &entries)
+    // "name=text" entries written into the sheet; fails at an entry that
+    // names no field.
+    testsupport::Result fill(helix::HelixSheet &sheet, const QStringList &entries)
     {
         for (const QString &entry : entries) {
             const qsizetype at = entry.indexOf('=');
             std::string *target = field(sheet, entry.left(at));
-            QVERIFY2(target, qPrintable(entry));
+            KALMERO_REQUIRE2(target, entry);
             *target = entry.mid(at + 1).toStdString();
         }
+        return {};
     }
 
     static Procedure procedure(const QString &name)
@@ -160,16 +163,16 @@ class TestHelixSheet : public QObject
         return inputs;
     }
 
-    // The sheet a case starts from: a fresh one, or one where Example A or B
-    // has been run up to a point.
-    helix::HelixSheet base(const QString &name)
+    // Into the sheet a case starts from: a fresh one, or one where Example A
+    // or B has been run up to a point.
+    testsupport::Result base(const QString &name, helix::HelixSheet &sheet)
     {
-        helix::HelixSheet sheet;
+        sheet = {};
         if (name.startsWith("A ")) {
-            fill(sheet, exampleAInputs());
+            KALMERO_REQUIRE(fill(sheet, exampleAInputs()));
             helix::CompleteFromStepHeight(sheet, m_seps);
         } else if (name.startsWith("B ")) {
-            fill(sheet, exampleBInputs());
+            KALMERO_REQUIRE(fill(sheet, exampleBInputs()));
             helix::CompleteFromTreadWidth(sheet, m_seps);
         }
         if (name.endsWith(" computed") || name.endsWith(" recomputed without R"))
@@ -178,7 +181,7 @@ class TestHelixSheet : public QObject
             sheet.R.clear();
             helix::ComputeHelix(sheet, m_seps);
         }
-        return sheet;
+        return {};
     }
 
     void addProcedureColumns()
@@ -189,28 +192,30 @@ class TestHelixSheet : public QObject
         QTest::addColumn<QStringList>("expected");
     }
 
-    // Runs the procedure; the expected fields hold their texts afterwards and
-    // every other field keeps the text it had.
-    void checkProcedure()
+    // Runs the row's procedure; the expected fields hold their texts
+    // afterwards and every other field keeps the text it had.
+    testsupport::Result checkProcedure()
     {
         QFETCH(QString, start);
         QFETCH(QStringList, inputs);
         QFETCH(QString, procedure);
         QFETCH(QStringList, expected);
-        helix::HelixSheet sheet = base(start);
-        fill(sheet, inputs);
+        helix::HelixSheet sheet;
+        KALMERO_REQUIRE(base(start, sheet));
+        KALMERO_REQUIRE(fill(sheet, inputs));
         const helix::HelixSheet before = sheet;
         const Procedure run = this->procedure(procedure);
-        QVERIFY(run);
+        KALMERO_REQUIRE(run);
         run(sheet, m_seps);
 
         helix::HelixSheet wanted = before;
-        fill(wanted, expected);
+        KALMERO_REQUIRE(fill(wanted, expected));
         for (const auto &[name, member, shown] : helix::HelixSheet::fields())
-            QVERIFY2(sheet.*member == wanted.*member,
-                     qPrintable(QString("%1: got «%2», expected «%3»")
-                                    .arg(name, QString::fromStdString(sheet.*member),
-                                         QString::fromStdString(wanted.*member))));
+            KALMERO_REQUIRE2(
+                sheet.*member == wanted.*member,
+                QString("%1: got «%2», expected «%3»")
+                    .arg(name, QString::fromStdString(sheet.*member), QString::fromStdString(wanted.*member)));
+        return {};
     }
 
 private slots:
@@ -227,7 +232,7 @@ private slots:
         QTest::newRow("B: main computation") << "B completed" << QStringList() << "ComputeHelix" << QStringList{"pi=3,14159265358979", "stw=11,2", "s0=195,476876223365", "sh=176,5", "b=0,902920096790984", "s=42,1", "coss=0,741975840975617", "ss=263,454502731968", "RL=4478,7", "x=1,34775277680889", "y=8,31012941892692", "BR=1816,4", "uw=179,2", "RS=1347,75277680889", "VS=7,50338285928311", "KWL=351,1"};
         // clang-format on
     }
-    void examples() { checkProcedure(); }
+    void examples() { KALMERO_VERIFY(checkProcedure()); }
 
     void moreCases_data()
     {
@@ -245,7 +250,7 @@ private slots:
         QTest::newRow("twist angle empty: only the twist length stays") << "A completed" << QStringList{"KWG=", "KWL=7"} << "ComputeHelix" << QStringList{"pi=3,14159265358979", "stw=12", "s0=209,439510239319", "sh=187,5", "b=0,895246554891914", "s=41,8", "coss=0,745475999682863", "ss=280,947354882542", "RL=4495,2", "x=1,34142480834449", "y=8,94571199619434", "BR=1799,4", "uw=180", "RS=1341,42480834449", "VS=8,00861784564824"};
         // clang-format on
     }
-    void moreCases() { checkProcedure(); }
+    void moreCases() { KALMERO_VERIFY(checkProcedure()); }
 
     // Steps that cannot be computed leave their fields, and later steps go
     // on with the older texts.
@@ -264,7 +269,7 @@ private slots:
         QTest::newRow("radius text, tread given") << "fresh" << QStringList{"R=abc", "uw=180", "gh=3000", "abr=200"} << "CompleteFromTreadWidth" << QStringList{"stw=180", "ast=1", "Text1=90", "Text2=1", "sh=1500"};
         // clang-format on
     }
-    void failingSteps() { checkProcedure(); }
+    void failingSteps() { KALMERO_VERIFY(checkProcedure()); }
 
     // Which completion "OK" runs when it gets the focus.
     void completeHelixInputs_data()
@@ -280,7 +285,7 @@ private slots:
         QTest::newRow("nothing given") << "fresh" << QStringList() << "CompleteHelixInputs" << QStringList();
         // clang-format on
     }
-    void completeHelixInputs() { checkProcedure(); }
+    void completeHelixInputs() { KALMERO_VERIFY(checkProcedure()); }
 
     void outerBendingRadius_data()
     {
@@ -303,8 +308,9 @@ private slots:
         QFETCH(QStringList, inputs);
         QFETCH(QString, material);
         QFETCH(QString, radius);
-        helix::HelixSheet sheet = base(start);
-        fill(sheet, inputs);
+        helix::HelixSheet sheet;
+        KALMERO_VERIFY(base(start, sheet));
+        KALMERO_VERIFY(fill(sheet, inputs));
         const helix::HelixSheet before = sheet;
         const std::optional<std::string> result = helix::OuterBendingRadius(material.toStdString(), sheet, m_seps);
         QCOMPARE(result.has_value(), !radius.isEmpty());
@@ -334,7 +340,7 @@ private slots:
         QFETCH(QStringList, inputs);
         QFETCH(bool, complete);
         helix::HelixSheet sheet;
-        fill(sheet, inputs);
+        KALMERO_VERIFY(fill(sheet, inputs));
         QCOMPARE(helix::HelixInputsComplete(sheet, m_seps), complete);
     }
 

@@ -134,10 +134,3 @@ inline journal::Entry entry(const QString &time, journal::Kind kind, const QStri
 }
 
 } // namespace journaltest
-
-// The back end of the row: skipped on the server without a test server.
-#define KALMERO_FETCH_JOURNAL_BACKEND()                                                                                \
-    QFETCH(journaltest::Backend, backend);                                                                             \
-    if (backend == journaltest::Backend::Server && tablefiles::testServer().isEmpty())                                 \
-        QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");   \
-    QVERIFY(journaltest::useJournalBackend(backend))

@@ -327,7 +327,7 @@ private slots:
     }
     void filters()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QVERIFY(writeFixture());
         QFETCH(QString, machine);
         QFETCH(QString, roll);
@@ -404,7 +404,7 @@ private slots:
     }
     void experience()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QVERIFY(writeFixture());
         QFETCH(QString, material);
         QFETCH(QString, machine);
@@ -444,7 +444,7 @@ private slots:
     void markInvalid_data() { tablefiles::backendRows(); }
     void markInvalid()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QVERIFY(writeFixture());
         const QList<QVariantMap> before = readEntries();
         kalmero::Auftragsbuch *w = openWindow();
@@ -517,7 +517,7 @@ private slots:
     }
     void pagesJoinWithoutAGap()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(bool, fromTheEnd);
         constexpr int kEntries = 450;
         {
@@ -552,7 +552,7 @@ private slots:
     void filtersAreIndexed_data() { tablefiles::backendRows(); }
     void filtersAreIndexed()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QVERIFY(writeFixture());
         QVERIFY(tamper("DROP INDEX auftragsbuch_zeit"));
         QVERIFY(tamper("DROP INDEX auftragsbuch_erfahrung"));
@@ -602,7 +602,7 @@ private slots:
     }
     void exportReadBack()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QVERIFY(writeFixture());
         QFETCH(QString, kind);
         QFETCH(int, rows);
@@ -881,7 +881,7 @@ private slots:
     }
     void headerClickSorts()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(int, column);
         constexpr int kEntries = 450;
         // Entry i: its kind, and its correction (none for every tenth).

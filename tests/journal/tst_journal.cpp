@@ -111,17 +111,6 @@ class TestJournal : public QObject
     }
     journal::Journal &theJournal() { return f.program().journal(); }
 
-    // Tube 40, shafts 400 apart, rolls of radius 80, bridge 300, bent for the
-    // radius 1000 (direct infeed 13,4); false when a step fails.
-    [[nodiscard]] bool prepareJob(const QString &deduction = "0")
-    {
-        f.fillMasterData("40", "400", "80");
-        f.set("txtbruecke", "300");
-        f.set("txtabzug", deduction);
-        f.mainLabel("lbbruecke")->show();
-        f.mainLabel("lbabzug")->show();
-        return f.runInfeed("1000") && !f.window(Window::frmradius) && mainText("txtdz") == "13,4";
-    }
     [[nodiscard]] bool measure(const QString &reading)
     {
         return f.typeOver(f.main("txtmw"), reading) && f.click(Window::Eingang, "radius");
@@ -167,8 +156,8 @@ private slots:
     }
     void oneEvaluationOneEntry()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
-        QVERIFY(prepareJob());
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QVERIFY(f.prepareJob());
         QVERIFY(f.typeOver(Window::Eingang, "txtauftrag", "4711"));
         QVERIFY(measure("11"));
         QVERIFY(f.click(Window::Eingang, "radius"));
@@ -211,13 +200,13 @@ private slots:
     }
     void measurementEntry()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(QString, reading);
         QFETCH(QString, deduction);
         QFETCH(QString, radius);
         QFETCH(QString, correction);
         QFETCH(QString, net);
-        QVERIFY(prepareJob(deduction));
+        QVERIFY(f.prepareJob(deduction));
         QVERIFY(measure(reading));
         QCOMPARE(mainText("txtzuko"), correction);
         theJournal().waitForIdle();
@@ -234,28 +223,23 @@ private slots:
         QVERIFY(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d\\d:\\d\\d$")
                     .match(e["zeit"].toString())
                     .hasMatch());
+        // Each value as shown, and as a number where it is one.
+        const QList<QPair<QString, QString>> shownValues{
+            {"material", "40"},      {"abstand", "400"},          {"rolle", "80"},
+            {"bruecke", "300"},      {"abzug", deduction},        {"radius", "1000"},
+            {"zustellung", "13,4"},  {"schrittweise", "18,7"},    {"messwert", reading},
+            {"messwert_netto", net}, {"radius_erreicht", radius}, {"korrektur", correction},
+            {"wendelradius", ""},
+        };
         const QLocale german(QLocale::German);
-        const auto expect = [&](const char *column, const QString &shown) {
-            QCOMPARE(e[QString(column) + "_text"].toString(), shown);
+        for (const auto &[column, shown] : shownValues) {
+            QCOMPARE(column + "=" + e[column + "_text"].toString(), column + "=" + shown);
             bool isNumber = false;
             const double value = german.toDouble(shown, &isNumber);
-            QCOMPARE(e[column].isNull(), !isNumber);
+            QVERIFY2(e[column].isNull() == !isNumber, qPrintable(column));
             if (isNumber)
                 QCOMPARE(e[column].toDouble(), value);
-        };
-        expect("material", "40");
-        expect("abstand", "400");
-        expect("rolle", "80");
-        expect("bruecke", "300");
-        expect("abzug", deduction);
-        expect("radius", "1000");
-        expect("zustellung", "13,4");
-        expect("schrittweise", "18,7");
-        expect("messwert", reading);
-        expect("messwert_netto", net);
-        expect("radius_erreicht", radius);
-        expect("korrektur", correction);
-        expect("wendelradius", "");
+        }
         // Nothing beside the program's own files when the journal is on the server.
         QCOMPARE(QFile::exists(kFile), backend == Backend::Files);
     }
@@ -293,17 +277,17 @@ private slots:
             QVERIFY(f.runInfeed("60"));
             QCOMPARE(f.notice(), messages::kRadiusTooSmall);
         } else if (step == "NEU") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             QVERIFY(f.click(Window::Eingang, "Command1"));
         } else if (step == "messwert") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             QVERIFY(f.click(Window::Eingang, "messwert"));
         } else if (step == "abbrechen") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             QVERIFY(openSheet());
             QVERIFY(f.click(Window::frmdruck, "Command1"));
         } else if (step == "printer dialog cancelled") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             kalmero::FrmDruck *sheet = openSheet();
             QVERIFY(sheet);
             bool sawDialog = false;
@@ -317,7 +301,7 @@ private slots:
             QTest::mouseClick(f.button(Window::frmdruck, "Command2"), Qt::LeftButton);
             QVERIFY(sawDialog);
         } else if (step == "print failed") {
-            QVERIFY(prepareJob());
+            QVERIFY(f.prepareJob());
             kalmero::FrmDruck *sheet = openSheet();
             QVERIFY(sheet);
             print(sheet, "missing/sheet.pdf");
@@ -337,8 +321,8 @@ private slots:
     void fullJob_data() { tablefiles::backendRows(); }
     void fullJob()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
-        QVERIFY(prepareJob("0,5"));
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QVERIFY(f.prepareJob("0,5"));
         QVERIFY(measure("11"));
         kalmero::FrmDruck *sheet = openSheet();
         QVERIFY(sheet);
@@ -431,9 +415,9 @@ private slots:
     }
     void springbackValuesStored()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(bool, windowOpen);
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         if (windowOpen)
             QVERIFY(openSpringback("4711"));
         const QString set = windowOpen ? f.text(Window::frmrueck, "txteingestellt") : QString();
@@ -509,7 +493,7 @@ private slots:
     }
     void springbackExperience()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(QString, entries);
         QFETCH(QString, batch);
         QFETCH(QString, label);
@@ -543,7 +527,7 @@ private slots:
                     QVERIFY(file.markInvalid(id, "Messwert vertippt", QDateTime::currentDateTime()));
             }
         }
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(openSpringback(batch));
         // The line comes with the next infeed computed.
         QVERIFY(f.runInfeed("1000"));
@@ -566,8 +550,8 @@ private slots:
     void springbackLineReplacesLikeJobs_data() { tablefiles::backendRows(); }
     void springbackLineReplacesLikeJobs()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
-        QVERIFY(prepareJob());
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("11"));
         QVERIFY(openSpringback("4711"));
         QVERIFY(f.runInfeed("1000"));
@@ -711,7 +695,7 @@ private slots:
             QVERIFY2(QSqlQuery(locker).exec("BEGIN EXCLUSIVE"), qPrintable(locker.lastError().text()));
         }
 
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("10,5"));
         // The calculator has done its work, whatever becomes of the entry;
         // the writer is still waiting for the lock when the click is over.
@@ -780,7 +764,7 @@ private slots:
         QFETCH(int, umask);
         QFETCH(int, mode);
         KALMERO_ROW_IN_CHILD((testsupport::ChildRow{false, umask}));
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("11"));
         theJournal().waitForIdle();
         QCOMPARE(theJournal().fault(), QString());
@@ -848,7 +832,7 @@ private slots:
     void faultEnds()
     {
         QVERIFY(QDir().mkdir(kFile));
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("11"));
         QVERIFY(measure("13"));
         theJournal().waitForIdle();
@@ -865,8 +849,7 @@ private slots:
     // written once.
     void lostConnectionTakenUpAgain()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         journal::JournalFile file;
         const journal::Entry e
@@ -888,8 +871,7 @@ private slots:
     // entry is stored once, each under a key of its own.
     void twoWritersAtOnce()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         constexpr int kEach = 100;
         std::atomic<int> written = 0;
@@ -940,7 +922,7 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, reading);
         QFETCH(QString, net);
-        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.prepareJob("0,5"));
         if (steps.startsWith("evaluate"))
             QVERIFY(measure("11"));
         if (steps.endsWith("type"))
@@ -989,7 +971,7 @@ private slots:
     }
     void recordHoldsAgainstStatements()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(QString, statement);
         QFETCH(bool, taken);
         {
@@ -1019,7 +1001,7 @@ private slots:
     void earlierJournalCompleted_data() { tablefiles::backendRows(); }
     void earlierJournalCompleted()
     {
-        KALMERO_FETCH_JOURNAL_BACKEND();
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         {
             journal::JournalFile file;
             QVERIFY2(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
@@ -1175,7 +1157,7 @@ private slots:
         auto *mark = f.eingang().findChild<QLabel *>("auftragsbuchgestoert");
         QVERIFY(mark);
         QVERIFY(mark->isHidden());
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(QDir().mkdir(kFile));
         QVERIFY(measure("11"));
         QVERIFY(measure("13"));
@@ -1209,7 +1191,7 @@ private slots:
     {
         auto *mark = f.eingang().findChild<QLabel *>("auftragsbuchgestoert");
         QVERIFY(mark);
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(QDir().mkdir(kFile));
         QVERIFY(measure("11"));
         QVERIFY(measure("13"));
@@ -1242,8 +1224,7 @@ private slots:
     // outbox is empty.
     void entriesWaitForTheServer()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         record(theJournal(), "1");
         QCOMPARE(theJournal().fault(), QString());
@@ -1272,8 +1253,7 @@ private slots:
     // answer was lost is not stored a second time.
     void waitingEntriesSentOnceAtStart()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         const auto made = [](const QString &order, const QString &key) {
             journal::Entry e = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
@@ -1305,8 +1285,7 @@ private slots:
     // next start has sent what waits.
     void keptEntriesSurviveKills()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         record(theJournal(), "0");
         QCOMPARE(theJournal().fault(), QString());
@@ -1368,7 +1347,7 @@ private slots:
         QVERIFY(::getsockname(silent, reinterpret_cast<sockaddr *>(&address), &length) == 0);
         qputenv("KALMERO_SERVER",
                 QString("host=127.0.0.1 port=%1 dbname=kalmero user=kalmero").arg(ntohs(address.sin_port)).toUtf8());
-        QVERIFY(prepareJob());
+        QVERIFY(f.prepareJob());
         QVERIFY(measure("11"));
         QElapsedTimer clock;
         clock.start();
@@ -1394,8 +1373,7 @@ private slots:
     // and neither find half-made tables nor make them a second time.
     void creatingTablesTakesTurns()
     {
-        if (tablefiles::testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
         QVERIFY(tablefiles::runOnServer({"DROP FUNCTION IF EXISTS auftragsbuch_bleibt()"}));
         const kalmero::ServerSetting setting = kalmero::parseServerSetting(tablefiles::serverSetting());

@@ -65,6 +65,21 @@ inline QString testServer()
     return qEnvironmentVariable("KALMERO_TEST_SERVER");
 }
 
+// What a test does with the test server: works on it, or also stops and
+// starts it.
+enum class ServerUse { Works, StopsAndStarts };
+
+// Why a test that uses the test server so cannot run here, or nullptr when
+// it can.
+inline const char *whyNoTestServer(ServerUse use = ServerUse::Works)
+{
+    if (testServer().isEmpty())
+        return "No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)";
+    if (use == ServerUse::StopsAndStarts && qEnvironmentVariableIsEmpty("KALMERO_TEST_SERVER_CTL"))
+        return "No test server to stop: KALMERO_TEST_SERVER_CTL is not set (tools/testserver.sh sets it)";
+    return nullptr;
+}
+
 // The setting that puts the program on the test server, in a schema of this
 // test program's own, so that test programs run side by side.
 inline QString serverSetting()
@@ -211,8 +226,9 @@ inline QList<QVariantList> rows(const QString &file, const QString &table)
     return result;
 }
 
-// A machine table as this program makes it, with the given shaft distances.
-inline void writeMachines(const QList<QVariant> &distances)
+// A machine table as this program makes it, with the given shaft
+// distances; false when that fails.
+[[nodiscard]] inline bool writeMachines(const QList<QVariant> &distances)
 {
     if (backend() == Backend::Server) {
         QStringList statements{kalmero::ServerTable::createStatement(kalmero::machineTable())};
@@ -221,8 +237,7 @@ inline void writeMachines(const QList<QVariant> &distances)
             statements << QStringLiteral("INSERT INTO \"maschine\" (\"Abstand\") VALUES (?)");
             arguments << QVariantList{d};
         }
-        QVERIFY(runOnServer(statements, arguments));
-        return;
+        return runOnServer(statements, arguments);
     }
     QStringList statements{QStringLiteral("CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT")};
     QList<QVariantList> arguments{{}};
@@ -230,7 +245,7 @@ inline void writeMachines(const QList<QVariant> &distances)
         statements << QStringLiteral("INSERT INTO \"maschine\" VALUES (?)");
         arguments << QVariantList{d};
     }
-    QVERIFY(run(QStringLiteral("maschine.mdb"), statements, arguments));
+    return run(QStringLiteral("maschine.mdb"), statements, arguments);
 }
 
 // A machine table of the given number of records, the shaft distances 1, 2,
@@ -291,10 +306,21 @@ inline QStringList entries()
 
 Q_DECLARE_METATYPE(tablefiles::Backend)
 
+// Skips the test when the test server cannot serve it as the optional
+// tablefiles::ServerUse says (see whyNoTestServer()).
+#define KALMERO_SKIP_WITHOUT_TEST_SERVER(...)                                                                          \
+    do {                                                                                                               \
+        if (const char *why = tablefiles::whyNoTestServer(__VA_ARGS__))                                                \
+            QSKIP(why);                                                                                                \
+    } while (false)
+
 // Takes the test's back end from its column "backend" and puts the tables
-// there; a test on the server is skipped when no test server runs.
-#define KALMERO_FETCH_BACKEND()                                                                                        \
+// there with `use` (a function of the back end that says whether it
+// succeeded); a test on the server is skipped when no test server runs.
+#define KALMERO_FETCH_BACKEND_WITH(use)                                                                                \
     QFETCH(tablefiles::Backend, backend);                                                                              \
-    if (backend == tablefiles::Backend::Server && tablefiles::testServer().isEmpty())                                  \
-        QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");   \
-    QVERIFY(tablefiles::useBackend(backend))
+    if (backend == tablefiles::Backend::Server)                                                                        \
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();                                                                            \
+    QVERIFY(use(backend))
+
+#define KALMERO_FETCH_BACKEND() KALMERO_FETCH_BACKEND_WITH(tablefiles::useBackend)

@@ -178,7 +178,9 @@ class TestMasterDataDialogs : public QObject
         return false;
     }
 
-    void releaseFailure()
+    // Undoes makeSaveFail(); false when a stopped test server does not start
+    // again.
+    [[nodiscard]] bool releaseFailure()
     {
         if (!m_lockConnection.isEmpty()) {
             {
@@ -193,9 +195,9 @@ class TestMasterDataDialogs : public QObject
             QFile::setPermissions(f.workingDirectory(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_folderReadOnly = false;
         QDir().rmdir("maschine.mdb-journal");
-        if (m_serverStopped)
-            QVERIFY(tablefiles::controlServer("start"));
+        const bool released = !m_serverStopped || tablefiles::controlServer("start");
         m_serverStopped = false;
+        return released;
     }
 
     struct FailureCase
@@ -226,9 +228,12 @@ private slots:
     void init() { QVERIFY(f.start()); }
     void cleanup()
     {
-        releaseFailure();
+        // The program stops and the tables go back to the files even when
+        // the server does not start again.
+        const bool released = releaseFailure();
         f.stop();
         leaveBackend();
+        QVERIFY(released);
     }
 
     void dialogs_data()
@@ -368,7 +373,7 @@ private slots:
     void editThroughTheBoundField()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0, 400.0});
+        QVERIFY(writeMachines({300.0, 400.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "350"));
         // Shown alike in the grid once the field is left.
@@ -385,7 +390,7 @@ private slots:
     void editThroughTheGrid()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0, 400.0});
+        QVERIFY(writeMachines({300.0, 400.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(editCell(Window::frmmas, 1, "425"));
         QCOMPARE(currentRow(Window::frmmas), 1);
@@ -403,7 +408,7 @@ private slots:
     void deletedRecordIsGone()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0, 400.0, 500.0});
+        QVERIFY(writeMachines({300.0, 400.0, 500.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(chooseRow(Window::frmmas, 1));
         QVERIFY(f.click(Window::frmmas, "loeschen"));
@@ -440,7 +445,7 @@ private slots:
     void loeschenRightAfterNeu()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.click(Window::frmmas, "neu"));
         QVERIFY(f.click(Window::frmmas, "loeschen"));
@@ -480,7 +485,7 @@ private slots:
     void typedTextPassesOnAsTyped()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "312,50"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
@@ -492,7 +497,7 @@ private slots:
     void refusedValue()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         const QByteArray before = digest("maschine.mdb");
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
@@ -577,7 +582,7 @@ private slots:
     {
         QFETCH(bool, toTheWindow);
         QFETCH(int, key);
-        writeMachines({300.0, 400.0});
+        QVERIFY(writeMachines({300.0, 400.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QWidget *ok = f.button(Window::frmmas, "Command1");
         QVERIFY(ok->hasFocus());
@@ -598,7 +603,7 @@ private slots:
 
     void openingAnOpenDialogKeepsIt()
     {
-        writeMachines({300.0, 400.0});
+        QVERIFY(writeMachines({300.0, 400.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QWidget *dialog = f.window(Window::frmmas);
         QVERIFY(chooseRow(Window::frmmas, 1));
@@ -704,7 +709,7 @@ private slots:
     void endeSavesWhatWasTyped()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(f.click(Window::Eingang, "ende") && settled());
@@ -751,7 +756,7 @@ private slots:
         QFETCH(double, stored);
         if (failure == Failure::FolderReadOnly)
             KALMERO_ROW_AS_ORDINARY_USER();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
@@ -765,7 +770,7 @@ private slots:
         QCOMPARE(QApplication::activeWindow(), notice);
         const QString told = f.text(Window::hinweis, "hinweis");
         QVERIFY2(told.startsWith(notSaved()) && told.endsWith(")."), qPrintable(told));
-        releaseFailure();
+        QVERIFY(releaseFailure());
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{stored}});
     }
 
@@ -783,10 +788,9 @@ private slots:
     void serverRestartsWhileADialogIsOpen()
     {
         QFETCH(bool, reopen);
-        if (testServer().isEmpty() || qEnvironmentVariableIsEmpty("KALMERO_TEST_SERVER_CTL"))
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER(tablefiles::ServerUse::StopsAndStarts);
         QVERIFY(useBackend(Backend::Server));
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "310"));
         QVERIFY(f.click(Window::frmmas, "neu"));
@@ -800,7 +804,7 @@ private slots:
         const QString line = f.text(Window::frmmas, "lbmeldung");
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
         QCOMPARE(line, notSaved() + "die Verbindung zum Server ist unterbrochen).");
-        releaseFailure();
+        QVERIFY(releaseFailure());
 
         if (reopen) {
             QVERIFY(f.click(Window::frmmas, "Command1"));
@@ -920,8 +924,7 @@ private slots:
             // Nothing listens on port 1, and only root could listen there.
             setting = "host=127.0.0.1 port=1 dbname=kalmero user=bieger";
         } else {
-            if (testServer().isEmpty())
-                QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one)");
+            KALMERO_SKIP_WITHOUT_TEST_SERVER();
             if (fault == "stopped, socket")
                 setting = testServer();
             else if (fault == "stopped, port")
@@ -950,7 +953,7 @@ private slots:
     void savedOnOkTellsNothing()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
@@ -987,7 +990,7 @@ private slots:
             else
                 QVERIFY(f.click(Window::Eingang, "ende") && settled());
         };
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
@@ -1012,7 +1015,7 @@ private slots:
         QVERIFY(!f.window(Window::Eingang));
         QVERIFY(!f.window(Window::frmmas));
         QVERIFY(!f.window(Window::hinweis));
-        releaseFailure();
+        QVERIFY(releaseFailure());
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{stored}});
     }
 
@@ -1020,7 +1023,7 @@ private slots:
     // "Ende" as the first was; the "Ende" after that ends over it.
     void endeTellsEachFailedSave()
     {
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
@@ -1182,7 +1185,7 @@ private slots:
         QList<QVariant> distances;
         for (int i = 1; i <= records; ++i)
             distances << QVariant(double(i));
-        writeMachines(distances);
+        QVERIFY(writeMachines(distances));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QTableView *view = grid(Window::frmmas);
         QVERIFY(f.click(Window::frmmas, "neu"));
@@ -1218,7 +1221,7 @@ private slots:
         QFETCH(QString, typedInto);
         QFETCH(bool, doubleClick);
         QFETCH(QString, shown);
-        writeMachines({300.0, 400.0});
+        QVERIFY(writeMachines({300.0, 400.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(chooseRow(Window::frmmas, 1));
         if (typedInto == "field") {

@@ -351,7 +351,7 @@ private slots:
     void typedTextIsKeptUntilSaved()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", "12,50"));
         QCOMPARE(text(rs, 0, "Abstand"), QString("12,50"));
@@ -385,7 +385,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QVariant, stored);
         QFETCH(QString, shown);
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         {
             RecordSet rs(kalmero::machineTable());
             QVERIFY(type(rs, 0, "Abstand", typed));
@@ -417,7 +417,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QFETCH(QString, typed);
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         const QByteArray before = digest("maschine.mdb");
         const QList<QVariantList> stored = rows("maschine.mdb", "maschine");
         RecordSet rs(kalmero::machineTable());
@@ -551,7 +551,7 @@ private slots:
 
     void lockedFileIsLeftAlone()
     {
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         const QByteArray before = digest("maschine.mdb");
         {
             // Another program in the middle of a write.
@@ -628,7 +628,7 @@ private slots:
     {
         QFETCH(int, offset);
         QFETCH(bool, readable);
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(patch("maschine.mdb", offset, QByteArray(1, 3)));
         const QByteArray before = digest("maschine.mdb");
         {
@@ -758,7 +758,7 @@ private slots:
     void fileGoneUnderTheTable()
     {
         QFETCH(bool, renamed);
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(renamed ? QFile::rename("maschine.mdb", "alt.mdb") : QFile::remove("maschine.mdb"));
         QVERIFY(type(rs, 0, "Abstand", "310"));
@@ -782,7 +782,7 @@ private slots:
     // A long text quoted in the line is cut short, and stays on one line.
     void longRefusedText()
     {
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(type(rs, 0, "Abstand", "zwei\nZeilen " + QString(50000, 'x')));
         QVERIFY(!rs.update());
@@ -869,7 +869,7 @@ private slots:
     void readOnlyFileIsShownButNotChanged()
     {
         KALMERO_ROW_AS_ORDINARY_USER();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(QFile::setPermissions("maschine.mdb", QFile::ReadOwner));
         const QByteArray before = digest("maschine.mdb");
         {
@@ -889,7 +889,7 @@ private slots:
     void unreadableFileAndReadOnlyFolder()
     {
         KALMERO_ROW_AS_ORDINARY_USER();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(QFile::setPermissions("maschine.mdb", {}));
         {
             RecordSet rs(kalmero::machineTable());
@@ -1142,7 +1142,7 @@ private slots:
         QFETCH(QString, elsewhere);
         QFETCH(bool, deleting);
         QFETCH(QStringList, shown);
-        writeMachines({300.0, 400.0});
+        QVERIFY(writeMachines({300.0, 400.0}));
         RecordSet rs(kalmero::machineTable());
         QVERIFY(run("maschine.mdb", {keyed(elsewhere)}));
         const bool sameValue = elsewhere.contains("= 300");
@@ -1182,7 +1182,7 @@ private slots:
     void refusalsOfTheSystemInGerman()
     {
         KALMERO_ROW_AS_ORDINARY_USER();
-        writeMachines({300.0});
+        QVERIFY(writeMachines({300.0}));
         QVERIFY(QFile::setPermissions("maschine.mdb", {}));
         {
             RecordSet rs(kalmero::machineTable());
@@ -1404,8 +1404,7 @@ private slots:
     // and no file is made.
     void settingsFilePutsTheTablesOnTheServer()
     {
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
         qunsetenv("KALMERO_SERVER");
         QVERIFY(QDir().mkpath(qEnvironmentVariable("XDG_CONFIG_HOME") + "/kalmero"));
@@ -1477,15 +1476,14 @@ private slots:
     {
         QFETCH(bool, tableExists);
         QFETCH(QString, line);
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
         const QString schema = kalmero::quoted(QCoreApplication::applicationName().toLower());
         QStringList statements{"DO $$BEGIN CREATE ROLE kalmero_leser LOGIN; "
                                "EXCEPTION WHEN duplicate_object THEN NULL; END$$",
                                "GRANT USAGE ON SCHEMA " + schema + " TO kalmero_leser"};
         if (tableExists) {
-            writeMachines({300.0});
+            QVERIFY(writeMachines({300.0}));
             statements << "GRANT SELECT ON \"maschine\" TO kalmero_leser";
         }
         QVERIFY(runOnServer(statements));
@@ -1543,8 +1541,7 @@ private slots:
     void serverTableWithoutAKey()
     {
         QFETCH(QString, table);
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
         QVERIFY(runOnServer({table}));
         RecordSet rs(kalmero::machineTable());
@@ -1566,10 +1563,9 @@ private slots:
     // path), so the other PC commits exactly then.
     void serverOpeningReadsOneSnapshot()
     {
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
-        writeMachines({300.0, 400.0});
+        QVERIFY(writeMachines({300.0, 400.0}));
         const QString schema = QCoreApplication::applicationName().toLower();
         const QString q = kalmero::quoted(schema);
         QVERIFY(
@@ -1607,8 +1603,7 @@ private slots:
     // stored or told, and the tables hold exactly what was stored.
     void manyConnectionsSaveAtOnce()
     {
-        if (testServer().isEmpty())
-            QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useBackend(Backend::Server));
         QVERIFY(runOnServer({kalmero::ServerTable::createStatement(kalmero::machineTable()),
                              kalmero::ServerTable::createStatement(kalmero::toolTable()),
@@ -1666,7 +1661,7 @@ private slots:
     void secondCopy()
     {
         KALMERO_FETCH_BACKEND();
-        writeMachines({300.0, 400.0});
+        QVERIFY(writeMachines({300.0, 400.0}));
         RecordSet first(kalmero::machineTable());
         RecordSet second(kalmero::machineTable());
         QVERIFY(first.isOpen() && second.isOpen());

@@ -59,9 +59,10 @@ class TestFrmRueck : public QObject
         return f.click(Window::frmwst, "Command1") && !f.window(Window::frmwst);
     }
 
-    // The tube 48,3 × 2,6 of S235JR on a machine of 400 with rolls of 80,
-    // bent to 1000, the bridge 300 chosen; false when a step fails.
-    [[nodiscard]] bool prepareJob()
+    // The springback window on the tube 48,3 × 2,6 of S235JR, on a machine of
+    // 400 with rolls of 80, bent to 1000, the bridge 300 chosen; false when a
+    // step fails.
+    [[nodiscard]] bool prepareSpringbackJob()
     {
         f.fillMasterData("48,3", "400", "80");
         f.set("txtbruecke", "300");
@@ -197,7 +198,7 @@ private slots:
     // The values for a known job are those of the model's procedures.
     void valuesOfAKnownJob()
     {
-        QVERIFY(prepareJob());
+        QVERIFY(prepareSpringbackJob());
         QCOMPARE(text("lbfehlt"), QString());
         QVERIFY(f.control(Window::frmrueck, "lbfehlt")->isHidden());
         const calc::BendJob j = job();
@@ -234,7 +235,7 @@ private slots:
         QFETCH(double, low);
         QFETCH(double, high);
         QFETCH(QString, line);
-        QVERIFY(prepareJob());
+        QVERIFY(prepareSpringbackJob());
         if (!certificate.isEmpty())
             QVERIFY(f.typeOver(Window::frmrueck, "txtzeugnis", certificate));
         const auto infeedFor = [&](double yield) {
@@ -299,7 +300,7 @@ private slots:
     // The scale is remembered per machine, by its shaft distance.
     void scaleRememberedPerMachine()
     {
-        QVERIFY(prepareJob());
+        QVERIFY(prepareSpringbackJob());
         combo("skala")->setCurrentIndex(2);
         QCOMPARE(combo("skala")->currentText(), QString("0,01 mm"));
         QCOMPARE(QSettings(kalmero::settingsFile(), QSettings::IniFormat).value("Rueckfederung/Skala/400").toDouble(),
@@ -324,7 +325,7 @@ private slots:
     // The first pass of the plan, and the infeed set starting as its value.
     void passPlan()
     {
-        QVERIFY(prepareJob());
+        QVERIFY(prepareSpringbackJob());
         const calc::PassPlanSettings settings;
         const std::optional<calc::PassAdvice> first = calc::FirstPass(job(), settings);
         QVERIFY(first && first->kind == calc::PassAdviceKind::Bend);
@@ -361,7 +362,7 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(QString, reached);
-        QVERIFY(prepareJob());
+        QVERIFY(prepareSpringbackJob());
         QVERIFY(f.typeOver(Window::frmrueck, "txtcharge", "4711"));
         if (!typed.isEmpty())
             QVERIFY(f.typeOver(Window::frmrueck, "txteingestellt", typed));
@@ -405,7 +406,7 @@ private slots:
     // A part that reached the band ends the plan.
     void partInsideTheBandIsDone()
     {
-        QVERIFY(prepareJob());
+        QVERIFY(prepareSpringbackJob());
         QVERIFY(measure("1002"));
         QCOMPARE(text("lbnaechstes"), QString("Fertig: der Radius liegt im Toleranzband (1000 ± 5 mm)."));
         QVERIFY(!text("txtnaechstesteil").isEmpty());
@@ -413,7 +414,7 @@ private slots:
 
     void neuClearsIt()
     {
-        QVERIFY(prepareJob());
+        QVERIFY(prepareSpringbackJob());
         QVERIFY(f.typeOver(Window::frmrueck, "txtcharge", "4711"));
         QVERIFY(measure("1030"));
         QVERIFY(!text("txtwirksam").isEmpty());

@@ -17,19 +17,6 @@ class TestMeasurement : public QObject
     QString mainText(const char *name) { return f.main(name)->text(); }
     QColor correctionColour() { return f.main("txtzuko")->palette().color(QPalette::Text); }
 
-    // The job every reading here is taken on: tube 40 on a machine with shafts
-    // 400 apart and rolls of radius 80, bridge 300, bent for the radius 1000
-    // (direct infeed 13,4), with a measuring tool chosen; false when a step fails.
-    [[nodiscard]] bool prepareJob(const QString &deduction)
-    {
-        f.fillMasterData("40", "400", "80");
-        f.set("txtbruecke", "300");
-        f.set("txtabzug", deduction);
-        f.mainLabel("lbbruecke")->show();
-        f.mainLabel("lbabzug")->show();
-        return f.runInfeed("1000") && !f.window(Window::frmradius) && mainText("txtdz") == "13,4";
-    }
-
     [[nodiscard]] bool evaluate() { return f.click(Window::Eingang, "radius"); }
 
 private slots:
@@ -62,7 +49,7 @@ private slots:
         QFETCH(QString, radius);
         QFETCH(QString, correction);
         QFETCH(bool, turnsRed);
-        QVERIFY(prepareJob(deduction));
+        QVERIFY(f.prepareJob(deduction));
         const QColor before = correctionColour();
         QVERIFY(before != red);
         QVERIFY(f.typeOver(f.main("txtmw"), reading));
@@ -105,7 +92,7 @@ private slots:
         QFETCH(QString, net);
         QFETCH(QString, radius);
         QFETCH(QString, correction);
-        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.prepareJob("0,5"));
         QVERIFY(f.typeOver(f.main("txtmw"), "11"));
         QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), QString("10,5"));
@@ -126,11 +113,11 @@ private slots:
 
     void neuForgetsTheReading()
     {
-        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.prepareJob("0,5"));
         QVERIFY(f.typeOver(f.main("txtmw"), "11"));
         QVERIFY(evaluate());
         QVERIFY(f.click(Window::Eingang, "Command1"));
-        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.prepareJob("0,5"));
         f.set("txtmw", "10,5");
         QVERIFY(evaluate());
         QCOMPARE(mainText("txtmw"), QString("10"));
@@ -142,7 +129,7 @@ private slots:
     {
         // The gross reading that "Messwert ausgeben" writes is evaluated with
         // its deduction, even where its text equals the last net reading.
-        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.prepareJob("0,5"));
         QVERIFY(f.typeOver(f.main("txtmw"), "11"));
         QVERIFY(evaluate());
         QVERIFY(f.typeOver(f.main("txtar"), "1170"));
@@ -158,7 +145,7 @@ private slots:
         // The reading expected for the desired radius, written whenever the
         // direct infeed changes, is a new reading even where its text equals
         // the net reading the last evaluation left.
-        QVERIFY(prepareJob("0,5"));
+        QVERIFY(f.prepareJob("0,5"));
         QCOMPARE(mainText("txtmw"), QString("12,29"));
         QVERIFY(f.typeOver(f.main("txtmw"), "12,79"));
         QVERIFY(evaluate());
@@ -181,7 +168,7 @@ private slots:
 
     void correctionStaysRed()
     {
-        QVERIFY(prepareJob("0"));
+        QVERIFY(f.prepareJob("0"));
         QVERIFY(f.typeOver(f.main("txtmw"), "10,5"));
         QVERIFY(evaluate());
         QCOMPARE(correctionColour(), red);
@@ -195,7 +182,7 @@ private slots:
 
     void correctionForATypedRadius()
     {
-        QVERIFY(prepareJob("0"));
+        QVERIFY(f.prepareJob("0"));
         QVERIFY(f.typeOver(f.main("txtmw"), ""));
         QVERIFY(f.typeOver(f.main("txtar"), "1116,68"));
         QVERIFY(evaluate());
@@ -228,7 +215,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, value);
         QFETCH(QString, typedRadius);
-        QVERIFY(prepareJob("0"));
+        QVERIFY(f.prepareJob("0"));
         QVERIFY(f.typeOver(f.main("txtmw"), "10,5"));
         QVERIFY(evaluate());
         QCOMPARE(mainText("txtzuko"), QString("1,4"));
@@ -317,7 +304,7 @@ private slots:
         QFETCH(QString, reading);
         QFETCH(QString, deduction);
         QFETCH(QString, radius);
-        QVERIFY(prepareJob(deduction));
+        QVERIFY(f.prepareJob(deduction));
         QVERIFY(f.typeOver(f.main("txtmw"), reading));
         QVERIFY(evaluate());
         QCOMPARE(mainText("txtar"), radius);
@@ -329,7 +316,7 @@ private slots:
 
     void radiusComesBackClose()
     {
-        QVERIFY(prepareJob("0"));
+        QVERIFY(f.prepareJob("0"));
         QVERIFY(f.typeOver(f.main("txtar"), "1000"));
         QVERIFY(f.click(Window::Eingang, "messwert"));
         QCOMPARE(mainText("txtmw"), QString("11,79"));
@@ -385,7 +372,7 @@ private slots:
 
     void guardAsksForTheToolAgainAfterNeu()
     {
-        QVERIFY(prepareJob("0"));
+        QVERIFY(f.prepareJob("0"));
         QVERIFY(f.click(Window::Eingang, "Command1"));
         QVERIFY(f.click(Window::Eingang, "radius"));
         QCOMPARE(f.notice(), messages::kNoMeasuringTool);
