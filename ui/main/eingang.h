@@ -69,11 +69,6 @@ public:
     // The results were just computed from these inputs; they are shown as
     // outdated once one of the inputs changes, until computed again.
     void resultsComputed(const QList<TextBox *> &results, const QList<TextBox *> &inputs);
-    // Whether the field holds a result computed from inputs that have changed since.
-    bool isOutdated(const TextBox *field) const { return m_outdated.isOutdated(field); }
-    // "Veraltet" and the inputs that changed, for a sheet or a tooltip;
-    // empty for a current value.
-    QString outdatedNote(const TextBox *field) const;
     // The job as the fields show it now, for whoever needs it; jobChanged()
     // says when it changes.
     Job job() const;
@@ -106,6 +101,9 @@ private:
     // Strikes outdated results through and says under them why.
     void showOutdated();
     QString inputName(const TextBox *input) const;
+    // "veraltet" and the inputs that changed since the result in the field
+    // was computed; empty for a current value.
+    QString outdatedNote(const TextBox *field) const;
     // The field that shows each part of the job.
     TextBox *field(JobField part) const;
     void emitJobChanged();
