@@ -21,7 +21,7 @@ std::optional<double> Job::positive(JobField field) const
 calc::JobTexts Job::bendTexts() const
 {
     const auto std = [this](JobField field) { return text(field).toStdString(); };
-    return {std(JobField::Material),    std(JobField::ShaftDistance), std(JobField::RollRadius),
+    return {std(JobField::Material),      std(JobField::ShaftDistance), std(JobField::RollRadius),
             std(JobField::DesiredRadius), std(JobField::BridgeWidth),   std(JobField::Deduction)};
 }
 

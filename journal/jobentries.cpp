@@ -7,6 +7,7 @@ namespace kalmero::journal {
 namespace {
 
 // The fields an entry copies from the job as they are, in both kinds.
+// clang-format off
 constexpr std::pair<JobField, Quantity> kCopied[] = {
     {JobField::Material, Quantity::Material},
     {JobField::ShaftDistance, Quantity::ShaftDistance},
@@ -17,6 +18,7 @@ constexpr std::pair<JobField, Quantity> kCopied[] = {
     {JobField::DirectInfeed, Quantity::DirectInfeed},
     {JobField::StepwiseInfeed, Quantity::StepwiseInfeed},
 };
+// clang-format on
 
 Entry entryOf(Kind kind, const Job &job)
 {
