@@ -1,6 +1,6 @@
 #include "journal/experience.h"
 
-#include "journal/journalfile.h"
+#include "journal/journalstore.h"
 #include "ui/kit/fieldtext.h"
 
 #include <QLocale>
@@ -29,7 +29,7 @@ QString signedNumber(double value)
 
 } // namespace
 
-std::optional<Experience> JournalFile::experience(const ExperienceQuery &query)
+std::optional<Experience> JournalStore::experience(const ExperienceQuery &query)
 {
     if (!isOpen())
         return std::nullopt;
@@ -75,7 +75,7 @@ QString experienceLine(const Experience &experience)
              experience.lastDate.toString(QStringLiteral("dd.MM.yyyy")));
 }
 
-std::optional<SpringbackExperience> JournalFile::springbackExperience(const SpringbackQuery &query)
+std::optional<SpringbackExperience> JournalStore::springbackExperience(const SpringbackQuery &query)
 {
     if (!isOpen() || query.grade.trimmed().isEmpty() || query.section.isEmpty())
         return std::nullopt;
@@ -164,7 +164,7 @@ QString experienceLine(const SpringbackExperience &experience)
 {
     // As the springback window writes its numbers.
     const calc::Separators seps = separators();
-    const auto number = [&seps](double value, int decimals) {
+    const auto formatted = [&seps](double value, int decimals) {
         return QString::fromStdString(calc::FormatReal(calc::RoundHalfEven(value, decimals), seps));
     };
     const QString measurements
@@ -172,9 +172,10 @@ QString experienceLine(const SpringbackExperience &experience)
     QString line = QStringLiteral("Erfahrung: ");
     if (!experience.batch.isEmpty())
         line += QStringLiteral("Charge %1, ").arg(experience.batch);
-    line += QStringLiteral("wirksame Streckgrenze %1 N/mm² aus %2").arg(number(experience.meanYield, 0), measurements);
+    line += QStringLiteral("wirksame Streckgrenze %1 N/mm² aus %2")
+                .arg(formatted(experience.meanYield, 0), measurements);
     if (experience.infeed)
-        line += QStringLiteral(" → Zustellung ") + number(*experience.infeed, experience.decimals);
+        line += QStringLiteral(" → Zustellung ") + formatted(*experience.infeed, experience.decimals);
     switch (experience.deviation) {
     case SpringbackExperience::Deviation::Stronger:
         line += QStringLiteral("; diese Charge federt stärker zurück als bisher");

@@ -10,7 +10,7 @@
 namespace kalmero::journal {
 
 // What the journal's earlier measurements say about a job, and the line
-// that tells the operator. The measurements are read by JournalFile.
+// that tells the operator. The measurements are read by JournalStore.
 
 // The machine, roll, material and desired radius of a job, as numbers.
 struct ExperienceQuery

@@ -1,6 +1,6 @@
-// What JournalFile does with entries: writes them, reads them back for the
+// What JournalStore does with entries: writes them, reads them back for the
 // outbox, takes them out of it, and marks them "ungültig".
-#include "journal/journalfile.h"
+#include "journal/journalstore.h"
 
 #include "journal/journalschema.h"
 
@@ -27,20 +27,20 @@ QVariant text(const QString &value)
 
 } // namespace
 
-QVariantList JournalFile::values(const Entry &entry, const calc::Separators &seps)
+QVariantList JournalStore::values(const Entry &entry, const calc::Separators &seps)
 {
     QVariantList values{isoTime(entry.time), kindName(entry.kind), text(entry.order)};
     for (int i = 0; i < kQuantityCount; ++i)
-        values << numberOrNull(entry.number(Quantity(i), seps)) << text(entry.text(Quantity(i)));
+        values << numberOrNull(entry.textAsNumber(Quantity(i), seps)) << text(entry.text(Quantity(i)));
     return values << (entry.key.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.key));
 }
 
-bool JournalFile::append(const Entry &entry, const calc::Separators &seps, qint64 *id)
+bool JournalStore::append(const Entry &entry, const calc::Separators &seps, qint64 *id)
 {
     return append(values(entry, seps), id);
 }
 
-bool JournalFile::append(const QVariantList &values, qint64 *id)
+bool JournalStore::append(const QVariantList &values, qint64 *id)
 {
     // A journal that could not be opened keeps the reason it was given.
     if (!isOpen())
@@ -59,12 +59,12 @@ bool JournalFile::append(const QVariantList &values, qint64 *id)
     return tryAppend(values, id, lost);
 }
 
-bool JournalFile::isUnreachable() const
+bool JournalStore::isUnreachable() const
 {
     return m_server && !m_server->setting().unusable && (!m_server->isOpen() || m_connectionLost);
 }
 
-QList<std::pair<qint64, QVariantList>> JournalFile::entries()
+QList<std::pair<qint64, QVariantList>> JournalStore::entries()
 {
     QList<std::pair<qint64, QVariantList>> rows;
     if (!isOpen())
@@ -92,7 +92,7 @@ QList<std::pair<qint64, QVariantList>> JournalFile::entries()
     return rows;
 }
 
-bool JournalFile::remove(qint64 id)
+bool JournalStore::remove(qint64 id)
 {
     QSqlQuery q(database());
     if (!isOpen() || !q.prepare(QStringLiteral("DELETE FROM auftragsbuch WHERE id = ?")))
@@ -103,7 +103,7 @@ bool JournalFile::remove(qint64 id)
     return true;
 }
 
-bool JournalFile::tryAppend(const QVariantList &values, qint64 *id, bool &lost)
+bool JournalStore::tryAppend(const QVariantList &values, qint64 *id, bool &lost)
 {
     QSqlDatabase db = database();
     const QStringList columns = recordedColumns();
@@ -148,7 +148,8 @@ bool JournalFile::tryAppend(const QVariantList &values, qint64 *id, bool &lost)
         return rollBack(q.lastError());
     } else if (id) {
         q.finish();
-        if (!q.prepare(QStringLiteral("SELECT id FROM auftragsbuch WHERE ") + quoted(kKeyColumn) + QStringLiteral(" = ?")))
+        if (!q.prepare(QStringLiteral("SELECT id FROM auftragsbuch WHERE ") + quoted(kKeyColumn)
+                       + QStringLiteral(" = ?")))
             return rollBack(q.lastError());
         q.addBindValue(values.last());
         if (!q.exec() || !q.next())
@@ -161,7 +162,7 @@ bool JournalFile::tryAppend(const QVariantList &values, qint64 *id, bool &lost)
     return true;
 }
 
-bool JournalFile::markInvalid(qint64 id, const QString &reason, const QDateTime &when)
+bool JournalStore::markInvalid(qint64 id, const QString &reason, const QDateTime &when)
 {
     if (!isOpen())
         return false;

@@ -162,8 +162,9 @@ QStringList serverCompletion()
 {
     QStringList statements;
     for (const AddedColumn &added : addedColumns())
-        statements << QStringLiteral("ALTER TABLE ") + quoted(kEntryTable) + QStringLiteral(" ADD COLUMN IF NOT EXISTS ")
-                + quoted(added.name) + QLatin1Char(' ') + added.serverType;
+        statements << QStringLiteral("ALTER TABLE ") + quoted(kEntryTable)
+                + QStringLiteral(" ADD COLUMN IF NOT EXISTS ") + quoted(added.name) + QLatin1Char(' ')
+                + added.serverType;
     return statements << keyIndex();
 }
 

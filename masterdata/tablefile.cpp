@@ -186,7 +186,7 @@ QString TableSource::shortened(const QString &value)
     return line.left(cut) + QChar(0x2026);
 }
 
-TableFile::TableFile(TableLayout layout, Access access)
+TableFile::TableFile(TableLayout layout, OpenFor access)
     : TableSource(std::move(layout))
     , m_connection(uniqueConnectionName("kalmero-table"))
 {
@@ -205,7 +205,7 @@ TableFile::TableFile(TableLayout layout, Access access)
     const bool writable = !m_newerFormat && target.isWritable() && QFileInfo(target.absolutePath()).isWritable();
     if (!openConnection(!writable, !writable && readsAsItStands(*header, target)) || !readStructure())
         return;
-    if (access == Access::Read) {
+    if (access == OpenFor::Reading) {
         m_readOnly = true;
         m_open = true;
         return;
@@ -222,7 +222,7 @@ TableFile::TableFile(TableLayout layout, Access access)
     m_open = true;
 }
 
-bool TableFile::findOrCreate(Access access)
+bool TableFile::findOrCreate(OpenFor access)
 {
     const QString &name = m_layout.fileName;
     const QFileInfo info(name);
@@ -238,7 +238,7 @@ bool TableFile::findOrCreate(Access access)
                            : name + QStringLiteral(" wird nicht angelegt (") + why + QStringLiteral(")."));
         return false;
     }
-    if (!info.exists() && access == Access::Read) {
+    if (!info.exists() && access == OpenFor::Reading) {
         fail(name + QStringLiteral(" ist nicht vorhanden."));
         return false;
     }

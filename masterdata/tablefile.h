@@ -26,9 +26,7 @@ public:
     // A file opened for reading only is never created and never written,
     // and its integrity is not checked first: nothing is written that damage
     // could spread to, and damage shows as a failed read of the rows it touches.
-    enum class Access { Write, Read };
-
-    explicit TableFile(TableLayout layout, Access access = Access::Write);
+    explicit TableFile(TableLayout layout, OpenFor access = OpenFor::Writing);
     ~TableFile() override;
     TableFile(const TableFile &) = delete;
     TableFile &operator=(const TableFile &) = delete;
@@ -61,7 +59,7 @@ private:
     // through fail().
 
     // Refuses a name that may not be used and creates a missing file.
-    bool findOrCreate(Access access);
+    bool findOrCreate(OpenFor access);
     // Refuses a folder, a pipe, a socket or a device under the name.
     bool isPlainFile(const QFileInfo &target);
     // The first bytes of a file SQLite can read.

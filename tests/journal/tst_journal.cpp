@@ -54,7 +54,7 @@ class TestJournal : public QObject
         QStringList orders;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "outbox-reader");
-            db.setDatabaseName(journal::JournalFile::outboxName());
+            db.setDatabaseName(journal::JournalStore::outboxName());
             db.setConnectOptions("QSQLITE_OPEN_READONLY");
             if (db.open()) {
                 QSqlQuery q(db);
@@ -516,7 +516,7 @@ private slots:
         QFETCH(double, mean);
         QFETCH(QString, rest);
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             for (QString token : entries.split(' ')) {
                 using Q = journal::Quantity;
                 QString grade = "S235JR", section = "Rundrohr 40 × 2,6 mm";
@@ -644,7 +644,7 @@ private slots:
             qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=kalmero");
 
         const auto makeJournal = [] {
-            journal::JournalFile file;
+            journal::JournalStore file;
             return file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
                                      {{journal::Quantity::Material, "40"}}),
                                {",", "."});
@@ -801,7 +801,7 @@ private slots:
     // of its name with anything else in it, and the operator's copies, stay.
     void leftoversOfAnInterruptedCreation_data()
     {
-        const QStringList schema = journal::JournalFile::layout().schema;
+        const QStringList schema = journal::JournalStore::layout().schema;
         const QString ours = ".auftragsbuch.sqlite.kalmero-neu.a1B2c3";
         const QString entry = "INSERT INTO auftragsbuch (zeit, art) VALUES ('2026-12-01T08:00:00+01:00', 'Messung')";
         // The journal's schema with one of its triggers doing something else.
@@ -830,7 +830,7 @@ private slots:
         QVERIFY(tablefiles::makeOld(name, 60));
         const QByteArray before = tablefiles::digest(name);
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "neu", {}), {",", "."}));
         }
         QStringList left{kFile};
@@ -868,7 +868,7 @@ private slots:
         if (tablefiles::testServer().isEmpty())
             QSKIP("No test server: KALMERO_TEST_SERVER is not set (tools/test.sh starts one with tools/testserver.sh)");
         QVERIFY(useJournalBackend(Backend::Server));
-        journal::JournalFile file;
+        journal::JournalStore file;
         const journal::Entry e
             = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "4711", {{journal::Quantity::Material, "40"}});
         QVERIFY2(file.append(e, {",", "."}), qPrintable(file.problem()));
@@ -894,7 +894,7 @@ private slots:
         constexpr int kEach = 100;
         std::atomic<int> written = 0;
         const auto write = [&](const QString &who) {
-            journal::JournalFile file;
+            journal::JournalStore file;
             for (int i = 0; i < kEach; ++i)
                 if (file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who + QString::number(i),
                                       {{journal::Quantity::Material, "40"}}),
@@ -993,7 +993,7 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(bool, taken);
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             for (const char *order : {"4711", "4712"})
                 QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
                                            {{journal::Quantity::Material, "40"}}),
@@ -1021,7 +1021,7 @@ private slots:
     {
         KALMERO_FETCH_JOURNAL_BACKEND();
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY2(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
                                        {{journal::Quantity::Reading, "11"}}),
                                  {",", "."}),
@@ -1081,7 +1081,7 @@ private slots:
         QCOMPARE(snapshot(f.workingDirectory()).value(kFile), file);
 
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "neu",
                                        {{journal::Quantity::Reading, "11"},
                                         {journal::Quantity::NetReading, "10,5"},
@@ -1279,12 +1279,12 @@ private slots:
             journal::Entry e = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
                                      {{journal::Quantity::Material, "40"}});
             e.key = key;
-            return journal::JournalFile::values(e, {",", "."});
+            return journal::JournalStore::values(e, {",", "."});
         };
         {
-            journal::JournalFile server;
+            journal::JournalStore server;
             QVERIFY2(server.append(made("1", "schluessel-1")), qPrintable(server.problem()));
-            journal::JournalFile outbox(journal::JournalFile::Place::Outbox, kalmero::TableFile::Access::Write);
+            journal::JournalStore outbox(journal::JournalStore::Place::Outbox, kalmero::OpenFor::Writing);
             QVERIFY2(outbox.append(made("1", "schluessel-1")), qPrintable(outbox.problem()));
             QVERIFY(outbox.append(made("2", "schluessel-2")));
             QVERIFY(outbox.append(made("3", "schluessel-3")));
@@ -1419,7 +1419,7 @@ private slots:
         };
         std::atomic<int> written = 0;
         const auto write = [&](const QString &who) {
-            journal::JournalFile file;
+            journal::JournalStore file;
             if (file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who,
                                   {{journal::Quantity::Material, "40"}}),
                             {",", "."}))

@@ -27,7 +27,7 @@ namespace kalmero::journal {
 // is never written to. Both speak the same SQL: the time is kept as the text
 // it was written as on both, so the window, its filters and the export read
 // the same values wherever the journal lives.
-class JournalFile
+class JournalStore
 {
 public:
     // The journal where the settings put it, or the outbox: the file
@@ -46,11 +46,11 @@ public:
     // when the file (or something in its place) is there.
     static bool mayExist();
 
-    explicit JournalFile(TableFile::Access access = TableFile::Access::Write);
-    JournalFile(Place place, TableFile::Access access);
-    ~JournalFile();
-    JournalFile(const JournalFile &) = delete;
-    JournalFile &operator=(const JournalFile &) = delete;
+    explicit JournalStore(OpenFor access = OpenFor::Writing);
+    JournalStore(Place place, OpenFor access);
+    ~JournalStore();
+    JournalStore(const JournalStore &) = delete;
+    JournalStore &operator=(const JournalStore &) = delete;
 
     bool isOpen() const;
     // Whether the file under the journal's name is still the one this
@@ -100,8 +100,8 @@ public:
     std::optional<SpringbackExperience> springbackExperience(const SpringbackQuery &query);
 
 private:
-    void openFile(TableFile::Access access);
-    void openServer(const ServerSetting &setting, TableFile::Access access);
+    void openFile(OpenFor access);
+    void openServer(const ServerSetting &setting, OpenFor access);
     // Makes the tables on the server, or completes those of an earlier version.
     bool createOnServer();
     // Adds to a file of an earlier version what this one needs for writing.

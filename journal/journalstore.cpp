@@ -1,4 +1,4 @@
-#include "journal/journalfile.h"
+#include "journal/journalstore.h"
 
 #include "journal/journalschema.h"
 
@@ -40,17 +40,17 @@ bool hasFileColumn(const TableFile &file, const QString &name)
 
 } // namespace
 
-QString JournalFile::fileName()
+QString JournalStore::fileName()
 {
     return QStringLiteral("auftragsbuch.sqlite");
 }
 
-QString JournalFile::outboxName()
+QString JournalStore::outboxName()
 {
     return QStringLiteral("auftragsbuch-ausgang.sqlite");
 }
 
-TableLayout JournalFile::layout(Place place)
+TableLayout JournalStore::layout(Place place)
 {
     // A file of an earlier version lacks the columns added since.
     QStringList required;
@@ -62,22 +62,22 @@ TableLayout JournalFile::layout(Place place)
     return {fileName(), kEntryTable, required, fileSchema()};
 }
 
-QStringList JournalFile::serverSchema()
+QStringList JournalStore::serverSchema()
 {
     return makeServerSchema();
 }
 
-bool JournalFile::mayExist()
+bool JournalStore::mayExist()
 {
     return serverSetting().isSet() || QFileInfo::exists(fileName()) || QFileInfo(fileName()).isSymLink();
 }
 
-JournalFile::JournalFile(TableFile::Access access)
-    : JournalFile(Place::AsSet, access)
+JournalStore::JournalStore(OpenFor access)
+    : JournalStore(Place::AsSet, access)
 {
 }
 
-JournalFile::JournalFile(Place place, TableFile::Access access)
+JournalStore::JournalStore(Place place, OpenFor access)
     : m_place(place)
     , m_fileName(place == Place::Outbox ? outboxName() : fileName())
 {
@@ -88,7 +88,7 @@ JournalFile::JournalFile(Place place, TableFile::Access access)
         openFile(access);
 }
 
-void JournalFile::openServer(const ServerSetting &setting, TableFile::Access access)
+void JournalStore::openServer(const ServerSetting &setting, OpenFor access)
 {
     m_server = std::make_unique<ServerConnection>(setting);
     if (!m_server->isOpen()) {
@@ -109,7 +109,7 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
     q.finish();
     if (!found) {
         // Reading finds an empty journal; the first entry makes the tables.
-        if (access == TableFile::Access::Read) {
+        if (access == OpenFor::Reading) {
             m_server->close();
             return;
         }
@@ -136,7 +136,7 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
     }
     // Best effort: a user who may not make them still writes and reads.
     const auto makeIndexes = [&] {
-        if (access == TableFile::Access::Write)
+        if (access == OpenFor::Writing)
             for (const QString &statement : indexStatements())
                 q.exec(statement);
     };
@@ -145,7 +145,7 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
         return;
     }
     // A journal of an earlier version: completed for writing, read as it is.
-    if (access == TableFile::Access::Read) {
+    if (access == OpenFor::Reading) {
         m_missing = added;
         return;
     }
@@ -156,7 +156,7 @@ void JournalFile::openServer(const ServerSetting &setting, TableFile::Access acc
     makeIndexes();
 }
 
-bool JournalFile::createOnServer()
+bool JournalStore::createOnServer()
 {
     QSqlDatabase db = database();
     const auto refused = [&](const QSqlError &error) {
@@ -192,7 +192,7 @@ bool JournalFile::createOnServer()
     return true;
 }
 
-void JournalFile::openFile(TableFile::Access access)
+void JournalStore::openFile(OpenFor access)
 {
     m_file = std::make_unique<TableFile>(layout(m_place), access);
     if (!m_file->isOpen()) {
@@ -208,7 +208,7 @@ void JournalFile::openFile(TableFile::Access access)
         m_file->close();
         return;
     }
-    if (access == TableFile::Access::Write && m_file->isReadOnly()) {
+    if (access == OpenFor::Writing && m_file->isReadOnly()) {
         if (m_file->isNewerFormat())
             m_problem = m_fileName
                 + QStringLiteral(" ist in einem neueren Format gespeichert, das dieses Programm nur lesen kann; die "
@@ -221,7 +221,7 @@ void JournalFile::openFile(TableFile::Access access)
     for (const QString &added : recordedColumns())
         if (addedLater(added) && !hasFileColumn(*m_file, added))
             m_missing << added;
-    if (access == TableFile::Access::Write) {
+    if (access == OpenFor::Writing) {
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         if (!completeFile()) {
             m_file->close();
@@ -237,7 +237,7 @@ void JournalFile::openFile(TableFile::Access access)
         m_logIdentities << identity(m_fileName + suffix);
 }
 
-void JournalFile::letGoOfMoved()
+void JournalStore::letGoOfMoved()
 {
     if (m_file)
         m_file->close();
@@ -253,7 +253,7 @@ void JournalFile::letGoOfMoved()
     }
 }
 
-bool JournalFile::completeFile()
+bool JournalStore::completeFile()
 {
     QSqlQuery q(database());
     q.setForwardOnly(true);
@@ -287,36 +287,36 @@ bool JournalFile::completeFile()
     return true;
 }
 
-bool JournalFile::isInPlace() const
+bool JournalStore::isInPlace() const
 {
     return m_server || (m_identity && identity(m_fileName) == m_identity);
 }
 
-JournalFile::~JournalFile() = default;
+JournalStore::~JournalStore() = default;
 
-bool JournalFile::isOpen() const
+bool JournalStore::isOpen() const
 {
     return m_problem.isEmpty() && (m_server ? m_server->isOpen() : m_file && m_file->isOpen());
 }
 
-QSqlDatabase JournalFile::database() const
+QSqlDatabase JournalStore::database() const
 {
     return m_server ? m_server->database() : m_file->database();
 }
 
-QString JournalFile::name() const
+QString JournalStore::name() const
 {
     if (m_server)
         return QStringLiteral("„") + kEntryTable + QStringLiteral("“ auf ") + m_server->setting().host();
     return m_fileName;
 }
 
-QString JournalFile::reason(const QSqlError &error) const
+QString JournalStore::reason(const QSqlError &error) const
 {
     return m_server ? ServerConnection::reason(error) : TableFile::reason(error);
 }
 
-bool JournalFile::fail(const QString &what, const QString &why)
+bool JournalStore::fail(const QString &what, const QString &why)
 {
     m_problem = name() + QLatin1Char(' ') + what + QStringLiteral(" (") + why + QStringLiteral(").");
     return false;
