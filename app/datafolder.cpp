@@ -1,7 +1,7 @@
 #include "app/datafolder.h"
 
 #include "core/systemreason.h"
-#include "journal/journalfile.h"
+#include "journal/journalstore.h"
 #include "masterdata/otherusers.h"
 #include "masterdata/tablefile.h"
 
@@ -91,7 +91,7 @@ QString enterDataFolder(const QString &folder)
         return QStringLiteral("In den Datenordner „%1“ lässt sich nicht schreiben (%2).")
             .arg(shown, folderReason(error, true));
     const QStringList tables{machineTable().fileName, rollTable().fileName, toolTable().fileName,
-                             journal::JournalFile::fileName()};
+                             journal::JournalStore::fileName()};
     return otherusers::noticeLines(shown, tables).join(QLatin1Char('\n'));
 }
 

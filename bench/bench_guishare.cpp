@@ -14,8 +14,8 @@
 #include "app/program.h"
 #include "bench/windowbench.h"
 #include "journal/auftragsbuch.h"
-#include "journal/journalfile.h"
 #include "journal/journalmodel.h"
+#include "journal/journalstore.h"
 #include "masterdata/recordset.h"
 #include "masterdata/server.h"
 #include "masterdata/servertable.h"
@@ -104,10 +104,10 @@ QString workingDirectory(Store store, int records)
                      "INSERT INTO maschine (\"Abstand\") SELECT 200 + i % 400 + 0.5 FROM "
                      "generate_series(1, ?) AS n(i)"},
                     {{}, {records}});
-        runOnServer(setting, journal::JournalFile::serverSchema());
+        runOnServer(setting, journal::JournalStore::serverSchema());
         runOnServer(setting, {QString::fromLatin1(kEntries) + "generate_series(1, ?) AS n(i)"}, {{records}});
         qputenv("KALMERO_SERVER", setting.toUtf8());
-        journal::JournalFile indexed;
+        journal::JournalStore indexed;
         qputenv("KALMERO_SERVER", "");
     } else {
         {
@@ -123,7 +123,7 @@ QString workingDirectory(Store store, int records)
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-        journal::JournalFile file;
+        journal::JournalStore file;
         QSqlQuery q(file.database());
         q.prepare(QString::fromLatin1("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ")
                   + QString::fromLatin1(kEntries) + QStringLiteral("n"));

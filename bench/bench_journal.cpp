@@ -16,7 +16,7 @@
 #include "app/program.h"
 #include "bench/windowbench.h"
 #include "journal/auftragsbuch.h"
-#include "journal/journalfile.h"
+#include "journal/journalstore.h"
 #include "ui/kit/forms.h"
 
 #include <benchmark/benchmark.h>
@@ -70,7 +70,7 @@ QString workingDirectory(int entries)
         const QString oldDir = QDir::currentPath();
         QDir::setCurrent(dir->path());
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             file.append(sampleEntry(), {",", "."});
             QSqlQuery q(file.database());
             q.prepare("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
@@ -157,7 +157,7 @@ void AppendEntry(benchmark::State &state)
     QSqlDatabase::removeDatabase("bench-floor");
     const double floor = median(floorTimes);
 
-    journal::JournalFile file;
+    journal::JournalStore file;
     const journal::Entry entry = sampleEntry();
     double totalMs = 0;
     for (auto _ : state) {

@@ -1,9 +1,10 @@
 #include "journal/auftragsbuch.h"
 
 #include "journal/csvexport.h"
+#include "journal/entrywindow.h"
 #include "journal/journal.h"
-#include "journal/journalfile.h"
 #include "journal/journalmodel.h"
+#include "journal/journalstore.h"
 #include "masterdata/server.h"
 #include "ui/kit/builders.h"
 #include "ui/kit/forms.h"
@@ -14,17 +15,12 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
-#include <QScrollArea>
 #include <QSettings>
 #include <QTableView>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -43,10 +39,6 @@ constexpr QRect kTable(10, 72, 960, 448);
 constexpr QRect kCount(10, 528, 300, 24);
 constexpr QRect kNotice(10, 558, 700, 52);
 constexpr QRect kExport(724, 540, 120, 40), kClose(854, 540, 116, 40);
-constexpr QSize kEntryViewSize(460, 600);
-// Room for the window manager's title bar above the entry window, and for
-// its frame on the other sides.
-constexpr int kTitleBarRoom = 30, kFrameRoom = 10;
 
 // The window's rectangle for a size, its left and top edges as they are.
 QRect below(const QRect &atStart, const QSize &size)
@@ -86,6 +78,23 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     , m_forms(forms)
     , m_model(new journal::JournalModel(this))
 {
+    buildFilterRows();
+    buildTable();
+    buildCountNoticeAndButtons();
+    orderColumns();
+
+    // Resizable, at the size and place it was left at the last time.
+    setMinimumSize(kSmallest);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    restoreGeometry(QSettings(settingsFile(), QSettings::IniFormat).value(kGeometryKey).toByteArray());
+
+    connectControls();
+    connectJournal();
+    showProblem();
+}
+
+void Auftragsbuch::buildFilterRows()
+{
     ui.maschine = addFilterField(this, "maschine", QStringLiteral("Abstand Wellen:"), 10, kRow1, 104, 70);
     ui.rolle = addFilterField(this, "rolle", QStringLiteral("Radius Walzen:"), 196, kRow1, 98, 70);
     ui.material = addFilterField(this, "material", QStringLiteral("Material:"), 376, kRow1, 62, 70);
@@ -114,7 +123,10 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     ui.von = dateEdit("von", 420);
     addLabel(this, "bisLabel", QStringLiteral("bis"), QRect(536, kRow2, 24, kRowHeight));
     ui.bis = dateEdit("bis", 560);
+}
 
+void Auftragsbuch::buildTable()
+{
     ui.eintraege = addGrid(this, kTable);
     ui.eintraege->setObjectName("eintraege");
     ui.eintraege->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -135,12 +147,18 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     ui.eintraege->setColumnWidth(journal::JournalModel::TimeColumn, kTimeColumnWidth);
     ui.eintraege->setColumnWidth(journal::JournalModel::OrderColumn, kOrderColumnWidth);
     ui.eintraege->setWordWrap(false);
+}
 
+void Auftragsbuch::buildCountNoticeAndButtons()
+{
     ui.anzahl = addLabel(this, "anzahl", QString(), kCount);
     ui.lbmeldung = addNoticeLine(this, kNotice);
     ui.exportieren = addButton(this, "exportieren", QStringLiteral("Exportieren…"), kExport, look::white);
     ui.schliessen = addButton(this, "schliessen", QStringLiteral("Schließen"), kClose, look::white);
+}
 
+void Auftragsbuch::orderColumns()
+{
     // What a foreman looks for stands first; the view moves the columns, the
     // model keeps its numbers.
     QHeaderView *header = ui.eintraege->horizontalHeader();
@@ -150,12 +168,10 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
     // A click on a title sorts by it, the journal sorting; newest first to start.
     header->setSortIndicator(journal::JournalModel::TimeColumn, Qt::DescendingOrder);
     ui.eintraege->setSortingEnabled(true);
+}
 
-    // Resizable, at the size and place it was left at the last time.
-    setMinimumSize(kSmallest);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    restoreGeometry(QSettings(settingsFile(), QSettings::IniFormat).value(kGeometryKey).toByteArray());
-
+void Auftragsbuch::connectControls()
+{
     for (QLineEdit *field : {ui.maschine, ui.rolle, ui.material, ui.auftrag})
         connect(field, &QLineEdit::textChanged, this, &Auftragsbuch::applyFilter);
     connect(ui.art, &QComboBox::currentIndexChanged, this, &Auftragsbuch::applyFilter);
@@ -170,14 +186,16 @@ Auftragsbuch::Auftragsbuch(journal::Journal &journal, Forms &forms)
             [this](const QModelIndex &index) { showEntry(index.row()); });
     connect(ui.exportieren, &QPushButton::clicked, this, &Auftragsbuch::exportieren);
     connect(ui.schliessen, &QPushButton::clicked, this, [this] { m_forms.unload(name); });
+}
 
+void Auftragsbuch::connectJournal()
+{
     // A new entry shows as soon as it is read; the filter stays as it is.
     connect(&m_journal, &journal::Journal::written, m_model, &journal::JournalModel::refresh);
     connect(&m_journal, &journal::Journal::faultChanged, this, [this] { showProblem(); });
     // The count and the line follow the journal's answers; until the first,
     // the line says what the window waits for.
     connect(m_model, &journal::JournalModel::counted, this, &Auftragsbuch::updateCount);
-    showProblem();
 }
 
 Auftragsbuch::~Auftragsbuch() = default;
@@ -203,11 +221,6 @@ QList<int> Auftragsbuch::shownColumnOrder()
         if (!order.contains(column))
             order << column;
     return order;
-}
-
-QString Auftragsbuch::markQuestion(const QString &localTime)
-{
-    return QStringLiteral("Eintrag vom %1 als ungültig markieren? Das lässt sich nicht zurücknehmen.").arg(localTime);
 }
 
 void Auftragsbuch::hideEvent(QHideEvent *event)
@@ -333,99 +346,9 @@ QWidget *Auftragsbuch::showEntry(int rowNumber)
     const journal::Row row = *found;
     if (m_entryView)
         m_entryView->close();
-    // A window of its own in front of the journal, closed with it.
-    auto *view = new QWidget(this, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    auto *view = new EntryWindow(
+        row, [this](qint64 id, const QString &reason) { return markInvalid(id, reason); }, this);
     m_entryView = view;
-    view->setObjectName("eintrag");
-    view->setWindowTitle(QStringLiteral("Eintrag"));
-    view->setAttribute(Qt::WA_DeleteOnClose);
-    // The values scroll when the screen is lower than the window; the reason
-    // and the buttons stay in sight below them.
-    auto *outer = new QVBoxLayout(view);
-    auto *scroll = new QScrollArea(view);
-    scroll->setObjectName("werte");
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto *values = new QWidget(scroll);
-    auto *grid = new QGridLayout(values);
-    int line = 0;
-    const auto add = [&](const QString &caption, const QString &value, const char *name) {
-        auto *label = new QLabel(caption + QLatin1Char(':'), values);
-        auto *shown = new QLabel(value, values);
-        shown->setObjectName(name);
-        shown->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        shown->setWordWrap(true);
-        grid->addWidget(label, line, 0);
-        grid->addWidget(shown, line, 1);
-        ++line;
-    };
-    add(QStringLiteral("Zeit"), row.localTime(), "zeit");
-    add(QStringLiteral("Art"), row.kind, "art");
-    add(QStringLiteral("Auftrag"), row.order, "auftrag");
-    for (int i = 0; i < journal::kQuantityCount; ++i) {
-        const auto quantity = journal::Quantity(i);
-        // The value as the field showed it, and the number read from it where
-        // that reads differently.
-        QString value = row.texts[i];
-        if (!row.numbers[i].isNull() && row.value(quantity) != value)
-            value += QStringLiteral(" (") + row.value(quantity) + QLatin1Char(')');
-        add(QString::fromUtf8(journal::quantityColumn(quantity).title), value,
-            journal::quantityColumn(quantity).column);
-    }
-    add(QStringLiteral("Ungültig"), row.isInvalid() ? row.invalidReason : QStringLiteral("nein"), "ungueltig");
-    grid->setRowStretch(line, 1);
-    scroll->setWidget(values);
-    outer->addWidget(scroll, 1);
-    auto *controls = new QGridLayout;
-    outer->addLayout(controls);
-
-    auto *reason = new QLineEdit(view);
-    reason->setObjectName("grund");
-    reason->setPlaceholderText(QStringLiteral("Grund, z. B. Messwert vertippt"));
-    reason->setMaxLength(200);
-    auto *mark = new QPushButton(QStringLiteral("Als ungültig markieren"), view);
-    mark->setObjectName("markieren");
-    mark->setEnabled(false);
-    reason->setEnabled(!row.isInvalid());
-    auto *close = new QPushButton(QStringLiteral("Schließen"), view);
-    close->setObjectName("schliessen");
-    controls->addWidget(reason, 0, 0, 1, 2);
-    controls->addWidget(mark, 1, 0);
-    controls->addWidget(close, 1, 1);
-    connect(reason, &QLineEdit::textChanged, mark,
-            [mark, reason, row] { mark->setEnabled(!row.isInvalid() && !reason->text().trimmed().isEmpty()); });
-    connect(mark, &QPushButton::clicked, this, [this, view, reason, mark, id = row.id, when = row.localTime()] {
-        // A mark cannot be taken back: asked once, "Nein" the default.
-        QMessageBox ask(QMessageBox::Question, QStringLiteral("Als ungültig markieren"), markQuestion(when),
-                        QMessageBox::NoButton, view);
-        ask.setObjectName("rueckfrage");
-        QPushButton *yes = ask.addButton(QStringLiteral("Ja"), QMessageBox::YesRole);
-        QPushButton *no = ask.addButton(QStringLiteral("Nein"), QMessageBox::NoRole);
-        yes->setObjectName("ja");
-        no->setObjectName("nein");
-        ask.setDefaultButton(no);
-        ask.setEscapeButton(no);
-        ask.exec();
-        if (ask.clickedButton() != yes)
-            return;
-        if (!markInvalid(id, reason->text()))
-            return;
-        reason->setEnabled(false);
-        mark->setEnabled(false);
-        if (auto *shown = view->findChild<QLabel *>("ungueltig"))
-            shown->setText(reason->text().trimmed());
-    });
-    connect(close, &QPushButton::clicked, view, &QWidget::close);
-
-    // On the journal's screen whole, title bar included: no higher than the
-    // screen leaves room for, beside the journal where it fits.
-    const QRect screen = this->screen()->availableGeometry();
-    const QSize size(qMin(kEntryViewSize.width(), screen.width() - 2 * kFrameRoom),
-                     qMin(kEntryViewSize.height(), screen.height() - kTitleBarRoom - kFrameRoom));
-    QPoint at = frameGeometry().topRight() + QPoint(kFrameRoom, kTitleBarRoom);
-    at.setX(qBound(screen.left() + kFrameRoom, at.x(), screen.right() + 1 - kFrameRoom - size.width()));
-    at.setY(qBound(screen.top() + kTitleBarRoom, at.y(), screen.bottom() + 1 - kFrameRoom - size.height()));
-    view->setGeometry(QRect(at, size));
     view->show();
     return view;
 }

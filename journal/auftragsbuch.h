@@ -70,9 +70,6 @@ public:
     // reached, correction, the mark), then the rest. The model keeps its
     // column numbers.
     static QList<int> shownColumnOrder();
-    // Asked before an entry is marked: "Eintrag vom 14.12.2026, 09:30 Uhr
-    // als ungültig markieren? …".
-    static QString markQuestion(const QString &localTime);
 
 protected:
     // The entry shown whole goes with the journal; the window's size and
@@ -82,6 +79,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The steps of building the window, in their order.
+    void buildFilterRows();
+    void buildTable();
+    void buildCountNoticeAndButtons();
+    void orderColumns();
+    void connectControls();
+    void connectJournal();
+
     void applyFilter();
     void updateCount();
     void showProblem(const QString &line = QString());

@@ -45,7 +45,7 @@ QString kindName(Kind kind)
     return kind == Kind::Messung ? QStringLiteral("Messung") : QStringLiteral("Druck");
 }
 
-std::optional<double> Entry::number(Quantity quantity, const calc::Separators &seps) const
+std::optional<double> Entry::textAsNumber(Quantity quantity, const calc::Separators &seps) const
 {
     return calc::ParseReal(text(quantity).toStdString(), seps);
 }

@@ -75,7 +75,7 @@ struct Entry
 
     QString &text(Quantity quantity) { return texts[int(quantity)]; }
     const QString &text(Quantity quantity) const { return texts[int(quantity)]; }
-    std::optional<double> number(Quantity quantity, const calc::Separators &seps) const;
+    std::optional<double> textAsNumber(Quantity quantity, const calc::Separators &seps) const;
 };
 
 // The moment as ISO 8601 with the offset from UTC ("2026-12-14T09:30:00+01:00"),

@@ -3,7 +3,7 @@
 #include "core/job.h"
 #include "core/springbackmeasurement.h"
 #include "journal/entry.h"
-#include "journal/journalfile.h"
+#include "journal/experience.h"
 
 #include <QString>
 

@@ -88,7 +88,7 @@ public:
     {
         Answer answer;
         letGoOfMovedFile();
-        const QVariantList values = JournalFile::values(entry, seps);
+        const QVariantList values = JournalStore::values(entry, seps);
         const bool server = serverSetting().isSet();
         const auto answered = [&](Outcome outcome) {
             answer.outcome = outcome;
@@ -124,34 +124,34 @@ public:
     template <typename Query>
     auto experience(const Query &query)
     {
-        using Found = decltype(ask(std::declval<JournalFile &>(), query));
+        using Found = decltype(ask(std::declval<JournalStore &>(), query));
         // Looking never creates the file; on a server the tables are made as
         // for the first entry.
         letGoOfMovedFile();
-        if (!m_file) {
-            if (!JournalFile::mayExist())
+        if (!m_store) {
+            if (!JournalStore::mayExist())
                 return Found();
-            m_file = std::make_unique<JournalFile>();
+            m_store = std::make_unique<JournalStore>();
         }
-        Found found = ask(*m_file, query);
-        if (!m_file->isOpen())
-            m_file.reset();
+        Found found = ask(*m_store, query);
+        if (!m_store->isOpen())
+            m_store.reset();
         return found;
     }
 
     void close()
     {
-        m_file.reset();
+        m_store.reset();
         m_outbox.reset();
         m_retry.reset();
     }
 
 private:
-    static std::optional<Experience> ask(JournalFile &file, const ExperienceQuery &query)
+    static std::optional<Experience> ask(JournalStore &file, const ExperienceQuery &query)
     {
         return file.experience(query);
     }
-    static std::optional<SpringbackExperience> ask(JournalFile &file, const SpringbackQuery &query)
+    static std::optional<SpringbackExperience> ask(JournalStore &file, const SpringbackQuery &query)
     {
         return file.springbackExperience(query);
     }
@@ -163,13 +163,13 @@ private:
             problem = QStringLiteral("Das Programm wurde beendet.");
             return false;
         }
-        if (!m_file)
-            m_file = std::make_unique<JournalFile>();
-        if (m_file->append(values))
+        if (!m_store)
+            m_store = std::make_unique<JournalStore>();
+        if (m_store->append(values))
             return true;
-        problem = m_file->problem();
-        unreachable = m_file->isUnreachable();
-        m_file.reset();
+        problem = m_store->problem();
+        unreachable = m_store->isUnreachable();
+        m_store.reset();
         return false;
     }
 
@@ -178,9 +178,9 @@ private:
         if (m_outbox && m_outbox->isOpen())
             return true;
         m_outbox.reset();
-        if (!create && !QFileInfo::exists(JournalFile::outboxName()))
+        if (!create && !QFileInfo::exists(JournalStore::outboxName()))
             return false;
-        m_outbox = std::make_unique<JournalFile>(JournalFile::Place::Outbox, TableFile::Access::Write);
+        m_outbox = std::make_unique<JournalStore>(JournalStore::Place::Outbox, OpenFor::Writing);
         return m_outbox->isOpen();
     }
 
@@ -200,7 +200,7 @@ private:
     // outbox that is there cannot be read.
     std::optional<QList<std::pair<qint64, QVariantList>>> waitingEntries(QString &problem)
     {
-        if (!QFileInfo::exists(JournalFile::outboxName()))
+        if (!QFileInfo::exists(JournalStore::outboxName()))
             return QList<std::pair<qint64, QVariantList>>();
         if (openOutbox(false)) {
             const QList<std::pair<qint64, QVariantList>> entries = m_outbox->entries();
@@ -273,15 +273,15 @@ private:
     // let go, and the journal under the name is opened (or created) afresh.
     void letGoOfMovedFile()
     {
-        if (m_file && !m_file->isInPlace()) {
-            m_file->letGoOfMoved();
-            m_file.reset();
+        if (m_store && !m_store->isInPlace()) {
+            m_store->letGoOfMoved();
+            m_store.reset();
         }
     }
 
     std::shared_ptr<Shared> m_shared;
-    std::unique_ptr<JournalFile> m_file;
-    std::unique_ptr<JournalFile> m_outbox;
+    std::unique_ptr<JournalStore> m_store;
+    std::unique_ptr<JournalStore> m_outbox;
     std::optional<int> m_waiting;
     std::unique_ptr<QTimer> m_retry;
 };
@@ -333,7 +333,7 @@ Journal::~Journal()
     // keeps the server from storing it twice.
     m_shared->abandoned = true;
     if (!unsettled.isEmpty()) {
-        JournalFile outbox(JournalFile::Place::Outbox, TableFile::Access::Write);
+        JournalStore outbox(JournalStore::Place::Outbox, OpenFor::Writing);
         for (const auto &[entry, seps] : std::as_const(unsettled))
             outbox.append(entry, seps);
     }

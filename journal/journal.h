@@ -1,7 +1,7 @@
 #pragma once
 
 #include "journal/entry.h"
-#include "journal/journalfile.h"
+#include "journal/journalstore.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>

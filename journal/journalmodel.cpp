@@ -21,7 +21,7 @@ namespace {
 constexpr int kPageSize = 200;
 constexpr int kKeptPages = 64;
 
-QString selectColumns(const JournalFile &file)
+QString selectColumns(const JournalStore &file)
 {
     QStringList columns{QStringLiteral("a.id"), QStringLiteral("a.zeit"), QStringLiteral("a.art"),
                         QStringLiteral("a.auftrag")};
@@ -66,7 +66,7 @@ constexpr int kProgressMs = 250;
 // the same direction, so that every row has one place and a page ends where
 // the next begins. Named on the journal's thread, where the file is known: a
 // journal of an earlier version lacks some of the values and sorts as written.
-QString orderBy(const JournalFile &file, int column, Qt::SortOrder order)
+QString orderBy(const JournalStore &file, int column, Qt::SortOrder order)
 {
     const QString direction = order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     const QString id = QStringLiteral("a.id") + direction;
@@ -94,14 +94,14 @@ const QString kSelect = QStringLiteral(" FROM auftragsbuch AS a LEFT JOIN unguel
 // window is open, and when it last could not be opened.
 struct JournalModel::Reader
 {
-    std::unique_ptr<JournalFile> file;
+    std::unique_ptr<JournalStore> file;
     QString failure;
     QDateTime failedAt;
 
     // The journal open, or null with failure saying why. A journal that could
     // not be opened (or was not there yet) is looked for again after the
     // interval, or at once when asked to.
-    JournalFile *open(bool again = false)
+    JournalStore *open(bool again = false)
     {
         if (file && file->isOpen())
             return file.get();
@@ -110,9 +110,9 @@ struct JournalModel::Reader
             return nullptr;
         failure.clear();
         failedAt = QDateTime();
-        if (!JournalFile::mayExist())
+        if (!JournalStore::mayExist())
             return nullptr;
-        file = std::make_unique<JournalFile>(TableFile::Access::Read);
+        file = std::make_unique<JournalStore>(OpenFor::Reading);
         if (file->isOpen())
             return file.get();
         failure = file->problem();
@@ -199,7 +199,7 @@ void JournalModel::count(bool lookAgain)
     auto answer = std::make_shared<Counted>();
     m_thread->post(
         [reader = m_reader, matches, clause, values, answer, lookAgain] {
-            JournalFile *file = reader->open(lookAgain);
+            JournalStore *file = reader->open(lookAgain);
             if (!file) {
                 answer->problem = reader->failure;
                 return;
@@ -260,7 +260,7 @@ bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
 {
     QStringList conditions;
     const calc::Separators seps = separators();
-    const auto number = [&](const QString &typed, const char *column) {
+    const auto addNumberFilter = [&](const QString &typed, const char *column) {
         if (typed.trimmed().isEmpty())
             return true;
         const std::optional<double> value = calc::ParseReal(typed.trimmed().toStdString(), seps);
@@ -273,9 +273,9 @@ bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
         values << *value - kSameNumber << *value + kSameNumber;
         return true;
     };
-    if (!number(m_filter.shaftDistance, quantityColumn(Quantity::ShaftDistance).column)
-        || !number(m_filter.rollRadius, quantityColumn(Quantity::RollRadius).column)
-        || !number(m_filter.material, quantityColumn(Quantity::Material).column))
+    if (!addNumberFilter(m_filter.shaftDistance, quantityColumn(Quantity::ShaftDistance).column)
+        || !addNumberFilter(m_filter.rollRadius, quantityColumn(Quantity::RollRadius).column)
+        || !addNumberFilter(m_filter.material, quantityColumn(Quantity::Material).column))
         return false;
     if (m_filter.kind) {
         conditions << QStringLiteral("a.art = ?");
@@ -307,31 +307,31 @@ bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
     return true;
 }
 
-const QList<Row> *JournalModel::page(int number) const
+const QList<Row> *JournalModel::page(int pageIndex) const
 {
-    const auto found = m_pages.constFind(number);
+    const auto found = m_pages.constFind(pageIndex);
     if (found != m_pages.constEnd())
         return &found.value();
-    askPage(number);
+    askPage(pageIndex);
     return nullptr;
 }
 
-void JournalModel::askPage(int number) const
+void JournalModel::askPage(int pageIndex) const
 {
-    if (m_counting || m_asked.contains(number))
+    if (m_counting || m_asked.contains(pageIndex))
         return;
     QString clause;
     QVariantList values;
     if (!where(Use::Page, clause, values))
         return;
-    m_asked.insert(number);
+    m_asked.insert(pageIndex);
     // The page is found by its key next to a page at hand: the entries
     // older than the last of the page before it, or newer than the first of
     // the page after it, or, for the last page, the oldest entries. Only a
     // page far from every other is found by skipping the entries before it.
-    const int size = int(qMin<qint64>(kPageSize, m_count - qint64(number) * kPageSize));
-    const auto before = m_pages.constFind(number - 1);
-    const auto after = m_pages.constFind(number + 1);
+    const int size = int(qMin<qint64>(kPageSize, m_count - qint64(pageIndex) * kPageSize));
+    const auto before = m_pages.constFind(pageIndex - 1);
+    const auto after = m_pages.constFind(pageIndex + 1);
     const QString key = clause.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
     // The columns are named on the journal's thread, where the file is
     // known: a journal of an earlier version lacks some of them.
@@ -344,7 +344,7 @@ void JournalModel::askPage(int number) const
     const bool byKey = m_sortColumn == TimeColumn && m_sortOrder == Qt::DescendingOrder;
     if (!byKey) {
         statement += QStringLiteral(" ORDER BY %2 LIMIT ? OFFSET ?");
-        values << kPageSize << qint64(number) * kPageSize;
+        values << kPageSize << qint64(pageIndex) * kPageSize;
     } else if (before != m_pages.constEnd() && before->size() == kPageSize) {
         statement += key + QStringLiteral("a.id < ? ORDER BY a.id DESC LIMIT ?");
         values << before->last().id << size;
@@ -352,18 +352,18 @@ void JournalModel::askPage(int number) const
         statement += key + QStringLiteral("a.id > ? ORDER BY a.id LIMIT ?");
         values << after->first().id << size;
         reversed = true;
-    } else if (number > 0 && qint64(number + 1) * kPageSize >= m_count) {
+    } else if (pageIndex > 0 && qint64(pageIndex + 1) * kPageSize >= m_count) {
         statement += QStringLiteral(" ORDER BY a.id LIMIT ?");
         values << size;
         reversed = true;
     } else {
         statement += QStringLiteral(" ORDER BY a.id DESC LIMIT ? OFFSET ?");
-        values << kPageSize << qint64(number) * kPageSize;
+        values << kPageSize << qint64(pageIndex) * kPageSize;
     }
     auto rows = std::make_shared<QList<Row>>();
     m_thread->post(
         [reader = m_reader, statement, values, reversed, rows, column = m_sortColumn, order = m_sortOrder, byKey] {
-            JournalFile *file = reader->open();
+            JournalStore *file = reader->open();
             if (!file)
                 return;
             QSqlQuery q(file->database());
@@ -379,18 +379,18 @@ void JournalModel::askPage(int number) const
             if (reversed)
                 std::reverse(rows->begin(), rows->end());
         },
-        [this, ticket = m_ticket, number, rows] { placePage(ticket, number, *rows); });
+        [this, ticket = m_ticket, pageIndex, rows] { placePage(ticket, pageIndex, *rows); });
 }
 
-void JournalModel::placePage(int ticket, int number, const QList<Row> &rows) const
+void JournalModel::placePage(int ticket, int pageIndex, const QList<Row> &rows) const
 {
     if (ticket != m_ticket)
         return;
-    m_asked.remove(number);
+    m_asked.remove(pageIndex);
     if (m_pages.size() >= kKeptPages)
         m_pages.clear();
-    m_pages.insert(number, rows);
-    const int first = number * kPageSize;
+    m_pages.insert(pageIndex, rows);
+    const int first = pageIndex * kPageSize;
     const int last = qMin(m_count, first + kPageSize) - 1;
     if (last >= first)
         emit const_cast<JournalModel *>(this)->dataChanged(index(first, 0), index(last, columnCount() - 1));
@@ -421,10 +421,10 @@ bool JournalModel::forEachRow(const std::function<void(const Row &)> &visit) con
     const bool answered = m_thread->wait(
         [reader = m_reader, matches, statement, values, visit, read, visited, column = m_sortColumn,
          order = m_sortOrder] {
-            JournalFile *file = reader->open();
+            JournalStore *file = reader->open();
             if (!file) {
                 // No journal yet: nothing to export, and nothing failed.
-                *read = !JournalFile::mayExist();
+                *read = !JournalStore::mayExist();
                 return;
             }
             if (!matches) {
@@ -462,7 +462,7 @@ bool JournalModel::markInvalid(qint64 id, const QString &reason, const QDateTime
     // whole file, on the window's thread.
     const bool answered = m_thread->wait(
         [id, reason, when, marked] {
-            JournalFile file;
+            JournalStore file;
             marked->ok = file.markInvalid(id, reason, when);
             marked->problem = file.problem();
         },

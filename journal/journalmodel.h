@@ -1,7 +1,7 @@
 #pragma once
 
 #include "journal/entry.h"
-#include "journal/journalfile.h"
+#include "journal/journalstore.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -144,9 +144,9 @@ private:
     // is looked for again only when asked to (see Reader).
     void count(bool lookAgain);
     bool where(Use use, QString &clause, QVariantList &values) const;
-    const QList<Row> *page(int number) const;
-    void askPage(int number) const;
-    void placePage(int ticket, int number, const QList<Row> &rows) const;
+    const QList<Row> *page(int pageIndex) const;
+    void askPage(int pageIndex) const;
+    void placePage(int ticket, int pageIndex, const QList<Row> &rows) const;
 
     // The journal as the window's thread holds it open.
     struct Reader;

@@ -1,7 +1,7 @@
 #include "journal/ordermeasurements.h"
 
 #include "journal/entry.h"
-#include "journal/journalfile.h"
+#include "journal/journalstore.h"
 #include "masterdata/sqlname.h"
 
 #include <QSqlError>
@@ -13,9 +13,9 @@ namespace kalmero::journal {
 std::optional<QList<OrderMeasurement>> measurementsOfOrder(const QString &order)
 {
     QList<OrderMeasurement> found;
-    if (order.isEmpty() || !JournalFile::mayExist())
+    if (order.isEmpty() || !JournalStore::mayExist())
         return found;
-    const JournalFile file(TableFile::Access::Read);
+    const JournalStore file(OpenFor::Reading);
     if (!file.isOpen())
         return file.problem().isEmpty() ? std::optional(found) : std::nullopt;
     QSqlQuery q(file.database());

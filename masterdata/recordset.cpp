@@ -128,16 +128,16 @@ RecordSet::Counted RecordSet::countRows(TableSource &source)
 void RecordSet::adopt(const Counted &counted)
 {
     beginResetModel();
-    m_file = m_held->source.get();
+    m_source = m_held->source.get();
     m_opening = false;
-    m_open = m_file && m_file->isOpen();
-    m_readOnly = m_file && m_file->isReadOnly();
-    m_fileProblem = m_file ? m_file->problem() : QString();
-    m_line = m_file ? m_file->line() : nullptr;
-    QString problem = m_fileProblem;
+    m_open = m_source && m_source->isOpen();
+    m_readOnly = m_source && m_source->isReadOnly();
+    m_sourceProblem = m_source ? m_source->problem() : QString();
+    m_line = m_source ? m_source->line() : nullptr;
+    QString problem = m_sourceProblem;
     if (m_open && counted.ok) {
         m_lastKey = counted.lastKey;
-        m_fileRows = counted.rows;
+        m_storedRows = counted.rows;
     } else if (m_open) {
         problem
             = tableName() + QStringLiteral(" konnte nicht gelesen werden (") + counted.reason + QStringLiteral(").");
@@ -178,13 +178,13 @@ bool RecordSet::isBusy() const
 const QList<Column> &RecordSet::columns() const
 {
     static const QList<Column> none;
-    return m_file ? m_file->columns() : none;
+    return m_source ? m_source->columns() : none;
 }
 
 void RecordSet::run(const std::function<void(TableSource &)> &work, std::function<void()> answer) const
 {
     if (!m_thread) {
-        work(*m_file);
+        work(*m_source);
         answer();
         return;
     }
@@ -203,7 +203,7 @@ void RecordSet::run(const std::function<void(TableSource &)> &work, std::functio
 bool RecordSet::await(const std::function<void(TableSource &)> &work)
 {
     if (!m_thread) {
-        work(*m_file);
+        work(*m_source);
         return true;
     }
     const auto job = [held = m_held, work] {
@@ -316,7 +316,7 @@ bool RecordSet::deleteCurrent()
                 reread(row);
             return false;
         }
-        setProblem(m_fileProblem);
+        setProblem(m_sourceProblem);
     }
     drop(row);
     return true;
@@ -336,7 +336,7 @@ bool RecordSet::savePending()
                 pending << run->first + i;
     for (int i = 0; i < m_added.size(); ++i)
         if (!m_added.at(i).edits.isEmpty())
-            pending << m_fileRows + i;
+            pending << m_storedRows + i;
     std::sort(pending.begin(), pending.end(), std::greater<int>());
     bool saved = true;
     for (const int row : std::as_const(pending))
@@ -357,7 +357,7 @@ void RecordSet::discard()
         return;
     m_open = false;
     if (!m_thread)
-        m_file->close();
+        m_source->close();
     else
         m_thread->post([held = m_held] {
             if (held->source)
@@ -367,7 +367,7 @@ void RecordSet::discard()
 
 int RecordSet::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_fileRows + int(m_added.size());
+    return parent.isValid() ? 0 : m_storedRows + int(m_added.size());
 }
 
 int RecordSet::columnCount(const QModelIndex &parent) const
@@ -437,7 +437,7 @@ QVariant RecordSet::headerData(int section, Qt::Orientation orientation, int rol
     if (orientation == Qt::Horizontal)
         return section >= 0 && section < columns().size() ? QVariant(columns().at(section).name) : QVariant();
     // A record not yet in the file is marked as in a data grid.
-    const int added = section - m_fileRows;
+    const int added = section - m_storedRows;
     if (added >= 0 && added < m_added.size() && !m_added.at(added).key)
         return QStringLiteral("*");
     return section + 1;
@@ -447,8 +447,8 @@ const RecordSet::Record *RecordSet::record(int row) const
 {
     if (row < 0 || row >= rowCount())
         return nullptr;
-    if (row >= m_fileRows)
-        return &m_added.at(row - m_fileRows);
+    if (row >= m_storedRows)
+        return &m_added.at(row - m_storedRows);
     auto run = m_runs.upper_bound(row);
     if (run == m_runs.begin() || row >= std::prev(run)->first + std::prev(run)->second.records.size()) {
         // A released file is not read again, and rows asked for are not
@@ -479,7 +479,7 @@ void RecordSet::readRun(int row) const
     // The run fills the gap around the row between the runs at hand and
     // the runs asked for, the row in its middle where there is room.
     const auto bound = [&](auto &&runEnd, auto &&readingEnd) {
-        int start = 0, stop = m_fileRows;
+        int start = 0, stop = m_storedRows;
         const auto next = m_runs.upper_bound(row);
         if (next != m_runs.end())
             stop = qMin(stop, next->first);
@@ -502,7 +502,7 @@ void RecordSet::readRun(int row) const
     // the last one before it, or before the first one after it, or, at the
     // end of the table, the last ones. Only a run far from every other is
     // found by skipping the records before it, which reads them all.
-    const QString &key = m_file->key();
+    const QString &key = m_source->key();
     const auto keyOf = [](const Run &run, int at) -> std::optional<qint64> {
         const Record &r = run.records.at(at);
         return r.unread ? std::nullopt : r.key;
@@ -518,15 +518,15 @@ void RecordSet::readRun(int row) const
             after = keyOf(run, int(run.records.size()) - 1);
     }
     QString statement = QStringLiteral("SELECT ") + key + QStringLiteral(", ") + readColumns()
-        + QStringLiteral(" FROM ") + table() + QStringLiteral(" WHERE ") + fileRows();
-    QVariantList arguments = fileRowArguments();
+        + QStringLiteral(" FROM ") + table() + QStringLiteral(" WHERE ") + storedRowsCondition();
+    QVariantList arguments = storedRowsArguments();
     bool backwards = false;
     std::optional<qint64> lastOfTable;
     if (after) {
         statement
             += QStringLiteral(" AND ") + key + QStringLiteral(" > ? ORDER BY ") + key + QStringLiteral(" LIMIT ?");
         arguments << *after << last - first;
-    } else if (before || (last == m_fileRows && m_droppedFileRows == 0)) {
+    } else if (before || (last == m_storedRows && m_droppedStoredRows == 0)) {
         if (before) {
             statement += QStringLiteral(" AND ") + key + QStringLiteral(" < ?");
             arguments << *before;
@@ -544,7 +544,7 @@ void RecordSet::readRun(int row) const
         arguments << last - first << first;
     }
     const int n = int(columns().size());
-    const bool versioned = !m_file->version().isEmpty();
+    const bool versioned = !m_source->version().isEmpty();
     auto fetched = std::make_shared<Fetched>();
     m_reading.emplace(first, last);
     run(
@@ -634,23 +634,23 @@ void RecordSet::placeRun(int first, int count, const Fetched &fetched, quint64 s
     }
 }
 
-QString RecordSet::fileRows() const
+QString RecordSet::storedRowsCondition() const
 {
-    QString condition = m_file->key() + QStringLiteral(" <= ?");
-    if (!m_addedAmongFileRows.isEmpty()) {
+    QString condition = m_source->key() + QStringLiteral(" <= ?");
+    if (!m_addedAmongStoredRows.isEmpty()) {
         QStringList places;
-        for (int i = 0; i < m_addedAmongFileRows.size(); ++i)
+        for (int i = 0; i < m_addedAmongStoredRows.size(); ++i)
             places << QStringLiteral("?");
-        condition
-            += QStringLiteral(" AND ") + m_file->key() + QStringLiteral(" NOT IN (") + join(places) + QLatin1Char(')');
+        condition += QStringLiteral(" AND ") + m_source->key() + QStringLiteral(" NOT IN (") + join(places)
+            + QLatin1Char(')');
     }
     return condition;
 }
 
-QVariantList RecordSet::fileRowArguments() const
+QVariantList RecordSet::storedRowsArguments() const
 {
     QVariantList arguments{m_lastKey};
-    for (const qint64 key : m_addedAmongFileRows)
+    for (const qint64 key : m_addedAmongStoredRows)
         arguments << key;
     return arguments;
 }
@@ -683,8 +683,8 @@ bool RecordSet::save(int row)
         r->version = written.returned.value(1 + columns().size());
         r->edits.clear();
         if (added && *r->key <= m_lastKey)
-            m_addedAmongFileRows << *r->key;
-        setProblem(m_fileProblem);
+            m_addedAmongStoredRows << *r->key;
+        setProblem(m_sourceProblem);
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, row, row);
         return true;
@@ -723,13 +723,13 @@ QString RecordSet::saveStatement(const Record &r) const
         rowIdChosen = rowIdChosen || columns().at(edit.key()).rowId;
     }
     if (!r.key)
-        return m_file->insert(names, rowIdChosen) + m_file->returningKey();
+        return m_source->insert(names, rowIdChosen) + m_source->returningKey();
     QStringList sets;
     for (const QString &name : std::as_const(names))
         sets << name + QStringLiteral(" = ?");
     // Optimistic locking: the record is changed only as it was read.
     return QStringLiteral("UPDATE ") + table() + QStringLiteral(" SET ") + join(sets) + QStringLiteral(" WHERE ")
-        + asRead() + m_file->returningKey();
+        + asRead() + m_source->returningKey();
 }
 
 QVariantList RecordSet::saveArguments(const Record &r) const
@@ -738,7 +738,7 @@ QVariantList RecordSet::saveArguments(const Record &r) const
     bool rowIdChosen = false;
     for (auto edit = r.edits.cbegin(); edit != r.edits.cend(); ++edit)
         rowIdChosen = rowIdChosen || columns().at(edit.key()).rowId;
-    if (!r.key && m_file->takesLastKey(rowIdChosen))
+    if (!r.key && m_source->takesLastKey(rowIdChosen))
         arguments << m_lastKey;
     for (auto edit = r.edits.cbegin(); edit != r.edits.cend(); ++edit)
         arguments << value(edit.value(), edit.key());
@@ -753,9 +753,9 @@ void RecordSet::reread(int row)
     if (!r || !r->key)
         return;
     const QString statement = QStringLiteral("SELECT ") + readColumns() + QStringLiteral(" FROM ") + table()
-        + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?");
+        + QStringLiteral(" WHERE ") + m_source->key() + QStringLiteral(" = ?");
     const int n = int(columns().size());
-    const bool versioned = !m_file->version().isEmpty();
+    const bool versioned = !m_source->version().isEmpty();
     struct Reread
     {
         bool failed = true;
@@ -803,8 +803,8 @@ void RecordSet::drop(int row)
         m_dropping = false;
     }
     beginRemoveRows({}, row, row);
-    if (row >= m_fileRows) {
-        m_added.removeAt(row - m_fileRows);
+    if (row >= m_storedRows) {
+        m_added.removeAt(row - m_storedRows);
     } else {
         // The file's later rows move up in the list as they do in the file.
         std::map<int, Run> runs;
@@ -819,8 +819,8 @@ void RecordSet::drop(int row)
             }
         }
         m_runs = std::move(runs);
-        --m_fileRows;
-        ++m_droppedFileRows;
+        --m_storedRows;
+        ++m_droppedStoredRows;
         ++m_shape;
     }
     endRemoveRows();
@@ -876,9 +876,9 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
     // The values as stored, after the table's own conversions, are read in
     // the same transaction.
     job.reread = QStringLiteral("SELECT ") + readColumns() + QStringLiteral(" FROM ") + table()
-        + QStringLiteral(" WHERE ") + m_file->key() + QStringLiteral(" = ?");
+        + QStringLiteral(" WHERE ") + m_source->key() + QStringLiteral(" = ?");
     job.columns = int(columns().size());
-    job.versioned = !m_file->version().isEmpty();
+    job.versioned = !m_source->version().isEmpty();
     auto written = std::make_shared<Written>();
     if (!await([job, written](TableSource &source) { *written = runWrite(source, job); })) {
         Written unanswered;
@@ -967,7 +967,7 @@ QString RecordSet::why(const Written &written) const
         return QStringLiteral("der Server hat nicht innerhalb von %1 Sekunden geantwortet").arg(kServerAnswerDeadlineS);
     if (written.changedElsewhere)
         return QStringLiteral("er wurde inzwischen von einem anderen Programm geändert oder gelöscht");
-    return m_file->reasonOf(written.error);
+    return m_source->reasonOf(written.error);
 }
 
 void RecordSet::setProblem(const QString &problem)
@@ -998,7 +998,7 @@ QString RecordSet::allColumns() const
 
 QString RecordSet::readColumns() const
 {
-    const QString version = m_file->version();
+    const QString version = m_source->version();
     return version.isEmpty() ? allColumns() : allColumns() + QStringLiteral(", ") + version;
 }
 
@@ -1012,9 +1012,9 @@ void RecordSet::readInto(const QSqlQuery &query, int first, int columns, bool ve
 
 QString RecordSet::asRead() const
 {
-    QString condition = m_file->key() + QStringLiteral(" = ?");
-    if (!m_file->version().isEmpty())
-        return condition + QStringLiteral(" AND ") + m_file->version() + QStringLiteral(" = ?");
+    QString condition = m_source->key() + QStringLiteral(" = ?");
+    if (!m_source->version().isEmpty())
+        return condition + QStringLiteral(" AND ") + m_source->version() + QStringLiteral(" = ?");
     for (const Column &c : columns())
         condition += QStringLiteral(" AND ") + quoted(c.name) + QStringLiteral(" IS ?");
     return condition;
@@ -1023,7 +1023,7 @@ QString RecordSet::asRead() const
 QVariantList RecordSet::asReadArguments(const Record &record) const
 {
     QVariantList arguments{*record.key};
-    if (!m_file->version().isEmpty())
+    if (!m_source->version().isEmpty())
         return arguments << record.version;
     for (const QVariant &v : record.values)
         arguments << bindable(v);

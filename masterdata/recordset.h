@@ -70,7 +70,7 @@ public:
     QString problem() const { return m_problem; }
     // The table as the operator's lines name it: its file, or the table on
     // its server.
-    QString tableName() const { return m_file ? m_file->name() : m_name; }
+    QString tableName() const { return m_source ? m_source->name() : m_name; }
     int fieldIndex(const QString &field) const;
 
     // The current row is the current record; the grid shares this model.
@@ -228,10 +228,10 @@ private:
     // arguments: by its version, or by every value.
     QString asRead() const;
     QVariantList asReadArguments(const Record &record) const;
-    // The condition that selects the file's rows listed here, and its
-    // arguments.
-    QString fileRows() const;
-    QVariantList fileRowArguments() const;
+    // The condition that selects the table's stored rows listed here, and
+    // its arguments.
+    QString storedRowsCondition() const;
+    QVariantList storedRowsArguments() const;
 
     TableLayout m_layout;
     Answers m_answers;
@@ -243,11 +243,11 @@ private:
         std::unique_ptr<TableSource> source;
     };
     std::shared_ptr<Held> m_held;
-    TableSource *m_file = nullptr;
+    TableSource *m_source = nullptr;
     StoreThread *m_thread = nullptr;
     std::shared_ptr<ConnectionLine> m_line;
     QString m_name;
-    QString m_fileProblem;
+    QString m_sourceProblem;
     // The server as the line of a slow save names it.
     QString m_serverName;
     bool m_opening = false;
@@ -257,22 +257,22 @@ private:
     mutable bool m_currentOnArrival = false;
     // Changes whenever rows move up; a read posted before is then dropped.
     quint64 m_shape = 0;
-    // File rows taken out of the list here.
-    int m_droppedFileRows = 0;
+    // Stored rows taken out of the list here.
+    int m_droppedStoredRows = 0;
     // The rows asked for and not yet answered: first row, and the one after
     // the last.
     mutable std::map<int, int> m_reading;
-    // The file's rows listed here are those with a row id up to the largest
+    // The stored rows listed here are those with a row id up to the largest
     // one when the table was opened, in the order of their row ids, at the
-    // rows from 0 to m_fileRows - 1; runs of them are kept by their first
+    // rows from 0 to m_storedRows - 1; runs of them are kept by their first
     // row. The records added here follow them.
     qint64 m_lastKey = 0;
-    int m_fileRows = 0;
+    int m_storedRows = 0;
     mutable std::map<int, Run> m_runs;
     mutable quint64 m_uses = 0;
     QList<Record> m_added;
-    // Added records whose row id the operator chose among the file's.
-    QList<qint64> m_addedAmongFileRows;
+    // Added records whose row id the operator chose among the stored ones.
+    QList<qint64> m_addedAmongStoredRows;
     QItemSelectionModel *m_selection = nullptr;
     bool m_dropping = false;
     mutable QString m_problem;

@@ -166,11 +166,6 @@ QString TableFile::reason(const QSqlError &error)
     }
 }
 
-QString TableFile::systemReason(int error)
-{
-    return kalmero::systemReason(error);
-}
-
 QString TableSource::shortened(const QString &value)
 {
     QString line = value;
@@ -186,55 +181,96 @@ QString TableSource::shortened(const QString &value)
     return line.left(cut) + QChar(0x2026);
 }
 
-TableFile::TableFile(TableLayout layout, Access access)
+TableFile::TableFile(TableLayout layout, OpenFor access)
     : TableSource(std::move(layout))
     , m_connection(uniqueConnectionName("kalmero-table"))
+{
+    if (!findOrCreate(access))
+        return;
+    const QFileInfo target(QFileInfo(m_layout.fileName).canonicalFilePath());
+    if (!isPlainFile(target))
+        return;
+    const std::optional<QByteArray> header = readHeader();
+    if (!header)
+        return;
+
+    // Writing needs the file and, for SQLite's journal, its folder; a file
+    // of a newer SQLite may be read but not written.
+    m_newerFormat = uchar(header->at(kWriteVersion)) > kNewestVersion;
+    const bool writable = !m_newerFormat && target.isWritable() && QFileInfo(target.absolutePath()).isWritable();
+    if (!openConnection(!writable, !writable && readsAsItStands(*header, target)) || !readStructure())
+        return;
+    if (access == OpenFor::Reading) {
+        m_readOnly = true;
+        m_open = true;
+        return;
+    }
+    if (!checkIntegrity())
+        return;
+    if (!writable) {
+        m_readOnly = true;
+        m_problem = m_layout.fileName
+            + (m_newerFormat ? QStringLiteral(" ist in einem neueren Format gespeichert, das dieses Programm nur lesen "
+                                              "kann: Änderungen werden nicht gespeichert.")
+                             : QStringLiteral(" ist schreibgeschützt: Änderungen werden nicht gespeichert."));
+    }
+    m_open = true;
+}
+
+bool TableFile::findOrCreate(OpenFor access)
 {
     const QString &name = m_layout.fileName;
     const QFileInfo info(name);
     if (info.isSymLink() && !info.exists()) {
         // Creating the file would write wherever the link points.
         fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (die Verknüpfung führt zu keiner Datei)")));
-        return;
+        return false;
     }
     // A journal another user put beside the file would be rolled back into
     // it, and a file put into an open folder taken for the operator's own.
     if (const QString why = otherusers::refusal(name); !why.isEmpty()) {
         fail(info.exists() ? unchanged(name + QStringLiteral(" wird nicht geöffnet (") + why + QLatin1Char(')'))
                            : name + QStringLiteral(" wird nicht angelegt (") + why + QStringLiteral(")."));
-        return;
+        return false;
     }
-    if (!info.exists() && access == Access::Read) {
+    if (!info.exists() && access == OpenFor::Reading) {
         fail(name + QStringLiteral(" ist nicht vorhanden."));
-        return;
+        return false;
     }
     if (!info.exists()) {
         removeLeftovers();
-        if (!create())
-            return;
+        return create();
     }
+    return true;
+}
 
-    const QFileInfo target(QFileInfo(name).canonicalFilePath());
+bool TableFile::isPlainFile(const QFileInfo &target)
+{
     if (target.isDir()) {
-        fail(unchanged(name + QStringLiteral(" ist ein Ordner, keine Tabellendatei")));
-        return;
+        fail(unchanged(m_layout.fileName + QStringLiteral(" ist ein Ordner, keine Tabellendatei")));
+        return false;
     }
     // A pipe, a socket or a device is never opened: reading a pipe waits
     // for a writer that may never come.
     if (!target.isFile()) {
-        fail(unchanged(name + QStringLiteral(" ist keine gewöhnliche Datei, keine Tabellendatei")));
-        return;
+        fail(unchanged(m_layout.fileName + QStringLiteral(" ist keine gewöhnliche Datei, keine Tabellendatei")));
+        return false;
     }
+    return true;
+}
 
+std::optional<QByteArray> TableFile::readHeader()
+{
     // SQLite takes an empty file for a new database and would write into it;
     // a file that is no SQLite database is not handed to SQLite at all. The
     // file is opened without waiting, and read only if it is still a
     // regular file once open.
+    const QString &name = m_layout.fileName;
     QByteArray header(100, '\0');
     const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + systemReason(errno) + QLatin1Char(')')));
-        return;
+        return std::nullopt;
     }
     struct stat status = {};
     const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
@@ -243,29 +279,29 @@ TableFile::TableFile(TableLayout layout, Access access)
     ::close(fd);
     if (!regular) {
         fail(unchanged(name + QStringLiteral(" ist keine gewöhnliche Datei, keine Tabellendatei")));
-        return;
+        return std::nullopt;
     }
     if (got < 0) {
         fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + systemReason(readError)
                        + QLatin1Char(')')));
-        return;
+        return std::nullopt;
     }
     if (got <= kReadVersion || !header.startsWith(kMagic)) {
         fail(unchanged(name + QStringLiteral(" ist keine Tabellendatei dieses Programms")));
-        return;
+        return std::nullopt;
     }
     // A format this SQLite cannot read, as SQLite itself would say.
     if (uchar(header.at(kReadVersion)) > kNewestVersion) {
         fail(unchanged(name
                        + QStringLiteral(" kann nicht gelesen werden (die Datei ist beschädigt oder keine "
                                         "Tabellendatei)")));
-        return;
+        return std::nullopt;
     }
+    return header;
+}
 
-    // Writing needs the file and, for SQLite's journal, its folder; a file
-    // of a newer SQLite may be read but not written.
-    m_newerFormat = uchar(header.at(kWriteVersion)) > kNewestVersion;
-    const bool writable = !m_newerFormat && target.isWritable() && QFileInfo(target.absolutePath()).isWritable();
+bool TableFile::readsAsItStands(const QByteArray &header, const QFileInfo &target) const
+{
     // A reader of a file it could write opens it as a writer would, though it
     // never writes: SQLite then removes the log of a write-ahead-log file when
     // the last reader leaves, where a read-only reader would leave it behind.
@@ -280,24 +316,7 @@ TableFile::TableFile(TableLayout layout, Access access)
         const QFileInfo log(file + QStringLiteral("-wal"));
         return !log.exists() && !log.isSymLink();
     };
-    const bool asItStands = !writable && logged && noLog(name) && noLog(target.filePath());
-    if (!openConnection(!writable, asItStands) || !readStructure())
-        return;
-    if (access == Access::Read) {
-        m_readOnly = true;
-        m_open = true;
-        return;
-    }
-    if (!checkIntegrity())
-        return;
-    if (!writable) {
-        m_readOnly = true;
-        m_problem = name
-            + (m_newerFormat ? QStringLiteral(" ist in einem neueren Format gespeichert, das dieses Programm nur lesen "
-                                              "kann: Änderungen werden nicht gespeichert.")
-                             : QStringLiteral(" ist schreibgeschützt: Änderungen werden nicht gespeichert."));
-    }
-    m_open = true;
+    return logged && noLog(m_layout.fileName) && noLog(target.filePath());
 }
 
 TableFile::~TableFile()
@@ -625,35 +644,46 @@ bool TableFile::openConnection(bool readOnly, bool asItStands)
 
 bool TableFile::readStructure()
 {
-    const QString &name = m_layout.fileName;
-    const QString &table = m_layout.tableName;
-    const auto unusable = [&](const QString &why) {
-        fail(unchanged(name + QStringLiteral(" kann nicht gelesen werden (") + why + QLatin1Char(')')));
-        return false;
-    };
+    return findTable() && readColumns() && findBoundFields() && findKey();
+}
 
+bool TableFile::unreadable(const QString &why)
+{
+    fail(unchanged(m_layout.fileName + QStringLiteral(" kann nicht gelesen werden (") + why + QLatin1Char(')')));
+    return false;
+}
+
+bool TableFile::findTable()
+{
+    const QString &table = m_layout.tableName;
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE")))
-        return unusable(reason(q.lastError()));
+        return unreadable(reason(q.lastError()));
     q.addBindValue(table);
     if (!q.exec())
-        return unusable(reason(q.lastError()));
+        return unreadable(reason(q.lastError()));
     if (!q.next()) {
         if (q.lastError().isValid())
-            return unusable(reason(q.lastError()));
-        fail(unchanged(name + QStringLiteral(" enthält keine Tabelle „") + table + QStringLiteral("“")));
+            return unreadable(reason(q.lastError()));
+        fail(unchanged(m_layout.fileName + QStringLiteral(" enthält keine Tabelle „") + table + QStringLiteral("“")));
         return false;
     }
-    q.finish();
+    return true;
+}
 
+bool TableFile::readColumns()
+{
+    const QString &table = m_layout.tableName;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
     if (!q.prepare(QStringLiteral("SELECT name, type, pk, (SELECT count(*) FROM pragma_table_info(?) WHERE pk > 0) "
                                   "FROM pragma_table_info(?)")))
-        return unusable(reason(q.lastError()));
+        return unreadable(reason(q.lastError()));
     q.addBindValue(table);
     q.addBindValue(table);
     if (!q.exec())
-        return unusable(reason(q.lastError()));
+        return unreadable(reason(q.lastError()));
     m_columns.clear();
     while (q.next()) {
         Column c;
@@ -670,38 +700,48 @@ bool TableFile::readStructure()
         m_columns << c;
     }
     if (q.lastError().isValid())
-        return unusable(reason(q.lastError()));
-    q.finish();
+        return unreadable(reason(q.lastError()));
+    return true;
+}
 
-    const auto find = [this](const QString &field) {
-        for (Column &c : m_columns)
-            if (c.name.compare(field, Qt::CaseInsensitive) == 0)
-                return &c;
-        return static_cast<Column *>(nullptr);
-    };
+Column *TableFile::column(const QString &name)
+{
+    for (Column &c : m_columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+bool TableFile::findBoundFields()
+{
     for (const QString &field : m_layout.fields) {
-        Column *c = find(field);
+        Column *c = column(field);
         if (!c) {
-            fail(unchanged(QStringLiteral("In ") + name + QStringLiteral(" fehlt der Tabelle „") + table
-                           + QStringLiteral("“ das Feld „") + field + QStringLiteral("“")));
+            fail(unchanged(QStringLiteral("In ") + m_layout.fileName + QStringLiteral(" fehlt der Tabelle „")
+                           + m_layout.tableName + QStringLiteral("“ das Feld „") + field + QStringLiteral("“")));
             return false;
         }
         // A bound field is a number unless its table declares it as text.
         c->numeric = !c->text;
     }
+    return true;
+}
 
+bool TableFile::findKey()
+{
     // A column may be named like the row id; SQLite then still answers to one
     // of its other names.
     m_key.clear();
     for (const QString &alias : {QStringLiteral("rowid"), QStringLiteral("oid"), QStringLiteral("_rowid_")}) {
-        if (!find(alias)) {
+        if (!column(alias)) {
             m_key = alias;
             break;
         }
     }
-    if (m_key.isEmpty() || !q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(m_key, quoted(table))))
-        return unusable(QStringLiteral("die Tabelle hat keine Zeilennummern"));
-    q.finish();
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (m_key.isEmpty() || !q.exec(QStringLiteral("SELECT %1 FROM %2 LIMIT 0").arg(m_key, quoted(m_layout.tableName))))
+        return unreadable(QStringLiteral("die Tabelle hat keine Zeilennummern"));
     return true;
 }
 

@@ -2,6 +2,12 @@
 
 #include "masterdata/tablesource.h"
 
+#include <QByteArray>
+
+#include <optional>
+
+class QFileInfo;
+
 namespace kalmero {
 
 // The connection to one table file, named uniquely for its owner and removed
@@ -20,9 +26,7 @@ public:
     // A file opened for reading only is never created and never written,
     // and its integrity is not checked first: nothing is written that damage
     // could spread to, and damage shows as a failed read of the rows it touches.
-    enum class Access { Write, Read };
-
-    explicit TableFile(TableLayout layout, Access access = Access::Write);
+    explicit TableFile(TableLayout layout, OpenFor access = OpenFor::Writing);
     ~TableFile() override;
     TableFile(const TableFile &) = delete;
     TableFile &operator=(const TableFile &) = delete;
@@ -43,14 +47,23 @@ public:
 
     // The reason of a failed statement in the operator's words.
     static QString reason(const QSqlError &error);
-    // The reason of a failed call to the operating system, by its errno.
-    static QString systemReason(int error);
 
     // Written by a newer SQLite in a format this one can read but not write;
     // the file is then open read-only.
     bool isNewerFormat() const { return m_newerFormat; }
 
 private:
+    // The steps of opening, in their order; a step that fails has said why
+    // through fail().
+
+    // Refuses a name that may not be used and creates a missing file.
+    bool findOrCreate(OpenFor access);
+    // Refuses a folder, a pipe, a socket or a device under the name.
+    bool isPlainFile(const QFileInfo &target);
+    // The first bytes of a file SQLite can read.
+    std::optional<QByteArray> readHeader();
+    // Whether a reader that may not write opens the file without a log.
+    bool readsAsItStands(const QByteArray &header, const QFileInfo &target) const;
     bool create();
     // Removes what a creation killed halfway left behind: files of the
     // temporary file's name that hold nothing but (a part of) the empty
@@ -60,7 +73,15 @@ private:
     // asItStands reads the file without locks and without looking for a
     // journal or a log beside it.
     bool openConnection(bool readOnly, bool asItStands = false);
+    // The table, its columns, the bound fields among them and the key.
     bool readStructure();
+    bool findTable();
+    bool readColumns();
+    bool findBoundFields();
+    bool findKey();
+    Column *column(const QString &name);
+    // Fails with the reason the file cannot be read; always false.
+    bool unreadable(const QString &why);
     bool checkIntegrity();
     void fail(const QString &problem);
 

@@ -42,6 +42,10 @@ TableLayout toolTable();
 // elasticity (N/mm²), made with a few common grades.
 TableLayout gradeTable();
 
+// What a table, in a file or on a server, is opened for: one opened for
+// reading only is never created, completed or written to.
+enum class OpenFor { Writing, Reading };
+
 // A column of the table as the file declares it.
 struct Column
 {

@@ -1,6 +1,6 @@
 #include "journal/auftragsbuch.h"
-#include "journal/journalfile.h"
 #include "journal/journalmodel.h"
+#include "journal/journalstore.h"
 #include "masterdata/server.h"
 #include "tests/masterdata/tablefiles.h"
 #include "tests/programfixture.h"
@@ -186,7 +186,7 @@ class TestNeverWaits : public QObject
     // A journal file of the given number of entries, "A-1" the oldest.
     [[nodiscard]] static bool writeJournal(int entries)
     {
-        kalmero::journal::JournalFile file;
+        kalmero::journal::JournalStore file;
         kalmero::journal::Entry first;
         first.time = QDateTime::fromString("2026-12-01T08:00:00+01:00", Qt::ISODate);
         first.order = "A-1";
@@ -307,7 +307,7 @@ private slots:
         QVERIFY(tablefiles::useBackend(Backend::Server));
         // The journal's tables as its first entry makes them.
         QVERIFY(tablefiles::runOnServer({"DROP TABLE IF EXISTS auftragsbuch, ungueltig CASCADE"}));
-        QVERIFY(tablefiles::runOnServer(kalmero::journal::JournalFile::serverSchema()));
+        QVERIFY(tablefiles::runOnServer(kalmero::journal::JournalStore::serverSchema()));
         QVERIFY(tablefiles::writeMachines({300.0, 400.0}));
         int attempts = kalmero::ServerConnection::attempts();
         QVERIFY(f.click(Window::Eingang, "maschine"));

@@ -80,7 +80,7 @@ class TestAuftragsbuch : public QObject
                    {Q::Reading, "10,5"},
                    {Q::Correction, "1,4"}}),
         };
-        journal::JournalFile file;
+        journal::JournalStore file;
         for (const journal::Entry &e : entries)
             if (!file.append(e, {",", "."}))
                 return false;
@@ -521,7 +521,7 @@ private slots:
         QFETCH(bool, fromTheEnd);
         constexpr int kEntries = 450;
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             for (int i = 1; i <= kEntries; ++i)
                 QVERIFY(file.append(entry("2026-12-01T09:00:00+01:00", Kind::Druck, QString("A-%1").arg(i), {}),
                                     {",", "."}));
@@ -557,7 +557,7 @@ private slots:
         QVERIFY(tamper("DROP INDEX auftragsbuch_zeit"));
         QVERIFY(tamper("DROP INDEX auftragsbuch_erfahrung"));
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY(file.isOpen());
         }
         const QString indexes = backend == Backend::Server
@@ -609,7 +609,7 @@ private slots:
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY(file.markInvalid(1, "Brücke verrutscht", QDateTime::currentDateTime()));
         }
         w->ui.art->setCurrentText(kind);
@@ -710,7 +710,7 @@ private slots:
         if (where == "correction")
             values << qMakePair(Q::Correction, value);
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY(file.append(entry(time, Kind::Druck, where == "order" ? value : QString(), values), {",", "."}));
             if (where == "reason")
                 QVERIFY(file.markInvalid(7, value, QDateTime::currentDateTime()));
@@ -762,7 +762,7 @@ private slots:
         QFETCH(int, cut);
         QVERIFY(writeFixture());
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY(file.append(entry("2026-12-13T08:00:00+01:00", Kind::Druck, QString(50000, 'x'), {}), {",", "."}));
         }
         kalmero::Auftragsbuch *w = openWindow();
@@ -893,7 +893,7 @@ private slots:
         };
         QList<Written> written;
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             for (int i = 1; i <= kEntries; ++i) {
                 const Kind kind = i % 3 == 0 ? Kind::Druck : Kind::Messung;
                 std::optional<double> correction;
@@ -968,7 +968,7 @@ private slots:
         QCOMPARE(screen->geometry(), QRect(0, 0, 1280, 800));
         QVERIFY(writeFixture());
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             // Written where the clock runs on UTC: 09:00 here.
             QVERIFY(file.append(entry("2026-12-13T08:00:00+00:00", Kind::Druck, "UTC", {}), {",", "."}));
         }

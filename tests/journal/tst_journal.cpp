@@ -54,7 +54,7 @@ class TestJournal : public QObject
         QStringList orders;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "outbox-reader");
-            db.setDatabaseName(journal::JournalFile::outboxName());
+            db.setDatabaseName(journal::JournalStore::outboxName());
             db.setConnectOptions("QSQLITE_OPEN_READONLY");
             if (db.open()) {
                 QSqlQuery q(db);
@@ -500,7 +500,7 @@ private slots:
         QFETCH(double, mean);
         QFETCH(QString, rest);
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             for (QString token : entries.split(' ')) {
                 using Q = journal::Quantity;
                 QString grade = "S235JR", section = "Rundrohr 40 × 2,6 mm";
@@ -628,7 +628,7 @@ private slots:
             qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=kalmero");
 
         const auto makeJournal = [] {
-            journal::JournalFile file;
+            journal::JournalStore file;
             return file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
                                      {{journal::Quantity::Material, "40"}}),
                                {",", "."});
@@ -785,7 +785,7 @@ private slots:
     // of its name with anything else in it, and the operator's copies, stay.
     void leftoversOfAnInterruptedCreation_data()
     {
-        const QStringList schema = journal::JournalFile::layout().schema;
+        const QStringList schema = journal::JournalStore::layout().schema;
         const QString ours = ".auftragsbuch.sqlite.kalmero-neu.a1B2c3";
         const QString entry = "INSERT INTO auftragsbuch (zeit, art) VALUES ('2026-12-01T08:00:00+01:00', 'Messung')";
         // The journal's schema with one of its triggers doing something else.
@@ -814,7 +814,7 @@ private slots:
         QVERIFY(tablefiles::makeOld(name, 60));
         const QByteArray before = tablefiles::digest(name);
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "neu", {}), {",", "."}));
         }
         QStringList left{kFile};
@@ -851,7 +851,7 @@ private slots:
     {
         KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
-        journal::JournalFile file;
+        journal::JournalStore file;
         const journal::Entry e
             = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "4711", {{journal::Quantity::Material, "40"}});
         QVERIFY2(file.append(e, {",", "."}), qPrintable(file.problem()));
@@ -876,7 +876,7 @@ private slots:
         constexpr int kEach = 100;
         std::atomic<int> written = 0;
         const auto write = [&](const QString &who) {
-            journal::JournalFile file;
+            journal::JournalStore file;
             for (int i = 0; i < kEach; ++i)
                 if (file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who + QString::number(i),
                                       {{journal::Quantity::Material, "40"}}),
@@ -975,7 +975,7 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(bool, taken);
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             for (const char *order : {"4711", "4712"})
                 QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
                                            {{journal::Quantity::Material, "40"}}),
@@ -1003,7 +1003,7 @@ private slots:
     {
         KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY2(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
                                        {{journal::Quantity::Reading, "11"}}),
                                  {",", "."}),
@@ -1063,7 +1063,7 @@ private slots:
         QCOMPARE(snapshot(f.workingDirectory()).value(kFile), file);
 
         {
-            journal::JournalFile file;
+            journal::JournalStore file;
             QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "neu",
                                        {{journal::Quantity::Reading, "11"},
                                         {journal::Quantity::NetReading, "10,5"},
@@ -1259,12 +1259,12 @@ private slots:
             journal::Entry e = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
                                      {{journal::Quantity::Material, "40"}});
             e.key = key;
-            return journal::JournalFile::values(e, {",", "."});
+            return journal::JournalStore::values(e, {",", "."});
         };
         {
-            journal::JournalFile server;
+            journal::JournalStore server;
             QVERIFY2(server.append(made("1", "schluessel-1")), qPrintable(server.problem()));
-            journal::JournalFile outbox(journal::JournalFile::Place::Outbox, kalmero::TableFile::Access::Write);
+            journal::JournalStore outbox(journal::JournalStore::Place::Outbox, kalmero::OpenFor::Writing);
             QVERIFY2(outbox.append(made("1", "schluessel-1")), qPrintable(outbox.problem()));
             QVERIFY(outbox.append(made("2", "schluessel-2")));
             QVERIFY(outbox.append(made("3", "schluessel-3")));
@@ -1397,7 +1397,7 @@ private slots:
         };
         std::atomic<int> written = 0;
         const auto write = [&](const QString &who) {
-            journal::JournalFile file;
+            journal::JournalStore file;
             if (file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who,
                                   {{journal::Quantity::Material, "40"}}),
                             {",", "."}))

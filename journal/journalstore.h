@@ -1,11 +1,10 @@
 #pragma once
 
-#include "calc/springback.h"
 #include "journal/entry.h"
+#include "journal/experience.h"
 #include "masterdata/server.h"
 #include "masterdata/tablefile.h"
 
-#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -16,57 +15,6 @@
 #include <utility>
 
 namespace kalmero::journal {
-
-// The machine, roll, material and desired radius of a job, as numbers.
-struct ExperienceQuery
-{
-    double shaftDistance = 0;
-    double rollRadius = 0;
-    double material = 0;
-    double desiredRadius = 0;
-};
-
-// What earlier measurements of like jobs say about the correction.
-struct Experience
-{
-    int count = 0;
-    double meanCorrection = 0;
-    double lastCorrection = 0;
-    QDate lastDate;
-};
-
-// A job of the springback window: its grade, section and batch as the
-// journal keeps them, and the job and settings the infeed is computed for.
-struct SpringbackQuery
-{
-    QString grade;
-    QString section;
-    QString batch;
-    calc::BendJob job;
-    calc::PassPlanSettings settings;
-    int decimals = 1;
-    // The like jobs asked for instead where the grade and section have no
-    // measurement yet, if the job has been computed.
-    std::optional<ExperienceQuery> likeJobs;
-};
-
-// What earlier measurements of a grade and section say about its effective
-// yield strength, at any radius and on any machine.
-struct SpringbackExperience
-{
-    // The batch the yield was learned from; empty when it is the grade's
-    // over every batch (the job names none, or none of it was measured).
-    QString batch;
-    int count = 0;
-    double meanYield = 0;
-    // The infeed for the job's radius from that yield, on the scale; none
-    // when the job gives no bend.
-    std::optional<double> infeed;
-    int decimals = 1;
-    // Whether the batch's first measurement lay outside the scatter of the
-    // grade's earlier ones: a higher yield springs back more.
-    enum class Deviation { None, Stronger, Weaker } deviation = Deviation::None;
-};
 
 // Where the journal lives: the file `auftragsbuch.sqlite` in the working
 // directory, or, when the settings name a server (as for the master data),
@@ -79,7 +27,7 @@ struct SpringbackExperience
 // is never written to. Both speak the same SQL: the time is kept as the text
 // it was written as on both, so the window, its filters and the export read
 // the same values wherever the journal lives.
-class JournalFile
+class JournalStore
 {
 public:
     // The journal where the settings put it, or the outbox: the file
@@ -98,11 +46,11 @@ public:
     // when the file (or something in its place) is there.
     static bool mayExist();
 
-    explicit JournalFile(TableFile::Access access = TableFile::Access::Write);
-    JournalFile(Place place, TableFile::Access access);
-    ~JournalFile();
-    JournalFile(const JournalFile &) = delete;
-    JournalFile &operator=(const JournalFile &) = delete;
+    explicit JournalStore(OpenFor access = OpenFor::Writing);
+    JournalStore(Place place, OpenFor access);
+    ~JournalStore();
+    JournalStore(const JournalStore &) = delete;
+    JournalStore &operator=(const JournalStore &) = delete;
 
     bool isOpen() const;
     // Whether the file under the journal's name is still the one this
@@ -152,8 +100,8 @@ public:
     std::optional<SpringbackExperience> springbackExperience(const SpringbackQuery &query);
 
 private:
-    void openFile(TableFile::Access access);
-    void openServer(const ServerSetting &setting, TableFile::Access access);
+    void openFile(OpenFor access);
+    void openServer(const ServerSetting &setting, OpenFor access);
     // Makes the tables on the server, or completes those of an earlier version.
     bool createOnServer();
     // Adds to a file of an earlier version what this one needs for writing.
@@ -176,10 +124,5 @@ private:
     Identity m_identity;
     QList<Identity> m_logIdentities;
 };
-
-// "Erfahrung: 4 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)"
-QString experienceLine(const Experience &experience);
-// "Erfahrung: Charge 4711, wirksame Streckgrenze 287 N/mm² aus 3 Messungen → Zustellung 14,2"
-QString experienceLine(const SpringbackExperience &experience);
 
 } // namespace kalmero::journal
