@@ -147,13 +147,13 @@ public:
     }
 
 private:
-    static std::optional<Experience> ask(JournalStore &file, const ExperienceQuery &query)
+    static std::optional<Experience> ask(JournalStore &store, const ExperienceQuery &query)
     {
-        return file.experience(query);
+        return store.experience(query);
     }
-    static std::optional<SpringbackExperience> ask(JournalStore &file, const SpringbackQuery &query)
+    static std::optional<SpringbackExperience> ask(JournalStore &store, const SpringbackQuery &query)
     {
-        return file.springbackExperience(query);
+        return store.springbackExperience(query);
     }
 
     // Writes to the journal; unreachable tells a server out of reach.

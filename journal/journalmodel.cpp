@@ -21,13 +21,13 @@ namespace {
 constexpr int kPageSize = 200;
 constexpr int kKeptPages = 64;
 
-QString selectColumns(const JournalStore &file)
+QString selectColumns(const JournalStore &store)
 {
     QStringList columns{QStringLiteral("a.id"), QStringLiteral("a.zeit"), QStringLiteral("a.art"),
                         QStringLiteral("a.auftrag")};
     // A journal of an earlier version shows the values it lacks as empty.
-    const auto column = [&file](const QString &name, const QString &missing) {
-        return file.hasColumn(name) ? QStringLiteral("a.") + quoted(name) : missing;
+    const auto column = [&store](const QString &name, const QString &missing) {
+        return store.hasColumn(name) ? QStringLiteral("a.") + quoted(name) : missing;
     };
     for (int i = 0; i < kQuantityCount; ++i) {
         columns << column(QString::fromLatin1(quantityColumn(Quantity(i)).column), QStringLiteral("NULL"));
@@ -66,7 +66,7 @@ constexpr int kProgressMs = 250;
 // the same direction, so that every row has one place and a page ends where
 // the next begins. Named on the journal's thread, where the file is known: a
 // journal of an earlier version lacks some of the values and sorts as written.
-QString orderBy(const JournalStore &file, int column, Qt::SortOrder order)
+QString orderBy(const JournalStore &store, int column, Qt::SortOrder order)
 {
     const QString direction = order == Qt::AscendingOrder ? QStringLiteral(" ASC") : QStringLiteral(" DESC");
     const QString id = QStringLiteral("a.id") + direction;
@@ -81,7 +81,7 @@ QString orderBy(const JournalStore &file, int column, Qt::SortOrder order)
     default: {
         const QString name
             = QString::fromLatin1(quantityColumn(Quantity(column - JournalModel::FirstValueColumn)).column);
-        return file.hasColumn(name) ? withEmptiesLast(QStringLiteral("a.") + quoted(name)) : id;
+        return store.hasColumn(name) ? withEmptiesLast(QStringLiteral("a.") + quoted(name)) : id;
     }
     }
 }
@@ -94,7 +94,7 @@ const QString kSelect = QStringLiteral(" FROM auftragsbuch AS a LEFT JOIN unguel
 // window is open, and when it last could not be opened.
 struct JournalModel::Reader
 {
-    std::unique_ptr<JournalStore> file;
+    std::unique_ptr<JournalStore> store;
     QString failure;
     QDateTime failedAt;
 
@@ -103,21 +103,21 @@ struct JournalModel::Reader
     // interval, or at once when asked to.
     JournalStore *open(bool again = false)
     {
-        if (file && file->isOpen())
-            return file.get();
-        file.reset();
+        if (store && store->isOpen())
+            return store.get();
+        store.reset();
         if (!again && failedAt.isValid() && failedAt.secsTo(QDateTime::currentDateTimeUtc()) < kServerRetryIntervalS)
             return nullptr;
         failure.clear();
         failedAt = QDateTime();
         if (!JournalStore::mayExist())
             return nullptr;
-        file = std::make_unique<JournalStore>(OpenFor::Reading);
-        if (file->isOpen())
-            return file.get();
-        failure = file->problem();
+        store = std::make_unique<JournalStore>(OpenFor::Reading);
+        if (store->isOpen())
+            return store.get();
+        failure = store->problem();
         failedAt = QDateTime::currentDateTimeUtc();
-        file.reset();
+        store.reset();
         return nullptr;
     }
 };
@@ -158,7 +158,7 @@ JournalModel::JournalModel(QObject *parent)
     , m_thread(new StoreThread(QStringLiteral("auftragsbuch lesen"), this))
 {
     // The connection belongs to the window's thread and is closed there.
-    m_thread->setFinish([reader = m_reader] { reader->file.reset(); });
+    m_thread->setFinish([reader = m_reader] { reader->store.reset(); });
     const ServerSetting setting = serverSetting();
     if (setting.isSet() && !setting.unusable)
         m_problem
@@ -199,14 +199,14 @@ void JournalModel::count(bool lookAgain)
     auto answer = std::make_shared<Counted>();
     m_thread->post(
         [reader = m_reader, matches, clause, values, answer, lookAgain] {
-            JournalStore *file = reader->open(lookAgain);
-            if (!file) {
+            JournalStore *store = reader->open(lookAgain);
+            if (!store) {
                 answer->problem = reader->failure;
                 return;
             }
             if (!matches)
                 return;
-            QSqlQuery q(file->database());
+            QSqlQuery q(store->database());
             q.setForwardOnly(true);
             if (q.prepare(QStringLiteral("SELECT count(*) FROM auftragsbuch AS a") + clause)) {
                 for (const QVariant &v : values)
@@ -215,11 +215,11 @@ void JournalModel::count(bool lookAgain)
                     answer->count = q.value(0).toInt();
             }
             if (q.lastError().isValid()) {
-                answer->problem = file->name() + QStringLiteral(" kann nicht gelesen werden (")
-                    + file->reason(q.lastError()) + QStringLiteral(").");
+                answer->problem = store->name() + QStringLiteral(" kann nicht gelesen werden (")
+                    + store->reason(q.lastError()) + QStringLiteral(").");
                 // Looked at afresh next time: the connection may be lost.
                 if (ServerConnection::isConnectionLost(q.lastError()))
-                    reader->file.reset();
+                    reader->store.reset();
             }
         },
         [this, ticket, answer] {
@@ -363,13 +363,13 @@ void JournalModel::askPage(int pageIndex) const
     auto rows = std::make_shared<QList<Row>>();
     m_thread->post(
         [reader = m_reader, statement, values, reversed, rows, column = m_sortColumn, order = m_sortOrder, byKey] {
-            JournalStore *file = reader->open();
-            if (!file)
+            JournalStore *store = reader->open();
+            if (!store)
                 return;
-            QSqlQuery q(file->database());
+            QSqlQuery q(store->database());
             q.setForwardOnly(true);
-            const QString columns = selectColumns(*file);
-            if (!q.prepare(byKey ? statement.arg(columns) : statement.arg(columns, orderBy(*file, column, order))))
+            const QString columns = selectColumns(*store);
+            if (!q.prepare(byKey ? statement.arg(columns) : statement.arg(columns, orderBy(*store, column, order))))
                 return;
             for (const QVariant &v : values)
                 q.addBindValue(v);
@@ -421,8 +421,8 @@ bool JournalModel::forEachRow(const std::function<void(const Row &)> &visit) con
     const bool answered = m_thread->wait(
         [reader = m_reader, matches, statement, values, visit, read, visited, column = m_sortColumn,
          order = m_sortOrder] {
-            JournalStore *file = reader->open();
-            if (!file) {
+            JournalStore *store = reader->open();
+            if (!store) {
                 // No journal yet: nothing to export, and nothing failed.
                 *read = !JournalStore::mayExist();
                 return;
@@ -431,9 +431,9 @@ bool JournalModel::forEachRow(const std::function<void(const Row &)> &visit) con
                 *read = true;
                 return;
             }
-            QSqlQuery q(file->database());
+            QSqlQuery q(store->database());
             q.setForwardOnly(true);
-            if (!q.prepare(statement.arg(selectColumns(*file), orderBy(*file, column, order))))
+            if (!q.prepare(statement.arg(selectColumns(*store), orderBy(*store, column, order))))
                 return;
             for (const QVariant &v : values)
                 q.addBindValue(v);
@@ -462,9 +462,9 @@ bool JournalModel::markInvalid(qint64 id, const QString &reason, const QDateTime
     // whole file, on the window's thread.
     const bool answered = m_thread->wait(
         [id, reason, when, marked] {
-            JournalStore file;
-            marked->ok = file.markInvalid(id, reason, when);
-            marked->problem = file.problem();
+            JournalStore store;
+            marked->ok = store.markInvalid(id, reason, when);
+            marked->problem = store.problem();
         },
         kExportDeadlineMs, {});
     problem = answered ? marked->problem

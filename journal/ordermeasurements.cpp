@@ -15,10 +15,10 @@ std::optional<QList<OrderMeasurement>> measurementsOfOrder(const QString &order)
     QList<OrderMeasurement> found;
     if (order.isEmpty() || !JournalStore::mayExist())
         return found;
-    const JournalStore file(OpenFor::Reading);
-    if (!file.isOpen())
-        return file.problem().isEmpty() ? std::optional(found) : std::nullopt;
-    QSqlQuery q(file.database());
+    const JournalStore store(OpenFor::Reading);
+    if (!store.isOpen())
+        return store.problem().isEmpty() ? std::optional(found) : std::nullopt;
+    QSqlQuery q(store.database());
     q.setForwardOnly(true);
     const QString statement
         = QStringLiteral("SELECT zeit, %1, %2, %3 FROM auftragsbuch AS a WHERE art = 'Messung' AND auftrag = ? "
