@@ -123,8 +123,8 @@ QString workingDirectory(Store store, int records)
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench"));
-        journal::JournalStore file;
-        QSqlQuery q(file.database());
+        journal::JournalStore store;
+        QSqlQuery q(store.database());
         q.prepare(QString::fromLatin1("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) ")
                   + QString::fromLatin1(kEntries) + QStringLiteral("n"));
         q.addBindValue(records);

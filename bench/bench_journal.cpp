@@ -70,9 +70,9 @@ QString workingDirectory(int entries)
         const QString oldDir = QDir::currentPath();
         QDir::setCurrent(dir->path());
         {
-            journal::JournalStore file;
-            file.append(sampleEntry(), {",", "."});
-            QSqlQuery q(file.database());
+            journal::JournalStore store;
+            store.append(sampleEntry(), {",", "."});
+            QSqlQuery q(store.database());
             q.prepare("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                       "INSERT INTO auftragsbuch (zeit, art, auftrag, material, material_text, abstand, abstand_text, "
                       "rolle, rolle_text, radius, radius_text, messwert, messwert_text, korrektur, korrektur_text) "
@@ -157,13 +157,13 @@ void AppendEntry(benchmark::State &state)
     QSqlDatabase::removeDatabase("bench-floor");
     const double floor = median(floorTimes);
 
-    journal::JournalStore file;
+    journal::JournalStore store;
     const journal::Entry entry = sampleEntry();
     double totalMs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        if (!file.append(entry, {",", "."}))
+        if (!store.append(entry, {",", "."}))
             state.SkipWithError("the entry was not written");
         totalMs += timer.nsecsElapsed() / 1e6;
     }

@@ -186,13 +186,13 @@ class TestNeverWaits : public QObject
     // A journal file of the given number of entries, "A-1" the oldest.
     [[nodiscard]] static bool writeJournal(int entries)
     {
-        kalmero::journal::JournalStore file;
+        kalmero::journal::JournalStore store;
         kalmero::journal::Entry first;
         first.time = QDateTime::fromString("2026-12-01T08:00:00+01:00", Qt::ISODate);
         first.order = "A-1";
-        if (!file.append(first, {",", "."}))
+        if (!store.append(first, {",", "."}))
             return false;
-        QSqlQuery q(file.database());
+        QSqlQuery q(store.database());
         if (!q.prepare("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
                        "INSERT INTO auftragsbuch (zeit, art, auftrag, material, material_text, abstand, "
                        "abstand_text) SELECT '2026-12-01T08:00:00+01:00', 'Messung', 'A-' || i, 30 + i % 20, "

@@ -80,9 +80,9 @@ class TestAuftragsbuch : public QObject
                    {Q::Reading, "10,5"},
                    {Q::Correction, "1,4"}}),
         };
-        journal::JournalStore file;
+        journal::JournalStore store;
         for (const journal::Entry &e : entries)
-            if (!file.append(e, {",", "."}))
+            if (!store.append(e, {",", "."}))
                 return false;
         return true;
     }
@@ -521,10 +521,10 @@ private slots:
         QFETCH(bool, fromTheEnd);
         constexpr int kEntries = 450;
         {
-            journal::JournalStore file;
+            journal::JournalStore store;
             for (int i = 1; i <= kEntries; ++i)
-                QVERIFY(file.append(entry("2026-12-01T09:00:00+01:00", Kind::Druck, QString("A-%1").arg(i), {}),
-                                    {",", "."}));
+                QVERIFY(store.append(entry("2026-12-01T09:00:00+01:00", Kind::Druck, QString("A-%1").arg(i), {}),
+                                     {",", "."}));
         }
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);
@@ -557,8 +557,8 @@ private slots:
         QVERIFY(tamper("DROP INDEX auftragsbuch_zeit"));
         QVERIFY(tamper("DROP INDEX auftragsbuch_erfahrung"));
         {
-            journal::JournalStore file;
-            QVERIFY(file.isOpen());
+            journal::JournalStore store;
+            QVERIFY(store.isOpen());
         }
         const QString indexes = backend == Backend::Server
             ? "SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'auftragsbuch' ORDER BY indexname"
@@ -609,8 +609,8 @@ private slots:
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);
         {
-            journal::JournalStore file;
-            QVERIFY(file.markInvalid(1, "Brücke verrutscht", QDateTime::currentDateTime()));
+            journal::JournalStore store;
+            QVERIFY(store.markInvalid(1, "Brücke verrutscht", QDateTime::currentDateTime()));
         }
         w->ui.art->setCurrentText(kind);
         const QString csv = QDir(f.workingDirectory()).filePath("export.csv");
@@ -710,10 +710,10 @@ private slots:
         if (where == "correction")
             values << qMakePair(Q::Correction, value);
         {
-            journal::JournalStore file;
-            QVERIFY(file.append(entry(time, Kind::Druck, where == "order" ? value : QString(), values), {",", "."}));
+            journal::JournalStore store;
+            QVERIFY(store.append(entry(time, Kind::Druck, where == "order" ? value : QString(), values), {",", "."}));
             if (where == "reason")
-                QVERIFY(file.markInvalid(7, value, QDateTime::currentDateTime()));
+                QVERIFY(store.markInvalid(7, value, QDateTime::currentDateTime()));
         }
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);
@@ -762,8 +762,8 @@ private slots:
         QFETCH(int, cut);
         QVERIFY(writeFixture());
         {
-            journal::JournalStore file;
-            QVERIFY(file.append(entry("2026-12-13T08:00:00+01:00", Kind::Druck, QString(50000, 'x'), {}), {",", "."}));
+            journal::JournalStore store;
+            QVERIFY(store.append(entry("2026-12-13T08:00:00+01:00", Kind::Druck, QString(50000, 'x'), {}), {",", "."}));
         }
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);
@@ -893,14 +893,14 @@ private slots:
         };
         QList<Written> written;
         {
-            journal::JournalStore file;
+            journal::JournalStore store;
             for (int i = 1; i <= kEntries; ++i) {
                 const Kind kind = i % 3 == 0 ? Kind::Druck : Kind::Messung;
                 std::optional<double> correction;
                 if (i % 10 != 0)
                     correction = ((i * 37) % 23 - 11) / 2.0;
                 const QString text = correction ? QLocale().toString(*correction) : QString();
-                QVERIFY(file.append(
+                QVERIFY(store.append(
                     entry("2026-12-01T09:00:00+01:00", kind, QString("A-%1").arg(i), {{Q::Correction, text}}),
                     {",", "."}));
                 written << Written{i, journal::kindName(kind), correction};
@@ -968,9 +968,9 @@ private slots:
         QCOMPARE(screen->geometry(), QRect(0, 0, 1280, 800));
         QVERIFY(writeFixture());
         {
-            journal::JournalStore file;
+            journal::JournalStore store;
             // Written where the clock runs on UTC: 09:00 here.
-            QVERIFY(file.append(entry("2026-12-13T08:00:00+00:00", Kind::Druck, "UTC", {}), {",", "."}));
+            QVERIFY(store.append(entry("2026-12-13T08:00:00+00:00", Kind::Druck, "UTC", {}), {",", "."}));
         }
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);

@@ -500,7 +500,7 @@ private slots:
         QFETCH(double, mean);
         QFETCH(QString, rest);
         {
-            journal::JournalStore file;
+            journal::JournalStore store;
             for (QString token : entries.split(' ')) {
                 using Q = journal::Quantity;
                 QString grade = "S235JR", section = "Rundrohr 40 × 2,6 mm";
@@ -516,15 +516,15 @@ private slots:
                 if (marked)
                     token.chop(1);
                 qint64 id = 0;
-                QVERIFY2(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "",
-                                           {{Q::Grade, grade},
-                                            {Q::Section, section},
-                                            {Q::Batch, token.section(':', 0, 0)},
-                                            {Q::EffectiveYield, token.section(':', 1)}}),
-                                     {",", "."}, &id),
-                         qPrintable(file.problem()));
+                QVERIFY2(store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "",
+                                            {{Q::Grade, grade},
+                                             {Q::Section, section},
+                                             {Q::Batch, token.section(':', 0, 0)},
+                                             {Q::EffectiveYield, token.section(':', 1)}}),
+                                      {",", "."}, &id),
+                         qPrintable(store.problem()));
                 if (marked)
-                    QVERIFY(file.markInvalid(id, "Messwert vertippt", QDateTime::currentDateTime()));
+                    QVERIFY(store.markInvalid(id, "Messwert vertippt", QDateTime::currentDateTime()));
             }
         }
         QVERIFY(f.prepareJob());
@@ -628,10 +628,10 @@ private slots:
             qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=kalmero");
 
         const auto makeJournal = [] {
-            journal::JournalStore file;
-            return file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
-                                     {{journal::Quantity::Material, "40"}}),
-                               {",", "."});
+            journal::JournalStore store;
+            return store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
+                                      {{journal::Quantity::Material, "40"}}),
+                                {",", "."});
         };
         QSqlDatabase locker;
         if (fault == "folder") {
@@ -814,8 +814,8 @@ private slots:
         QVERIFY(tablefiles::makeOld(name, 60));
         const QByteArray before = tablefiles::digest(name);
         {
-            journal::JournalStore file;
-            QVERIFY(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "neu", {}), {",", "."}));
+            journal::JournalStore store;
+            QVERIFY(store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "neu", {}), {",", "."}));
         }
         QStringList left{kFile};
         if (!removed)
@@ -851,17 +851,17 @@ private slots:
     {
         KALMERO_SKIP_WITHOUT_TEST_SERVER();
         QVERIFY(useJournalBackend(Backend::Server));
-        journal::JournalStore file;
+        journal::JournalStore store;
         const journal::Entry e
             = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "4711", {{journal::Quantity::Material, "40"}});
-        QVERIFY2(file.append(e, {",", "."}), qPrintable(file.problem()));
-        QSqlQuery pid(file.database());
+        QVERIFY2(store.append(e, {",", "."}), qPrintable(store.problem()));
+        QSqlQuery pid(store.database());
         QVERIFY(pid.exec("SELECT pg_backend_pid()") && pid.next());
         QVERIFY(tablefiles::runOnServer({"SELECT pg_terminate_backend(?)"}, {{pid.value(0)}}));
         pid.finish();
         qint64 id = 0;
-        QVERIFY2(file.append(e, {",", "."}, &id), qPrintable(file.problem()));
-        QCOMPARE(file.problem(), QString());
+        QVERIFY2(store.append(e, {",", "."}, &id), qPrintable(store.problem()));
+        QCOMPARE(store.problem(), QString());
         const QList<QVariantMap> rows = readEntries();
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows.last()["id"].toLongLong(), id);
@@ -876,11 +876,11 @@ private slots:
         constexpr int kEach = 100;
         std::atomic<int> written = 0;
         const auto write = [&](const QString &who) {
-            journal::JournalStore file;
+            journal::JournalStore store;
             for (int i = 0; i < kEach; ++i)
-                if (file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who + QString::number(i),
-                                      {{journal::Quantity::Material, "40"}}),
-                                {",", "."}))
+                if (store.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who + QString::number(i),
+                                       {{journal::Quantity::Material, "40"}}),
+                                 {",", "."}))
                     ++written;
         };
         std::unique_ptr<QThread> first(QThread::create(write, QString("A-")));
@@ -975,13 +975,13 @@ private slots:
         QFETCH(QString, statement);
         QFETCH(bool, taken);
         {
-            journal::JournalStore file;
+            journal::JournalStore store;
             for (const char *order : {"4711", "4712"})
-                QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
-                                           {{journal::Quantity::Material, "40"}}),
-                                     {",", "."}),
-                         qPrintable(file.problem()));
-            QVERIFY(file.markInvalid(1, "Messwert vertippt", QDateTime::currentDateTime()));
+                QVERIFY2(store.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, order,
+                                            {{journal::Quantity::Material, "40"}}),
+                                      {",", "."}),
+                         qPrintable(store.problem()));
+            QVERIFY(store.markInvalid(1, "Messwert vertippt", QDateTime::currentDateTime()));
         }
         const QList<QVariantMap> before = readEntries();
         QCOMPARE(before.size(), 2);
@@ -1003,11 +1003,11 @@ private slots:
     {
         KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         {
-            journal::JournalStore file;
-            QVERIFY2(file.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
-                                       {{journal::Quantity::Reading, "11"}}),
-                                 {",", "."}),
-                     qPrintable(file.problem()));
+            journal::JournalStore store;
+            QVERIFY2(store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "alt",
+                                        {{journal::Quantity::Reading, "11"}}),
+                                  {",", "."}),
+                     qPrintable(store.problem()));
         }
         QStringList older{"ALTER TABLE auftragsbuch DROP COLUMN messwert_netto",
                           "ALTER TABLE auftragsbuch DROP COLUMN messwert_netto_text",
@@ -1063,16 +1063,16 @@ private slots:
         QCOMPARE(snapshot(f.workingDirectory()).value(kFile), file);
 
         {
-            journal::JournalStore file;
-            QVERIFY2(file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "neu",
-                                       {{journal::Quantity::Reading, "11"},
-                                        {journal::Quantity::NetReading, "10,5"},
-                                        {journal::Quantity::Grade, "S235JR"},
-                                        {journal::Quantity::EffectiveYield, "287,5"},
-                                        {journal::Quantity::Host, "werkstatt-2"},
-                                        {journal::Quantity::User, "meister"}}),
-                                 {",", "."}),
-                     qPrintable(file.problem()));
+            journal::JournalStore store;
+            QVERIFY2(store.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, "neu",
+                                        {{journal::Quantity::Reading, "11"},
+                                         {journal::Quantity::NetReading, "10,5"},
+                                         {journal::Quantity::Grade, "S235JR"},
+                                         {journal::Quantity::EffectiveYield, "287,5"},
+                                         {journal::Quantity::Host, "werkstatt-2"},
+                                         {journal::Quantity::User, "meister"}}),
+                                  {",", "."}),
+                     qPrintable(store.problem()));
         }
         const QList<QVariantMap> after = readEntries();
         QCOMPARE(after.size(), 2);
@@ -1397,13 +1397,13 @@ private slots:
         };
         std::atomic<int> written = 0;
         const auto write = [&](const QString &who) {
-            journal::JournalStore file;
-            if (file.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who,
-                                  {{journal::Quantity::Material, "40"}}),
-                            {",", "."}))
+            journal::JournalStore store;
+            if (store.append(entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung, who,
+                                   {{journal::Quantity::Material, "40"}}),
+                             {",", "."}))
                 ++written;
             else
-                qWarning("%s: %s", qPrintable(who), qPrintable(file.problem()));
+                qWarning("%s: %s", qPrintable(who), qPrintable(store.problem()));
         };
         std::unique_ptr<QThread> first(QThread::create(write, QString("A")));
         std::unique_ptr<QThread> second(QThread::create(write, QString("B")));
