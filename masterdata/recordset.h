@@ -21,11 +21,11 @@ namespace kalmero {
 class StoreThread;
 
 // The records of one master-data table as the dialog works on them: the
-// records in the file when it was opened, in the file's order, plus the ones
+// records stored when it was opened, in the stored order, plus the ones
 // added here, after them. Every field is a column headed by its name; values
 // travel as text in the user's locale. A record's edits stay pending until
 // the record is saved (by update(), or when another record becomes current);
-// a saved record is in the file at once. The table is a file or a table on
+// a saved record is stored at once. The table is a file or a table on
 // the workshop's server (see TableSource); the record set is the same for
 // both.
 //
@@ -79,23 +79,23 @@ public:
     // -1 leaves no record current.
     void setCurrentRow(int row);
 
-    // The pending edits of the current record go to the file; with nothing
+    // The pending edits of the current record are stored; with nothing
     // pending nothing changes. Fails without a current record and when the
     // table refuses a value, which is then dropped.
     bool update();
     // Appends an empty record and makes it current.
     bool addNew();
-    // Removes the current record from the file and the list; afterwards no
+    // Removes the current record from the table and the list; afterwards no
     // record is current.
     bool deleteCurrent();
     // Saves every record with pending edits; false when one of them could
-    // not be saved, problem() then says which file and why. The file stays
+    // not be saved, problem() then says which table and why. The table stays
     // open either way. A new record nothing was typed into is not saved.
     bool savePending();
-    // Saves what is pending and releases the file; false when a pending save
-    // failed (the file is released all the same).
+    // Saves what is pending and releases the table; false when a pending save
+    // failed (the table is released all the same).
     bool close();
-    // Releases the file without saving what is pending.
+    // Releases the table without saving what is pending.
     void discard();
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -116,7 +116,7 @@ signals:
 private:
     struct Record
     {
-        // The row id in the file; none until the record is saved.
+        // The row's key in the table; none until the record is saved.
         std::optional<qint64> key;
         QVariantList values;
         // The record's version where the table keeps one (see
@@ -124,18 +124,18 @@ private:
         QVariant version;
         // The text typed per column and not saved yet.
         QMap<int, QString> edits;
-        // A record of the file that could not be read: it shows nothing and
+        // A stored record that could not be read: it shows nothing and
         // is never written.
         bool unread = false;
     };
-    // Records of the file at consecutive rows, read by one query.
+    // Stored records at consecutive rows, read by one query.
     struct Run
     {
         QList<Record> records;
         quint64 used = 0;
     };
 
-    // The record of a row, read from the file if it is not at hand; null for
+    // The record of a row, read from the table if it is not at hand; null for
     // a row that does not exist or can no longer be read.
     const Record *record(int row) const;
     Record *record(int row);
@@ -144,7 +144,7 @@ private:
     QString saveStatement(const Record &record) const;
     QVariantList saveArguments(const Record &record) const;
     // After a conflict: the record is read again, or taken out of the list
-    // when the file no longer holds it.
+    // when the table no longer holds it.
     void reread(int row);
     // Takes the record out of the list, leaving no record current if it was.
     void drop(int row);
@@ -155,7 +155,7 @@ private:
     struct Written
     {
         bool ok = false;
-        // The record is no longer in the file as it was read: another
+        // The record is no longer stored as it was read: another
         // program changed or deleted it.
         bool changedElsewhere = false;
         QSqlError error;
