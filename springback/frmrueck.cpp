@@ -406,10 +406,10 @@ std::optional<SpringbackMeasurement> FrmRueck::lastMeasurement() const
 std::optional<FrmRueck::Inputs> FrmRueck::readInputs(QStringList &missing) const
 {
     const calc::Separators seps = separators();
-    const std::optional<double> height = positiveNumber(m_mainJob.text(JobField::Material), seps);
-    const std::optional<double> machine = positiveNumber(m_mainJob.text(JobField::ShaftDistance), seps);
-    const std::optional<double> roll = positiveNumber(m_mainJob.text(JobField::RollRadius), seps);
-    const std::optional<double> radius = positiveNumber(m_mainJob.text(JobField::DesiredRadius), seps);
+    const std::optional<double> height = m_mainJob.positive(JobField::Material);
+    const std::optional<double> machine = m_mainJob.positive(JobField::ShaftDistance);
+    const std::optional<double> roll = m_mainJob.positive(JobField::RollRadius);
+    const std::optional<double> radius = m_mainJob.positive(JobField::DesiredRadius);
     const std::optional<double> minimum = positiveNumber(ui.txtstreckgrenze->text(), seps);
     const std::optional<double> modulus = positiveNumber(ui.txtemodul->text(), seps);
     const calc::SectionShape shape = kShapes.at(std::size_t(std::max(0, ui.querschnitt->currentIndex())));
@@ -605,7 +605,7 @@ std::optional<SpringbackMeasurement> FrmRueck::currentMeasurement() const
     const calc::Separators seps = separators();
     QStringList missing;
     const std::optional<Inputs> in = readInputs(missing);
-    const std::optional<double> reached = positiveNumber(m_mainJob.text(JobField::RadiusReached), seps);
+    const std::optional<double> reached = m_mainJob.positive(JobField::RadiusReached);
     const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
     if (!in || !reached || !infeedSet)
         return std::nullopt;
@@ -652,7 +652,7 @@ void FrmRueck::measurementTaken(const Job &evaluated)
     const calc::Separators seps = separators();
     QStringList missing;
     const std::optional<Inputs> in = readInputs(missing);
-    const std::optional<double> reached = positiveNumber(m_mainJob.text(JobField::RadiusReached), seps);
+    const std::optional<double> reached = m_mainJob.positive(JobField::RadiusReached);
     const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
     const std::optional<SpringbackMeasurement> m = currentMeasurement();
     if (!m) {
