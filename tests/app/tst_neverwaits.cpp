@@ -4,6 +4,7 @@
 #include "masterdata/server.h"
 #include "tests/masterdata/tablefiles.h"
 #include "tests/programfixture.h"
+#include "tests/testresult.h"
 
 #include <QElapsedTimer>
 #include <QMessageBox>
@@ -26,13 +27,23 @@ using tablefiles::Backend;
 
 namespace {
 
-// The longest the GUI thread may go without handling an event: well within
-// what an operator notices.
-constexpr qint64 kLongestGapMs = 100;
-// Entries of a journal whose whole check takes longer than kLongestGapMs.
-constexpr int kLargeJournal = 600000;
 // How long the tests watch a window while its server does not answer.
 constexpr int kWatchMs = 1500;
+// The longest the GUI thread may go without handling an event. A wait for
+// the server on it would hold it for seconds: until the connection's or the
+// answer's deadline (kServerConnectTimeoutS, kServerAnswerDeadlineS), and
+// at least for the kWatchMs a test watches. The limit sits far below those
+// and far above what a busy machine's scheduler takes from a process now
+// and then (over 100 ms has been seen on a shared build host).
+constexpr qint64 kLongestGapMs = 500;
+// Work over a whole large journal, done on the GUI thread, would hold it for
+// nearly all of the action that starts it (the click, the export). There the
+// limit is this part of the action's own time, measured in the same run, so
+// that a fast and a slow machine are judged alike.
+constexpr qint64 kShareOfAction = 2;
+// Entries of a journal whose whole check takes several times what a busy
+// machine takes from a process now and then.
+constexpr int kLargeJournal = 1200000;
 
 // The GUI thread's pulse: a timer that ticks every few milliseconds on it,
 // and the longest time between two ticks, which is the longest any event of
@@ -48,10 +59,14 @@ public:
         m_clock.start();
         m_timer.start();
     }
-    qint64 longestGapMs()
+    // Whether no event held the GUI thread for limitMs or longer; the
+    // longest one is told either way.
+    testsupport::Result neverHeldFor(qint64 limitMs)
     {
         beat();
-        return m_longest;
+        qInfo("the GUI thread was held at most %lld ms (limit %lld ms)", m_longest, limitMs);
+        KALMERO_REQUIRE2(m_longest < limitMs, QString("the GUI thread waited %1 ms").arg(m_longest));
+        return {};
     }
 
 private:
@@ -118,8 +133,9 @@ QList<pid_t> serverProcesses()
 // connection and never answers, and with the test server stopped (SIGSTOP)
 // in the middle of a save, the table dialogs and the journal window show at
 // once and say what they wait for, typing and "Ende" work, nothing typed is
-// lost, and no event holds the GUI thread longer than kLongestGapMs; the
-// same actions on the files are the measure.
+// lost, and no event holds the GUI thread as a wait for the server would;
+// the same actions on the files are the measure. Work over a whole large
+// journal file runs off the GUI thread too.
 class TestNeverWaits : public QObject
 {
     Q_OBJECT
@@ -259,9 +275,7 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(!unloaded.isEmpty());
         QCOMPARE(unloaded.last().first().value<Window>(), Window::Eingang);
-        const qint64 gap = heartbeat.longestGapMs();
-        qInfo("the GUI thread was held at most %lld ms", gap);
-        QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
+        KALMERO_VERIFY(heartbeat.neverHeldFor(kLongestGapMs));
     }
 
     // The journal window opens at once; every key of a filter is taken at
@@ -294,9 +308,7 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(unloaded.count() >= 2);
         QCOMPARE(unloaded.last().first().value<Window>(), Window::Eingang);
-        const qint64 gap = heartbeat.longestGapMs();
-        qInfo("the GUI thread was held at most %lld ms", gap);
-        QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
+        KALMERO_VERIFY(heartbeat.neverHeldFor(kLongestGapMs));
     }
 
     // A connection is opened once for a window and kept: choosing records,
@@ -363,13 +375,13 @@ private slots:
         });
         answer.start(20);
         Heartbeat heartbeat;
+        QElapsedTimer action;
+        action.start();
         QVERIFY(f.click(view->findChild<QPushButton *>("markieren")));
         QVERIFY(!answer.isActive());
         QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"));
         QTRY_VERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
-        const qint64 gap = heartbeat.longestGapMs();
-        qInfo("the GUI thread was held at most %lld ms", gap);
-        QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
+        KALMERO_VERIFY(heartbeat.neverHeldFor(qMin(kLongestGapMs, action.elapsed() / kShareOfAction)));
     }
 
     // Exporting a large journal: the entries are read and written off the
@@ -388,11 +400,11 @@ private slots:
         watch.start(20);
         Heartbeat heartbeat;
         const QString csv = QDir(f.workingDirectory()).filePath("export.csv");
+        QElapsedTimer action;
+        action.start();
         QVERIFY(window->exportTo(csv));
-        const qint64 gap = heartbeat.longestGapMs();
         watch.stop();
-        qInfo("the GUI thread was held at most %lld ms", gap);
-        QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
+        KALMERO_VERIFY(heartbeat.neverHeldFor(qMin(kLongestGapMs, action.elapsed() / kShareOfAction)));
         const QRegularExpression progress("^Export: [0-9]+ von 200000 Einträgen …$");
         QVERIFY2(!lines.filter(progress).isEmpty(), qPrintable(lines.join(" | ")));
         QCOMPARE(window->ui.lbmeldung->text(), "200000 Einträge exportiert nach " + csv);
@@ -436,9 +448,7 @@ private slots:
         QCOMPARE(cell(Window::frmmas, 0), QString("455"));
         QCOMPARE(grid(Window::frmmas)->model()->rowCount(), 2);
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "500"));
-        const qint64 gap = heartbeat.longestGapMs();
-        qInfo("the GUI thread was held at most %lld ms", gap);
-        QVERIFY2(gap < kLongestGapMs, qPrintable(QString("the GUI thread waited %1 ms").arg(gap)));
+        KALMERO_VERIFY(heartbeat.neverHeldFor(kLongestGapMs));
 
         continueServer();
         QVERIFY(f.click(Window::frmmas, "Command1"));
