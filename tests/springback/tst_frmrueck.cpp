@@ -266,7 +266,7 @@ private slots:
         QTest::newRow("flat bar without width") << "1000" << true << 2 << "" << "" << "" << texts::kNoWidth;
         QTest::newRow("rectangular tube, nothing") << "1000" << true << 3 << "" << "" << "" << texts::kNoWall + texts::kMissingSeparator + texts::kNoWidth;
         QTest::newRow("certificate no number") << "1000" << true << 0 << "2,6" << "" << "viel" << texts::kCertificateNoNumber;
-        QTest::newRow("wall beyond half the tube") << "1000" << true << 0 << "30" << "" << "" << texts::kWallTooThick;
+        QTest::newRow("wall beyond half the tube") << "1000" << true << 0 << "30" << "" << "" << texts::kWallTooThick.arg("24,15");
         QTest::newRow("radius out of reach") << "100" << true << 0 << "2,6" << "" << "" << texts::kUnreachable;
         QTest::newRow("solid round needs no wall") << "1000" << true << 1 << "" << "" << "" << "";
         QTest::newRow("flat bar with width") << "1000" << true << 2 << "" << "20" << "" << "";
