@@ -375,19 +375,20 @@ private slots:
 
         // A measurement keeps none of it.
         QVERIFY(measure("1030"));
-        QCOMPARE(text("lbfehlt"), line);
-        QVERIFY(!window()->lastMeasurement());
-        QVERIFY(!window()->currentMeasurement());
-        QVERIFY(text("txtgemessen").isEmpty());
         f.program().journal().waitForIdle();
         const QList<QVariantMap> entries = journaltest::readEntries();
         QCOMPARE(entries.size(), 1);
         const QVariantMap &e = entries.first();
         QCOMPARE(e["art"].toString(), QString("Messung"));
-        for (const char *column : {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam"}) {
+        for (const char *column :
+             {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam"}) {
             QVERIFY2(e[QString(column) + "_text"].toString().isEmpty(), column);
             QVERIFY2(e[column].isNull(), column);
         }
+        QCOMPARE(text("lbfehlt"), line);
+        QVERIFY(!window()->lastMeasurement());
+        QVERIFY(!window()->currentMeasurement());
+        QVERIFY(text("txtgemessen").isEmpty());
     }
 
     // The values at the edges of the ranges are taken.
