@@ -114,8 +114,9 @@ constexpr Range kWidthRange{1, 500, "mm"};
 // to compute with.
 constexpr double kThinnestWall = 0.1;
 // The flattest desired radius the window plans for, 100 m: a bridge of 300 mm
-// bows by 0,1 mm over it, the least a reading shows, and the machines the
-// program serves set it with an infeed of a few steps of their scale.
+// bows by 0,11 mm over it, about the least a reading tells apart, and a
+// machine of 400 mm bends it with a direct infeed of 0,14 mm, one step of a
+// coarse scale; flatter radii are beyond measuring and setting.
 constexpr double kFlattestRadius = 100000;
 
 // A value in a message, in the user's number format.
@@ -575,6 +576,15 @@ std::optional<double> FrmRueck::readInfeedSet(const Inputs &in, QStringList &wro
                        separators(), wrong);
 }
 
+void FrmRueck::showWrong(const QStringList &why)
+{
+    const QString line = why.join(texts::kMissingSeparator);
+    ui.lbfehlt->setText(line);
+    // Several long reasons may need more than the line's two rows.
+    ui.lbfehlt->setToolTip(line);
+    ui.lbfehlt->setVisible(!line.isEmpty());
+}
+
 void FrmRueck::clearResults()
 {
     for (TextBox *t : {ui.txtlast, ui.txtdzlast, ui.txtslast, ui.txtskalawert, ui.txtbandvon, ui.txtbandbis,
@@ -601,12 +611,8 @@ void FrmRueck::recompute()
     clearResults();
     QStringList missing;
     const std::optional<Inputs> in = readInputs(missing);
-    const auto refuse = [this](const QStringList &why) {
-        ui.lbfehlt->setText(why.join(texts::kMissingSeparator));
-        ui.lbfehlt->show();
-    };
     if (!in) {
-        refuse(missing);
+        showWrong(missing);
         return;
     }
     const calc::BendJob &job = in->job;
@@ -618,15 +624,14 @@ void FrmRueck::recompute()
     if (!loaded
         || calc::CheckInfeedInputs(in->rollText.toStdString(), loadedText.toStdString(), in->machineText.toStdString(),
                                    seps)) {
-        refuse({texts::kUnreachable});
+        showWrong({texts::kUnreachable});
         return;
     }
-    ui.lbfehlt->hide();
-    ui.lbfehlt->clear();
+    showWrong({});
     // An infeed set typed outside what the machine can set is named at once;
     // the plan does not depend on it.
     if (QStringList wrong; !ui.txteingestellt->text().trimmed().isEmpty() && !readInfeedSet(*in, wrong))
-        refuse(wrong);
+        showWrong(wrong);
     ui.txtlast->setText(loadedText);
     const calc::Infeed infeed = calc::ComputeInfeed(in->rollText.toStdString(), loadedText.toStdString(),
                                                     in->machineText.toStdString(), seps);
@@ -781,8 +786,7 @@ void FrmRueck::measurementTaken(const Job &evaluated)
     QStringList wrong;
     const std::optional<SpringbackMeasurement> m = measurement(wrong);
     if (!m) {
-        ui.lbfehlt->setText(wrong.join(texts::kMissingSeparator));
-        ui.lbfehlt->show();
+        showWrong(wrong);
         return;
     }
     ui.txtgemessen->setText(m_mainJob.text(JobField::RadiusReached));

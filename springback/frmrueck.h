@@ -136,6 +136,8 @@ private:
     // The measurement the main window's radius reached and the infeed set
     // give, or none and the reasons added to the list.
     std::optional<SpringbackMeasurement> measurement(QStringList &wrong) const;
+    // The line of what is missing or wrong; hidden when nothing is.
+    void showWrong(const QStringList &why);
     QString format(double value, int decimals) const;
     QString sectionText(const calc::Section &section) const;
     int scaleDecimals() const;
