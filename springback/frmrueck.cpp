@@ -80,12 +80,91 @@ bool hasWidth(calc::SectionShape shape)
     return shape == calc::SectionShape::Rectangle || shape == calc::SectionShape::RectangularTube;
 }
 
-std::optional<double> positiveNumber(const QString &text, const calc::Separators &seps)
+// The ranges the window takes, each of values a workshop types: anything
+// outside is a slip (a lost comma, a value from the wrong column of a
+// certificate) and is refused with its reason, so that nothing is computed
+// from it and no journal entry keeps it.
+struct Range
 {
-    const std::optional<double> v = calc::ParseReal(text.toStdString(), seps);
-    if (!v || !std::isfinite(*v) || *v <= 0.0)
+    double low;
+    double high;
+    const char *unit;
+
+    // False for a value that is no real number at all.
+    bool contains(double v) const { return low <= v && v <= high; }
+};
+
+// Yield strengths of the metals such machines bend: from soft aluminium
+// (EN AW-1050A O, 20 N/mm²) to quenched and tempered steel (S1100QL,
+// 1100 N/mm²) and spring steel.
+constexpr Range kYieldRange{10, 2000, "N/mm²"};
+// Moduli of elasticity from magnesium (45 000 N/mm²) and aluminium (70 000)
+// to steel (210 000) and tungsten (410 000).
+constexpr Range kModulusRange{10000, 500000, "N/mm²"};
+// The tolerance of the radius, per cent either side: no three-roll machine
+// holds a radius to better than ±0,05 %, nor does a bridge measure it so
+// finely; a band wider than ±10 % is no tolerance.
+constexpr Range kToleranceRange{0.05, 10, "%"};
+// Across the bending plane: section-bending machines take flat bars and
+// rectangular tubes a few hundred millimetres wide at most; a wider part is a
+// plate for a plate-bending machine, a narrower one a wire.
+constexpr Range kWidthRange{1, 500, "mm"};
+// Drawn precision tubes have walls from a few tenths of a millimetre; a
+// thinner wall is a foil, and far thinner ones leave the model no stiffness
+// to compute with.
+constexpr double kThinnestWall = 0.1;
+// The flattest desired radius the window plans for, 100 m: a bridge of 300 mm
+// bows by 0,11 mm over it, about the least a reading tells apart, and a
+// machine of 400 mm bends it with a direct infeed of 0,14 mm, one step of a
+// coarse scale; flatter radii are beyond measuring and setting.
+constexpr double kFlattestRadius = 100000;
+
+// A value in a message, in the user's number format.
+QString shown(double value, const calc::Separators &seps)
+{
+    return qtext(calc::FormatReal(calc::RoundHalfEven(value, 2), seps));
+}
+
+// The number a field holds; else none, and the reason, naming the field,
+// added to the list.
+std::optional<double> readNumber(const QString &text, const QString &field, const calc::Separators &seps,
+                                 QStringList &wrong)
+{
+    if (text.trimmed().isEmpty()) {
+        wrong << texts::kMissing.arg(field);
         return std::nullopt;
+    }
+    const std::optional<double> v = calc::ParseReal(text.toStdString(), seps);
+    if (!v)
+        wrong << texts::kNoNumber.arg(field);
     return v;
+}
+
+// The number a field holds, within its range; else none, and the reason
+// added to the list.
+std::optional<double> readInRange(const QString &text, const QString &field, const Range &range,
+                                  const calc::Separators &seps, QStringList &wrong)
+{
+    const std::optional<double> v = readNumber(text, field, seps, wrong);
+    if (!v)
+        return std::nullopt;
+    if (!range.contains(*v)) {
+        wrong << texts::kOutOfRange.arg(field, shown(range.low, seps), shown(range.high, seps),
+                                        QString::fromUtf8(range.unit));
+        return std::nullopt;
+    }
+    return v;
+}
+
+// The deepest direct infeed the machine's geometry allows with this roll: the
+// bend centre on the line of the roll centres (the stepwise infeed half the
+// shaft distance), or the part bent round its own half height if that comes
+// first; on the finest scale, as a limit the operator reads.
+double deepestInfeed(const calc::BendJob &job, double finestStep)
+{
+    const double tightest = std::max(job.shaftDistance / 2 - job.rollRadius, job.section.height / 2);
+    const std::optional<double> z = calc::DirectInfeedForOuterRadius(job.rollRadius, job.shaftDistance, tightest);
+    return z ? calc::InfeedOnScale(*z, finestStep) : 0.0;
 }
 
 // The key of a machine in the settings: its shaft distance, written the same
@@ -410,14 +489,7 @@ std::optional<FrmRueck::Inputs> FrmRueck::readInputs(QStringList &missing) const
     const std::optional<double> machine = m_mainJob.positive(JobField::ShaftDistance);
     const std::optional<double> roll = m_mainJob.positive(JobField::RollRadius);
     const std::optional<double> radius = m_mainJob.positive(JobField::DesiredRadius);
-    const std::optional<double> minimum = positiveNumber(ui.txtstreckgrenze->text(), seps);
-    const std::optional<double> modulus = positiveNumber(ui.txtemodul->text(), seps);
     const calc::SectionShape shape = kShapes.at(std::size_t(std::max(0, ui.querschnitt->currentIndex())));
-    const std::optional<double> wall = positiveNumber(ui.txtwand->text(), seps);
-    const std::optional<double> width = positiveNumber(ui.txtbreite->text(), seps);
-    const std::optional<double> tolerance = positiveNumber(ui.txttoleranz->text(), seps);
-    const bool certificateTyped = !ui.txtzeugnis->text().trimmed().isEmpty();
-    const std::optional<double> certificate = positiveNumber(ui.txtzeugnis->text(), seps);
 
     if (!height)
         missing << texts::kNoMaterial;
@@ -427,24 +499,62 @@ std::optional<FrmRueck::Inputs> FrmRueck::readInputs(QStringList &missing) const
         missing << texts::kNoRoll;
     if (!radius)
         missing << texts::kNoRadius;
-    if (ui.txtwerkstoff->text().trimmed().isEmpty() || !minimum || !modulus)
+    else if (*radius > kFlattestRadius)
+        missing << texts::kRadiusTooFlat.arg(shown(kFlattestRadius, seps));
+
+    // The grade's record, as the material dialog handed it over.
+    const QString grade = ui.txtwerkstoff->text().trimmed();
+    const auto gradeValue = [&](const TextBox *field, const Range &range, const QString &why) {
+        const std::optional<double> v = calc::ParseReal(field->text().toStdString(), seps);
+        if (v && range.contains(*v))
+            return v;
+        missing << why.arg(grade, shown(range.low, seps), shown(range.high, seps));
+        return std::optional<double>();
+    };
+    std::optional<double> minimum, modulus;
+    if (grade.isEmpty()) {
         missing << texts::kNoGrade;
-    if (certificateTyped && !certificate)
-        missing << texts::kCertificateNoNumber;
-    if (hasWall(shape) && !wall)
-        missing << texts::kNoWall;
-    if (hasWidth(shape) && !width)
-        missing << texts::kNoWidth;
-    if (!tolerance || *tolerance >= 100)
-        missing << texts::kNoTolerance;
+    } else {
+        minimum = gradeValue(ui.txtstreckgrenze, kYieldRange, texts::kGradeNoYield);
+        modulus = gradeValue(ui.txtemodul, kModulusRange, texts::kGradeNoModulus);
+    }
+    // Left empty without a certificate.
+    std::optional<double> certificate;
+    const bool certificateTyped = !ui.txtzeugnis->text().trimmed().isEmpty();
+    if (certificateTyped)
+        certificate = readInRange(ui.txtzeugnis->text(), texts::kCertificateField, kYieldRange, seps, missing);
+
+    // The width is read before the wall, which must fit it, and named after it.
+    std::optional<double> width;
+    QStringList widthWrong;
+    if (hasWidth(shape))
+        width = readInRange(ui.txtbreite->text(), texts::kWidthField, kWidthRange, seps, widthWrong);
+    std::optional<double> wall;
+    if (hasWall(shape)) {
+        wall = readNumber(ui.txtwand->text(), texts::kWallField, seps, missing);
+        // Below half the section, or the tube is a solid bar: half the smaller
+        // side of a rectangular tube, once its width is known.
+        std::optional<double> halfSection;
+        if (height && shape == calc::SectionShape::RectangularTube)
+            halfSection = width ? std::optional<double>(std::min(*height, *width) / 2) : std::nullopt;
+        else if (height)
+            halfSection = *height / 2;
+        if (wall && *wall < kThinnestWall) {
+            missing << texts::kWallTooThin.arg(shown(kThinnestWall, seps));
+            wall.reset();
+        } else if (wall && halfSection && *wall >= *halfSection) {
+            missing << texts::kWallTooThick.arg(shown(*halfSection, seps));
+            wall.reset();
+        }
+    }
+    missing << widthWrong;
+    const std::optional<double> tolerance
+        = readInRange(ui.txttoleranz->text(), texts::kToleranceField, kToleranceRange, seps, missing);
     if (!missing.isEmpty())
         return std::nullopt;
 
-    calc::Section section{shape, *height, hasWidth(shape) ? *width : 0.0, hasWall(shape) ? *wall : 0.0};
-    if (!calc::IsValidSection(section)) {
-        missing << texts::kWallTooThick;
-        return std::nullopt;
-    }
+    // Only the fields of this section were read.
+    calc::Section section{shape, *height, width.value_or(0.0), wall.value_or(0.0)};
     Inputs in{
         .job = {section, {certificate ? *certificate : *minimum, *modulus}, *roll, *machine, *radius},
         .minimumYield = *minimum,
@@ -456,6 +566,23 @@ std::optional<FrmRueck::Inputs> FrmRueck::readInputs(QStringList &missing) const
     in.settings.tolerance = *tolerance / 100;
     in.settings.scaleStep = scaleStep();
     return in;
+}
+
+std::optional<double> FrmRueck::readInfeedSet(const Inputs &in, QStringList &wrong) const
+{
+    // From the finest step of a scale to the deepest infeed the geometry allows.
+    const double finest = kScales.back().step;
+    return readInRange(ui.txteingestellt->text(), texts::kInfeedSetField, {finest, deepestInfeed(in.job, finest), "mm"},
+                       separators(), wrong);
+}
+
+void FrmRueck::showWrong(const QStringList &why)
+{
+    const QString line = why.join(texts::kMissingSeparator);
+    ui.lbfehlt->setText(line);
+    // Several long reasons may need more than the line's two rows.
+    ui.lbfehlt->setToolTip(line);
+    ui.lbfehlt->setVisible(!line.isEmpty());
 }
 
 void FrmRueck::clearResults()
@@ -484,12 +611,8 @@ void FrmRueck::recompute()
     clearResults();
     QStringList missing;
     const std::optional<Inputs> in = readInputs(missing);
-    const auto refuse = [this](const QStringList &why) {
-        ui.lbfehlt->setText(why.join(texts::kMissingSeparator));
-        ui.lbfehlt->show();
-    };
     if (!in) {
-        refuse(missing);
+        showWrong(missing);
         return;
     }
     const calc::BendJob &job = in->job;
@@ -501,11 +624,14 @@ void FrmRueck::recompute()
     if (!loaded
         || calc::CheckInfeedInputs(in->rollText.toStdString(), loadedText.toStdString(), in->machineText.toStdString(),
                                    seps)) {
-        refuse({texts::kUnreachable});
+        showWrong({texts::kUnreachable});
         return;
     }
-    ui.lbfehlt->hide();
-    ui.lbfehlt->clear();
+    showWrong({});
+    // An infeed set typed outside what the machine can set is named at once;
+    // the plan does not depend on it.
+    if (QStringList wrong; !ui.txteingestellt->text().trimmed().isEmpty() && !readInfeedSet(*in, wrong))
+        showWrong(wrong);
     ui.txtlast->setText(loadedText);
     const calc::Infeed infeed = calc::ComputeInfeed(in->rollText.toStdString(), loadedText.toStdString(),
                                                     in->machineText.toStdString(), seps);
@@ -602,12 +728,20 @@ void FrmRueck::recompute()
 
 std::optional<SpringbackMeasurement> FrmRueck::currentMeasurement() const
 {
-    const calc::Separators seps = separators();
-    QStringList missing;
-    const std::optional<Inputs> in = readInputs(missing);
+    QStringList wrong;
+    return measurement(wrong);
+}
+
+std::optional<SpringbackMeasurement> FrmRueck::measurement(QStringList &wrong) const
+{
+    const std::optional<Inputs> in = readInputs(wrong);
+    if (!in)
+        return std::nullopt;
+    const std::optional<double> infeedSet = readInfeedSet(*in, wrong);
     const std::optional<double> reached = m_mainJob.positive(JobField::RadiusReached);
-    const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
-    if (!in || !reached || !infeedSet)
+    if (!reached)
+        wrong << texts::kNoRadiusReached;
+    if (!infeedSet || !reached)
         return std::nullopt;
     SpringbackMeasurement m;
     m.section = in->job.section;
@@ -649,19 +783,10 @@ QString FrmRueck::sectionText(const calc::Section &section) const
 void FrmRueck::measurementTaken(const Job &evaluated)
 {
     m_mainJob = evaluated;
-    const calc::Separators seps = separators();
-    QStringList missing;
-    const std::optional<Inputs> in = readInputs(missing);
-    const std::optional<double> reached = m_mainJob.positive(JobField::RadiusReached);
-    const std::optional<double> infeedSet = positiveNumber(ui.txteingestellt->text(), seps);
-    const std::optional<SpringbackMeasurement> m = currentMeasurement();
+    QStringList wrong;
+    const std::optional<SpringbackMeasurement> m = measurement(wrong);
     if (!m) {
-        if (!infeedSet && in)
-            missing << texts::kNoInfeedSet;
-        if (!reached && in)
-            missing << texts::kNoRadiusReached;
-        ui.lbfehlt->setText(missing.join(texts::kMissingSeparator));
-        ui.lbfehlt->show();
+        showWrong(wrong);
         return;
     }
     ui.txtgemessen->setText(m_mainJob.text(JobField::RadiusReached));

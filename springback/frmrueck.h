@@ -129,6 +129,15 @@ private:
     struct Inputs;
     // The inputs, or the line that names what is missing.
     std::optional<Inputs> readInputs(QStringList &missing) const;
+    // The infeed typed as set for the measured part, from the finest step of
+    // a scale to the deepest the machine's geometry allows; else none, and
+    // the reason added to the list.
+    std::optional<double> readInfeedSet(const Inputs &in, QStringList &wrong) const;
+    // The measurement the main window's radius reached and the infeed set
+    // give, or none and the reasons added to the list.
+    std::optional<SpringbackMeasurement> measurement(QStringList &wrong) const;
+    // The line of what is missing or wrong; hidden when nothing is.
+    void showWrong(const QStringList &why);
     QString format(double value, int decimals) const;
     QString sectionText(const calc::Section &section) const;
     int scaleDecimals() const;

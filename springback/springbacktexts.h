@@ -6,18 +6,39 @@
 namespace kalmero::springbacktexts {
 
 inline const QString kCaption = QStringLiteral("Rückfederung");
-// What is missing for a result, one each, joined in one line.
+// The fields the line names, as their captions call them.
+inline const QString kCertificateField = QStringLiteral("Streckgrenze laut Zeugnis");
+inline const QString kWallField = QStringLiteral("Wanddicke");
+inline const QString kWidthField = QStringLiteral("Breite");
+inline const QString kToleranceField = QStringLiteral("Toleranz");
+inline const QString kInfeedSetField = QStringLiteral("eingestellte Zustellung");
+// What is wrong with a field: it is empty, it holds no number, or its value
+// lies outside the range the window takes (field, lowest, highest, unit).
+inline const QString kMissing = QStringLiteral("%1 fehlt");
+inline const QString kNoNumber = QStringLiteral("%1 ist keine Zahl");
+inline const QString kOutOfRange = QStringLiteral("%1 muss zwischen %2 und %3 %4 liegen");
+
+// What is missing or wrong for a result, one each, joined in one line.
 inline const QString kNoMaterial = QStringLiteral("Material fehlt");
 inline const QString kNoMachine = QStringLiteral("Maschine fehlt");
 inline const QString kNoRoll = QStringLiteral("Biegerolle fehlt");
 inline const QString kNoRadius = QStringLiteral("Biegeradius fehlt");
+// The main window's desired radius beyond the flattest the window plans for (mm).
+inline const QString kRadiusTooFlat = QStringLiteral("Biegeradius im Hauptfenster zu groß (höchstens %1 mm)");
 inline const QString kNoGrade = QStringLiteral("Werkstoff fehlt");
-inline const QString kCertificateNoNumber = QStringLiteral("Streckgrenze laut Zeugnis ist keine Zahl");
-inline const QString kNoWall = QStringLiteral("Wanddicke fehlt");
-inline const QString kNoWidth = QStringLiteral("Breite fehlt");
-inline const QString kNoTolerance = QStringLiteral("Toleranz fehlt");
-inline const QString kWallTooThick = QStringLiteral("Wanddicke zu groß für diesen Querschnitt");
-inline const QString kNoInfeedSet = QStringLiteral("eingestellte Zustellung fehlt");
+// A grade whose record holds no yield strength or modulus in the range the
+// window takes: designation, lowest, highest.
+inline const QString kGradeNoYield = QStringLiteral("Werkstoff %1 hat keine gültige Streckgrenze (%2 bis %3 N/mm²)");
+inline const QString kGradeNoModulus = QStringLiteral("Werkstoff %1 hat keinen gültigen E-Modul (%2 bis %3 N/mm²)");
+inline const QString kCertificateNoNumber = kNoNumber.arg(kCertificateField);
+inline const QString kNoWall = kMissing.arg(kWallField);
+inline const QString kNoWidth = kMissing.arg(kWidthField);
+inline const QString kNoTolerance = kMissing.arg(kToleranceField);
+// The wall's bounds, mm: the thinnest the window takes, and half the section
+// (which the wall must stay below).
+inline const QString kWallTooThin = QStringLiteral("Wanddicke zu klein (mindestens %1 mm)");
+inline const QString kWallTooThick = QStringLiteral("Wanddicke zu groß für diesen Querschnitt (weniger als %1 mm)");
+inline const QString kNoInfeedSet = kMissing.arg(kInfeedSetField);
 inline const QString kNoRadiusReached = QStringLiteral("gemessener Radius fehlt");
 inline const QString kMissingSeparator = QStringLiteral(", ");
 // The loaded radius lies beyond the machine's reach.

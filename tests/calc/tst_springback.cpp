@@ -751,6 +751,83 @@ private slots:
         }
     }
 
+    // One pass after a measurement closes its share of the remaining infeed
+    // difference, not all of it: the calibration is good near the radius it was
+    // made at. The workshop is the model with a known yield strength on a
+    // machine that bends its geometry, so the calibration finds that yield and
+    // the infeed that closes the whole difference is the one at which the
+    // workshop reaches the desired radius, found here by bisection. The rule
+    // (the pass plan's comment): the set infeed plus 85 % of the difference to
+    // it, at least the infeed that reaches a quarter of the tolerance flat of
+    // the desired radius, at most the whole; then on the scale, the flat step
+    // or the next one up. Rows where the share governs fail on a plan that
+    // closes the whole difference; the row where the floor governs holds it
+    // to the floor. The part measured lies flat of the band by the given
+    // multiple of the tolerance.
+    void nextPassClosesItsShare_data()
+    {
+        QTest::addColumn<double>("tolerance");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<double>("flatByTolerances");
+        QTest::addColumn<bool>("shareGoverns");
+        // clang-format off
+        QTest::newRow("±2 %, 0,01 mm, 1,3 tolerances flat: the share")  << 0.02  << 0.01 << 1.3 << true;
+        QTest::newRow("±1 %, 0,01 mm, 1,3 tolerances flat: the share")  << 0.01  << 0.01 << 1.3 << true;
+        QTest::newRow("±5 %, 0,05 mm, 1,3 tolerances flat: the share")  << 0.05  << 0.05 << 1.3 << true;
+        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat: the floor")  << 0.005 << 0.01 << 6.0 << false;
+        // clang-format on
+    }
+    void nextPassClosesItsShare()
+    {
+        QFETCH(double, tolerance);
+        QFETCH(double, step);
+        QFETCH(double, flatByTolerances);
+        QFETCH(bool, shareGoverns);
+        const double desired = 1000.0, half = 48.3 / 2;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, desired};
+        PassPlanSettings settings;
+        settings.tolerance = tolerance;
+        settings.scaleStep = step;
+        const Material truth{235.0 * 1.2, steel};
+        const auto bend = [&](double infeed) {
+            const double geometric = *OuterRadiusForInfeed(80.0, 400.0, infeed);
+            return 1 / *UnloadedCurvature(job.section, truth, 1 / (geometric - half)) + half;
+        };
+        // The infeed at which the workshop reaches a radius: more infeed, a tighter part.
+        const auto infeedFor = [&](double radius) {
+            double lo = 1.0, hi = 100.0;
+            for (int i = 0; i < 200; ++i) {
+                const double mid = (lo + hi) / 2;
+                (bend(mid) > radius ? lo : hi) = mid;
+            }
+            return (lo + hi) / 2;
+        };
+        const double full = infeedFor(desired);
+        const double floor = infeedFor(desired * (1 + tolerance / 4));
+        const double set = InfeedOnScale(infeedFor(desired * (1 + flatByTolerances * tolerance)), step);
+        const double measured = bend(set);
+        QVERIFY(measured > desired * (1 + tolerance));
+        const double share = set + settings.approachFraction * (full - set);
+        QCOMPARE(share > floor, shareGoverns);
+
+        const std::optional<PassAdvice> advice = NextPass(job, settings, set, measured);
+        QVERIFY(advice);
+        QCOMPARE(advice->kind, PassAdviceKind::Bend);
+        QVERIFY(advice->effectiveYield && near(*advice->effectiveYield, truth.yieldStrength, 1e-6));
+        const double aimed = std::clamp(share, floor, full);
+        const QString why = QString("set %1, share %2, floor %3, full %4, advised %5")
+                                .arg(set)
+                                .arg(share)
+                                .arg(floor)
+                                .arg(full)
+                                .arg(advice->infeed);
+        // A row of the share tells it from the whole difference on the scale.
+        if (shareGoverns)
+            QVERIFY2(InfeedOnScale(aimed, step) + step < InfeedOnScale(full, step) - 1e-9, qPrintable(why));
+        QVERIFY2(advice->infeed >= InfeedOnScale(aimed, step) - 1e-9, qPrintable(why));
+        QVERIFY2(advice->infeed <= InfeedOnScale(aimed, step) + step + 1e-9, qPrintable(why));
+    }
+
     // A part that came out tighter than the radius its infeed bends to under
     // load, which no yield strength explains (a machine that bends tighter than
     // its geometry by more than the springback), yet still flat of the band:

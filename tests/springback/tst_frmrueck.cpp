@@ -1,9 +1,11 @@
 #include "calc/infeed.h"
 #include "calc/measurement.h"
 #include "calc/springback.h"
+#include "journal/journal.h"
 #include "masterdata/server.h"
 #include "springback/frmrueck.h"
 #include "springback/springbacktexts.h"
+#include "tests/journal/journaltestsupport.h"
 #include "tests/masterdata/tablefiles.h"
 #include "tests/programfixture.h"
 #include "ui/kit/twips.h"
@@ -266,7 +268,7 @@ private slots:
         QTest::newRow("flat bar without width") << "1000" << true << 2 << "" << "" << "" << texts::kNoWidth;
         QTest::newRow("rectangular tube, nothing") << "1000" << true << 3 << "" << "" << "" << texts::kNoWall + texts::kMissingSeparator + texts::kNoWidth;
         QTest::newRow("certificate no number") << "1000" << true << 0 << "2,6" << "" << "viel" << texts::kCertificateNoNumber;
-        QTest::newRow("wall beyond half the tube") << "1000" << true << 0 << "30" << "" << "" << texts::kWallTooThick;
+        QTest::newRow("wall beyond half the tube") << "1000" << true << 0 << "30" << "" << "" << texts::kWallTooThick.arg("24,15");
         QTest::newRow("radius out of reach") << "100" << true << 0 << "2,6" << "" << "" << texts::kUnreachable;
         QTest::newRow("solid round needs no wall") << "1000" << true << 1 << "" << "" << "" << "";
         QTest::newRow("flat bar with width") << "1000" << true << 2 << "" << "20" << "" << "";
@@ -295,6 +297,197 @@ private slots:
         for (const char *result : {"txtlast", "txtdzlast", "txtslast", "txtskalawert", "txtbandvon", "txtbandbis"})
             QCOMPARE(text(result).isEmpty(), !line.isEmpty());
         QCOMPARE(passes().isEmpty(), !line.isEmpty());
+    }
+
+    // A value outside the range of its field is refused with its reason, in
+    // the window's line: nothing is computed from it and, when a measurement
+    // is taken, no journal entry keeps it. The job: tube 48,3 on a machine of
+    // 400 with rolls of 80 (the deepest infeed 200² ÷ 280 = 142,857 mm), for
+    // flat bars and rectangular tubes 20 mm wide. An infeed set outside what
+    // the machine can set leaves the plan, which does not depend on it.
+    void refusedValues_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("line");
+        const QString yield = "Streckgrenze laut Zeugnis muss zwischen 10 und 2000 N/mm² liegen";
+        const QString tolerance = "Toleranz muss zwischen 0,05 und 10 % liegen";
+        const QString width = "Breite muss zwischen 1 und 500 mm liegen";
+        const QString infeed = "eingestellte Zustellung muss zwischen 0,01 und 142,85 mm liegen";
+        const QString thin = "Wanddicke zu klein (mindestens 0,1 mm)";
+        // clang-format off
+        QTest::newRow("certificate 0")                  << 0 << "txtzeugnis"     << "0"       << yield;
+        QTest::newRow("certificate −100")               << 0 << "txtzeugnis"     << "-100"    << yield;
+        QTest::newRow("certificate 9,9")                << 0 << "txtzeugnis"     << "9,9"     << yield;
+        QTest::newRow("certificate 2000,5")             << 0 << "txtzeugnis"     << "2000,5"  << yield;
+        QTest::newRow("certificate 300000")             << 0 << "txtzeugnis"     << "300000"  << yield;
+        QTest::newRow("certificate no number")          << 0 << "txtzeugnis"     << "viel"    << "Streckgrenze laut Zeugnis ist keine Zahl";
+        QTest::newRow("tolerance 100")                  << 0 << "txttoleranz"    << "100"     << tolerance;
+        QTest::newRow("tolerance 0")                    << 0 << "txttoleranz"    << "0"       << tolerance;
+        QTest::newRow("tolerance 0,04")                 << 0 << "txttoleranz"    << "0,04"    << tolerance;
+        QTest::newRow("tolerance 10,5")                 << 0 << "txttoleranz"    << "10,5"    << tolerance;
+        QTest::newRow("tolerance empty")                << 0 << "txttoleranz"    << ""        << "Toleranz fehlt";
+        QTest::newRow("tolerance no number")            << 0 << "txttoleranz"    << "eng"     << "Toleranz ist keine Zahl";
+        QTest::newRow("wall 1e-300")                    << 0 << "txtwand"        << "1e-300"  << thin;
+        QTest::newRow("wall 0,09")                      << 0 << "txtwand"        << "0,09"    << thin;
+        QTest::newRow("wall 0")                         << 0 << "txtwand"        << "0"       << thin;
+        QTest::newRow("wall −2,6")                      << 0 << "txtwand"        << "-2,6"    << thin;
+        QTest::newRow("wall half the tube")             << 0 << "txtwand"        << "24,15"   << "Wanddicke zu groß für diesen Querschnitt (weniger als 24,15 mm)";
+        QTest::newRow("wall 1e308")                     << 0 << "txtwand"        << "1e308"   << "Wanddicke zu groß für diesen Querschnitt (weniger als 24,15 mm)";
+        QTest::newRow("wall no number")                 << 0 << "txtwand"        << "zwei"    << "Wanddicke ist keine Zahl";
+        QTest::newRow("rectangular tube, wall half its width") << 3 << "txtwand" << "10"      << "Wanddicke zu groß für diesen Querschnitt (weniger als 10 mm)";
+        QTest::newRow("width 1e308")                    << 2 << "txtbreite"      << "1e308"   << width;
+        QTest::newRow("width 0,5")                      << 2 << "txtbreite"      << "0,5"     << width;
+        QTest::newRow("width 500,5")                    << 2 << "txtbreite"      << "500,5"   << width;
+        QTest::newRow("width −20")                      << 2 << "txtbreite"      << "-20"     << width;
+        QTest::newRow("width no number")                << 2 << "txtbreite"      << "breit"   << "Breite ist keine Zahl";
+        QTest::newRow("rectangular tube, width 1e308")  << 3 << "txtbreite"      << "1e308"   << width;
+        QTest::newRow("infeed set 1e308")               << 0 << "txteingestellt" << "1e308"   << infeed;
+        QTest::newRow("infeed set 0")                   << 0 << "txteingestellt" << "0"       << infeed;
+        QTest::newRow("infeed set 0,005")               << 0 << "txteingestellt" << "0,005"   << infeed;
+        QTest::newRow("infeed set 142,86")              << 0 << "txteingestellt" << "142,86"  << infeed;
+        QTest::newRow("infeed set no number")           << 0 << "txteingestellt" << "tief"    << "eingestellte Zustellung ist keine Zahl";
+        // clang-format on
+    }
+    void refusedValues()
+    {
+        QFETCH(int, shape);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, line);
+        QVERIFY(prepareSpringbackJob());
+        QVERIFY(f.typeOver(Window::frmrueck, "txtcharge", "4711"));
+        combo("querschnitt")->setCurrentIndex(shape);
+        if (shape == 2 || shape == 3)
+            QVERIFY(f.typeOver(Window::frmrueck, "txtbreite", "20"));
+        QVERIFY(text("lbfehlt").isEmpty());
+        QVERIFY(f.typeOver(Window::frmrueck, field, typed));
+        QCOMPARE(text("lbfehlt"), line);
+        QVERIFY(f.control(Window::frmrueck, "lbfehlt")->isVisible());
+        // Nothing is computed from a value of the job; the plan does not
+        // depend on the infeed set.
+        const bool ofTheJob = field != "txteingestellt";
+        for (const char *result : {"txtlast", "txtdzlast", "txtslast", "txtskalawert", "txtbandvon", "txtbandbis"})
+            QVERIFY2(text(result).isEmpty() == ofTheJob, result);
+        QCOMPARE(passes().isEmpty(), ofTheJob);
+        QCOMPARE(window()->job().has_value(), !ofTheJob);
+
+        // A measurement keeps none of it.
+        QVERIFY(measure("1030"));
+        f.program().journal().waitForIdle();
+        const QList<QVariantMap> entries = journaltest::readEntries();
+        QCOMPARE(entries.size(), 1);
+        const QVariantMap &e = entries.first();
+        QCOMPARE(e["art"].toString(), QString("Messung"));
+        for (const char *column :
+             {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam"}) {
+            QVERIFY2(e[QString(column) + "_text"].toString().isEmpty(), column);
+            QVERIFY2(e[column].isNull(), column);
+        }
+        QCOMPARE(text("lbfehlt"), line);
+        QVERIFY(!window()->lastMeasurement());
+        QVERIFY(!window()->currentMeasurement());
+        QVERIFY(text("txtgemessen").isEmpty());
+    }
+
+    // The values at the edges of the ranges are taken.
+    void valuesAtTheEdges_data()
+    {
+        QTest::addColumn<int>("shape");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        // clang-format off
+        QTest::newRow("certificate 10")            << 0 << "txtzeugnis"     << "10";
+        QTest::newRow("certificate 2000")          << 0 << "txtzeugnis"     << "2000";
+        QTest::newRow("tolerance 0,05")            << 0 << "txttoleranz"    << "0,05";
+        QTest::newRow("tolerance 10")              << 0 << "txttoleranz"    << "10";
+        QTest::newRow("wall 0,1")                  << 0 << "txtwand"        << "0,1";
+        QTest::newRow("wall just below half")      << 0 << "txtwand"        << "24,14";
+        QTest::newRow("width 1")                   << 2 << "txtbreite"      << "1";
+        QTest::newRow("width 500")                 << 2 << "txtbreite"      << "500";
+        QTest::newRow("rectangular tube, wall 9,9") << 3 << "txtwand"       << "9,9";
+        QTest::newRow("infeed set 0,01")           << 0 << "txteingestellt" << "0,01";
+        QTest::newRow("infeed set 142,85")         << 0 << "txteingestellt" << "142,85";
+        // clang-format on
+    }
+    void valuesAtTheEdges()
+    {
+        QFETCH(int, shape);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QVERIFY(prepareSpringbackJob());
+        combo("querschnitt")->setCurrentIndex(shape);
+        if (shape == 2 || shape == 3)
+            QVERIFY(f.typeOver(Window::frmrueck, "txtbreite", "20"));
+        QVERIFY(f.typeOver(Window::frmrueck, field, typed));
+        QCOMPARE(text("lbfehlt"), QString());
+        QVERIFY(f.control(Window::frmrueck, "lbfehlt")->isHidden());
+        QVERIFY(!text("txtlast").isEmpty());
+        QVERIFY(!passes().isEmpty());
+        QVERIFY(window()->job());
+    }
+
+    // A grade whose record holds a yield strength or modulus outside the
+    // range is named with what is wrong with it. The record is handed over
+    // as the material dialog's OK hands it, from whatever table it came.
+    void gradeOutOfRange_data()
+    {
+        QTest::addColumn<QString>("yield");
+        QTest::addColumn<QString>("modulus");
+        QTest::addColumn<QString>("line");
+        const QString yield = "Werkstoff S235JR hat keine gültige Streckgrenze (10 bis 2000 N/mm²)";
+        const QString modulus = "Werkstoff S235JR hat keinen gültigen E-Modul (10000 bis 500000 N/mm²)";
+        // clang-format off
+        QTest::newRow("yield 0")                << "0"      << "210000"  << yield;
+        QTest::newRow("yield −235")             << "-235"   << "210000"  << yield;
+        QTest::newRow("yield 1e308")            << "1e308"  << "210000"  << yield;
+        QTest::newRow("yield empty")            << ""       << "210000"  << yield;
+        QTest::newRow("modulus 0")              << "235"    << "0"       << modulus;
+        QTest::newRow("modulus −210000")        << "235"    << "-210000" << modulus;
+        QTest::newRow("modulus 1e308")          << "235"    << "1e308"   << modulus;
+        QTest::newRow("yield and modulus 0")    << "0"      << "0"       << yield + texts::kMissingSeparator + modulus;
+        // clang-format on
+    }
+    void gradeOutOfRange()
+    {
+        QFETCH(QString, yield);
+        QFETCH(QString, modulus);
+        QFETCH(QString, line);
+        QVERIFY(prepareSpringbackJob());
+        window()->setGrade({"S235JR", yield, modulus});
+        QCOMPARE(text("lbfehlt"), line);
+        QVERIFY(text("txtlast").isEmpty());
+        QVERIFY(passes().isEmpty());
+        QVERIFY(!window()->job());
+    }
+
+    // The desired radius comes from the main window; beyond 100 m the window
+    // names it and plans nothing for it.
+    void desiredRadiusTooFlat_data()
+    {
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("line");
+        const QString tooFlat = "Biegeradius im Hauptfenster zu groß (höchstens 100000 mm)";
+        // clang-format off
+        QTest::newRow("1e308")          << "1e308"     << tooFlat;
+        QTest::newRow("100000,1")       << "100000,1"  << tooFlat;
+        QTest::newRow("100000 is taken") << "100000"   << "";
+        // clang-format on
+    }
+    void desiredRadiusTooFlat()
+    {
+        QFETCH(QString, radius);
+        QFETCH(QString, line);
+        QVERIFY(prepareSpringbackJob());
+        QVERIFY(f.runInfeed(radius));
+        QCOMPARE(f.main("txtradius")->text(), radius);
+        QCOMPARE(text("lbfehlt"), line);
+        QCOMPARE(passes().isEmpty(), !line.isEmpty());
+        QVERIFY(!text("lbnaechstes").contains("Überbogen"));
+        QVERIFY(measure("1030"));
+        QCOMPARE(window()->lastMeasurement().has_value(), line.isEmpty());
+        QVERIFY(!text("lbnaechstes").contains("Überbogen") || line.isEmpty());
     }
 
     // The scale is remembered per machine, by its shaft distance.
