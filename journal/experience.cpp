@@ -66,6 +66,23 @@ std::optional<Experience> JournalStore::experience(const ExperienceQuery &query)
     return e;
 }
 
+bool operator==(const SpringbackQuery &a, const SpringbackQuery &b)
+{
+    const auto sameJob = [](const calc::BendJob &x, const calc::BendJob &y) {
+        return x.section.shape == y.section.shape && x.section.height == y.section.height
+            && x.section.width == y.section.width && x.section.wall == y.section.wall
+            && x.material.yieldStrength == y.material.yieldStrength && x.material.modulus == y.material.modulus
+            && x.rollRadius == y.rollRadius && x.shaftDistance == y.shaftDistance
+            && x.desiredOuterRadius == y.desiredOuterRadius;
+    };
+    const auto sameSettings = [](const calc::PassPlanSettings &x, const calc::PassPlanSettings &y) {
+        return x.tolerance == y.tolerance && x.scaleStep == y.scaleStep && x.machineMargin == y.machineMargin
+            && x.approachFraction == y.approachFraction;
+    };
+    return a.grade == b.grade && a.section == b.section && a.batch == b.batch && sameJob(a.job, b.job)
+        && sameSettings(a.settings, b.settings) && a.decimals == b.decimals && a.likeJobs == b.likeJobs;
+}
+
 QString experienceLine(const Experience &experience)
 {
     const QString measurements
