@@ -26,7 +26,7 @@ constexpr int kRetryMs = 30000;
 constexpr int kQuietServerMs = 1000;
 
 // The last line of a notice at "Ende".
-const QString kEndAgain = QStringLiteral("Ein zweites „Ende“ beendet das Programm.");
+const QString kEndAgain = QStringLiteral("Zum Beenden erneut „Ende“.");
 
 // The login name of the user the program runs as: the account, not $USER,
 // which anybody may set to anything.

@@ -960,20 +960,24 @@ private slots:
         child.start(KALMERO_JOURNAL_CHILD, arguments);
         QVERIFY(child.waitForFinished(20000));
         QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-        const QStringList trio{name, name + "-shm", name + "-wal"};
-        for (const QString &file : trio) {
-            QVERIFY2(QFileInfo::exists(file), qPrintable(file));
+        // Once a statement has made a table, the log and its index stand beside it.
+        QStringList leftover{name};
+        for (const QString &companion : {name + "-shm", name + "-wal"})
+            if (QFileInfo::exists(companion))
+                leftover << companion;
+        if (statements > 1)
+            QCOMPARE(leftover.size(), 3);
+        for (const QString &file : std::as_const(leftover))
             QVERIFY(tablefiles::makeOld(file, 60));
-        }
-        const QByteArray before = tablefiles::digest(name + "-wal");
+        const QByteArray before = tablefiles::digest(name) + tablefiles::digest(name + "-wal");
         QVERIFY(write("neu"));
         QStringList left{kFile};
         if (!removed)
-            left << trio;
+            left << leftover;
         left.sort();
         QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
         if (!removed)
-            QCOMPARE(tablefiles::digest(name + "-wal"), before);
+            QCOMPARE(tablefiles::digest(name) + tablefiles::digest(name + "-wal"), before);
         QCOMPARE(readEntries().size(), 2);
     }
 
@@ -1321,7 +1325,7 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(f.window(Window::Eingang));
         QCOMPARE(f.notice(), journal::lostEntriesNotice(2));
-        QCOMPARE(f.notice(), QString("2 Einträge fehlen im Auftragsbuch.\nEin zweites „Ende“ beendet das Programm."));
+        QCOMPARE(f.notice(), QString("2 Einträge fehlen im Auftragsbuch.\nZum Beenden erneut „Ende“."));
         // The whole notice in its box, without scrolling.
         QVERIFY(noticeFits());
 
@@ -1332,6 +1336,24 @@ private slots:
         QCOMPARE(f.notice(), journal::lostEntriesNotice(3));
         QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(!f.window(Window::Eingang));
+    }
+
+    // The notices of "Ende" fit the notice's box whole, without scrolling,
+    // for any count of entries the operator will meet.
+    void endNoticesFit_data()
+    {
+        QTest::addColumn<QString>("notice");
+        for (const int count : {1, 2, 12, 123}) {
+            QTest::addRow("%d lost", count) << journal::lostEntriesNotice(count);
+            QTest::addRow("%d waiting", count) << journal::waitingEntriesNotice(count);
+        }
+    }
+    void endNoticesFit()
+    {
+        QFETCH(QString, notice);
+        f.eingang().notice(notice);
+        QCOMPARE(f.notice(), notice);
+        QVERIFY(noticeFits());
     }
 
     // Entries waiting for a server out of reach: the main window says how
@@ -1373,8 +1395,7 @@ private slots:
         QVERIFY(f.window(Window::Eingang));
         QCOMPARE(f.notice(), journal::waitingEntriesNotice(2));
         QCOMPARE(f.notice(),
-                 QString("2 Einträge warten auf den Server bis zum nächsten Start.\n"
-                         "Ein zweites „Ende“ beendet das Programm."));
+                 QString("2 Einträge warten auf den Server bis zum nächsten Start.\nZum Beenden erneut „Ende“."));
         QVERIFY(noticeFits());
         QVERIFY(f.click(Window::hinweis, "Command1"));
         QVERIFY(f.click(Window::Eingang, "ende"));
@@ -1625,7 +1646,8 @@ private slots:
         QVERIFY(!held->settle(QDeadlineTimer(journal::Journal::kEndWaitMs)));
         held.reset();
         QVERIFY2(clock.elapsed() < 3 * journal::Journal::kEndWaitMs, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(waitingOrders(), QStringList{"gehalten"});
+        // The program's entry waits there too, from the moment it was made.
+        QCOMPARE(waitingOrders(), (QStringList{QString(), "gehalten"}));
     }
 
     // Two PCs making the journal's tables at once: the second waits for the
