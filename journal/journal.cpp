@@ -71,6 +71,8 @@ struct Journal::Shared
     }
     // Asks the sender to send what waits, unless it is asked already.
     void askToSend();
+    // Calls the sender on its thread, while there is one.
+    void toSender(std::function<void(Sender &)> call);
     // After the answer is posted, so that settle() finds it.
     void settle(const QString &key)
     {
@@ -348,6 +350,13 @@ void Journal::Shared::askToSend()
         QMetaObject::invokeMethod(sender, [sender = sender] { sender->sendWaiting(); });
 }
 
+void Journal::Shared::toSender(std::function<void(Sender &)> call)
+{
+    QMutexLocker lock(&mutex);
+    if (sender)
+        QMetaObject::invokeMethod(sender, [sender = sender, call = std::move(call)] { call(*sender); });
+}
+
 Journal::Journal(QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
@@ -464,8 +473,8 @@ bool Journal::isBusy() const
 void Journal::askExperience(const ExperienceQuery &query)
 {
     const int ticket = ++m_experienceTicket;
-    QMetaObject::invokeMethod(m_sender, [shared = m_shared, sender = m_sender, query, ticket] {
-        const std::optional<Experience> found = sender->experience(query);
+    askInTurn([shared = m_shared, query, ticket](Sender &sender) {
+        const std::optional<Experience> found = sender.experience(query);
         const QString line = found ? experienceLine(*found) : QString();
         const std::optional<double> mean = found ? std::optional(found->meanCorrection) : std::nullopt;
         shared->post([ticket, line, mean](Journal &journal) {
@@ -482,17 +491,27 @@ void Journal::askExperience(const ExperienceQuery &query)
 void Journal::askExperience(const SpringbackQuery &query)
 {
     const int ticket = ++m_experienceTicket;
-    QMetaObject::invokeMethod(m_sender, [shared = m_shared, sender = m_sender, query, ticket] {
+    askInTurn([shared = m_shared, query, ticket](Sender &sender) {
         QString line;
-        if (const std::optional<SpringbackExperience> found = sender->experience(query))
+        if (const std::optional<SpringbackExperience> found = sender.experience(query))
             line = experienceLine(*found);
         else if (query.likeJobs)
-            if (const std::optional<Experience> like = sender->experience(*query.likeJobs))
+            if (const std::optional<Experience> like = sender.experience(*query.likeJobs))
                 line = experienceLine(*like);
         shared->post([ticket, line](Journal &journal) {
             if (ticket == journal.m_experienceTicket)
                 emit journal.experienceFound(line);
         });
+    });
+}
+
+void Journal::askInTurn(std::function<void(Sender &)> question)
+{
+    // Through the writer, so that the entries handed over before are on the
+    // disk (and, with a server, their send comes first): the line learns
+    // from the measurement just made. The writer passes it on at once.
+    QMetaObject::invokeMethod(m_writer, [shared = m_shared, question = std::move(question)]() mutable {
+        shared->toSender(std::move(question));
     });
 }
 

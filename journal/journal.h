@@ -10,6 +10,7 @@
 #include <QString>
 #include <QThread>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -103,6 +104,8 @@ private:
     void updateFault();
     // Entries not on the disk yet, or a send asked for or going on.
     bool isBusy() const;
+    // Puts a question to the sender after the entries handed over before.
+    void askInTurn(std::function<void(Sender &)> question);
 
     std::shared_ptr<Shared> m_shared;
     // Owned here, unless a server holds them at the end (see ~Journal()).

@@ -646,7 +646,7 @@ private slots:
         QVERIFY(grid);
         QTRY_COMPARE(grid->model()->rowCount(), 2);
         const QModelIndex row450 = grid->model()->index(1, 0);
-        QCOMPARE(row450.data().toString(), QString("450"));
+        QTRY_COMPARE(row450.data().toString(), QString("450"));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(row450).center());
         QVERIFY(f.click(Window::frmmas, "Command1"));
         QCOMPARE(mainText("txtmas"), QString("450"));
