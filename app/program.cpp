@@ -221,8 +221,12 @@ std::optional<ExperienceJob> Program::experienceJob() const
     // grade and section never measured with it).
     if (const FrmRueck *window = m_forms->find<FrmRueck>())
         if (const std::optional<SpringbackJob> job = window->job(); job && !job->grade.trimmed().isEmpty())
-            return journal::SpringbackQuery{job->grade,    job->sectionText, job->batch,
-                                            job->job,      job->settings,    job->decimals,
+            return journal::SpringbackQuery{job->grade,
+                                            job->sectionText,
+                                            job->batch,
+                                            job->job,
+                                            job->settings,
+                                            job->decimals,
                                             journal::likeJobs(m_eingang->job())};
     if (const std::optional<journal::ExperienceQuery> like = journal::likeJobs(m_eingang->job()))
         return *like;

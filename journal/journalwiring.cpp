@@ -57,10 +57,10 @@ constexpr QRect kWaitingPlace(10080, 5400, 1680, 855);
 // Server"); its tip is the journal's line, with the reason.
 void showWaiting(Eingang &eingang, journal::Journal &journal)
 {
-    QLabel *line = addLabel(&eingang, "auftragsbuchwartet", QString(),
-                            twipsRect(kWaitingPlace.x(), kWaitingPlace.y(), kWaitingPlace.width(),
-                                      kWaitingPlace.height()),
-                            LabelLines::Wrapped, Qt::AlignCenter);
+    QLabel *line
+        = addLabel(&eingang, "auftragsbuchwartet", QString(),
+                   twipsRect(kWaitingPlace.x(), kWaitingPlace.y(), kWaitingPlace.width(), kWaitingPlace.height()),
+                   LabelLines::Wrapped, Qt::AlignCenter);
     line->setFont(look::boldFont(line, line->font().pointSizeF()));
     line->setAutoFillBackground(true);
     line->setContentsMargins(4, 2, 4, 2);
@@ -96,9 +96,8 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
         int waiting = 0;
     };
     forms.setEndQuery(&eingang, [&journal, &eingang, told = std::make_shared<Told>()] {
-        const auto nothingNew = [&] {
-            return journal.lostCount() <= told->lost && qMax(0, journal.waitingCount()) <= told->waiting;
-        };
+        const auto nothingNew
+            = [&] { return journal.lostCount() <= told->lost && qMax(0, journal.waitingCount()) <= told->waiting; };
         // After a notice, an "Ende" with nothing new since ends at once: the
         // first one has waited for a server that holds a send already.
         if ((told->lost > 0 || told->waiting > 0) && journal.pending() == 0 && nothingNew())

@@ -10,14 +10,14 @@
 #include "ui/kit/look.h"
 #include "ui/kit/twips.h"
 
-#include <QPrintDialog>
-#include <QSignalSpy>
-#include <QScrollBar>
-#include <QPlainTextEdit>
 #include <QFileDialog>
+#include <QPlainTextEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSysInfo>
 #include <QTableView>
@@ -624,9 +624,9 @@ private slots:
     // the old job does not bring it back.
     void experienceLineFollowsTheJob()
     {
-        QVERIFY(tablefiles::run("maschine.mdb", {"CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT",
-                                                 "INSERT INTO \"maschine\" VALUES (400)",
-                                                 "INSERT INTO \"maschine\" VALUES (450)"}));
+        QVERIFY(tablefiles::run("maschine.mdb",
+                                {"CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT",
+                                 "INSERT INTO \"maschine\" VALUES (400)", "INSERT INTO \"maschine\" VALUES (450)"}));
         // A screen with room for the sketch: the line is its footnote.
         f.eingang().setGeometry(QRect(0, 0, 1920, 1080));
         QCoreApplication::processEvents();
