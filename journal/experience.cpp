@@ -35,8 +35,11 @@ std::optional<Experience> JournalStore::experience(const ExperienceQuery &query)
         return std::nullopt;
     QSqlQuery q(database());
     q.setForwardOnly(true);
+    // The index of like jobs holds the kind and the correction too: the
+    // scan of a large journal reads no row of the table, only the newest
+    // one's time.
     if (!q.prepare(QStringLiteral(
-            "SELECT korrektur, zeit FROM auftragsbuch AS a WHERE art = 'Messung' AND abstand = ? AND rolle = ? "
+            "SELECT id, korrektur FROM auftragsbuch AS a WHERE art = 'Messung' AND abstand = ? AND rolle = ? "
             "AND material BETWEEN ? AND ? AND radius BETWEEN ? AND ? AND korrektur IS NOT NULL "
             "AND NOT EXISTS (SELECT 1 FROM ungueltig AS u WHERE u.eintrag = a.id) ORDER BY id DESC")))
         return std::nullopt;
@@ -51,17 +54,25 @@ std::optional<Experience> JournalStore::experience(const ExperienceQuery &query)
         return std::nullopt;
     Experience e;
     double sum = 0;
+    QVariant newest;
     while (q.next()) {
-        const double correction = q.value(0).toDouble();
+        const double correction = q.value(1).toDouble();
         if (e.count == 0) {
             e.lastCorrection = correction;
-            e.lastDate = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+            newest = q.value(0);
         }
         sum += correction;
         ++e.count;
     }
-    if (e.count == 0)
+    if (e.count == 0 || q.lastError().isValid())
         return std::nullopt;
+    q.finish();
+    if (!q.prepare(QStringLiteral("SELECT zeit FROM auftragsbuch WHERE id = ?")))
+        return std::nullopt;
+    q.addBindValue(newest);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    e.lastDate = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
     e.meanCorrection = sum / e.count;
     return e;
 }
