@@ -133,6 +133,7 @@ void Program::wireSpringback()
         [this](FrmRueck &window) {
             // A measurement taken is one more the experience learns from.
             QObject::connect(&window, &FrmRueck::measured, &window, [this] { askJobExperience(); });
+            QObject::connect(&window, &FrmRueck::inputsChanged, &window, [this] { withdrawOutdatedExperience(); });
         });
 }
 
@@ -212,21 +213,42 @@ void Program::followInfeedDialog(FrmRadius &dialog)
                      [sketch](const QString &radius) { sketch->setPreviewRadius(radius); });
 }
 
-void Program::askJobExperience()
+std::optional<ExperienceJob> Program::experienceJob() const
 {
     // The springback line, where the window knows grade and section: it
     // holds at any radius and machine, and gives the infeed for this one; the
     // like jobs' line is for jobs without springback data (no window, or a
     // grade and section never measured with it).
     if (const FrmRueck *window = m_forms->find<FrmRueck>())
-        if (const std::optional<SpringbackJob> job = window->job(); job && !job->grade.trimmed().isEmpty()) {
-            m_journal->askExperience(journal::SpringbackQuery{job->grade, job->sectionText, job->batch, job->job,
-                                                              job->settings, job->decimals,
-                                                              journal::likeJobs(m_eingang->job())});
-            return;
-        }
-    if (!askExperience(m_eingang->job(), *m_journal))
+        if (const std::optional<SpringbackJob> job = window->job(); job && !job->grade.trimmed().isEmpty())
+            return journal::SpringbackQuery{job->grade,
+                                            job->sectionText,
+                                            job->batch,
+                                            job->job,
+                                            job->settings,
+                                            job->decimals,
+                                            journal::likeJobs(m_eingang->job())};
+    if (const std::optional<journal::ExperienceQuery> like = journal::likeJobs(m_eingang->job()))
+        return *like;
+    return std::nullopt;
+}
+
+void Program::askJobExperience()
+{
+    m_experienceFor = experienceJob();
+    if (!m_experienceFor) {
         m_showExperience(QString());
+        return;
+    }
+    std::visit([this](const auto &query) { m_journal->askExperience(query); }, *m_experienceFor);
+}
+
+void Program::withdrawOutdatedExperience()
+{
+    if (m_experienceFor && experienceJob() != m_experienceFor) {
+        m_experienceFor.reset();
+        m_showExperience(QString());
+    }
 }
 
 void Program::attachExperience()
@@ -248,13 +270,29 @@ void Program::attachExperience()
         m_sketch->setFootnote(text);
         line->setText(text);
         line->setVisible(!text.isEmpty() && !m_sketch->isVisibleTo(m_eingang));
+        // A line taken away takes its tip with it.
+        if (text.isEmpty()) {
+            line->setToolTip(QString());
+            m_sketch->setToolTip(QString());
+        }
     };
     QObject::connect(m_sketch, &SketchPanel::placed, line,
                      [line](bool sketchShown) { line->setVisible(!sketchShown && !line->text().isEmpty()); });
-    QObject::connect(m_journal.get(), &journal::Journal::experienceFound, line,
-                     [this](const QString &text) { m_showExperience(text); });
+    // An answer for a job that has changed since it was asked counts no more.
+    QObject::connect(m_journal.get(), &journal::Journal::experienceFound, line, [this](const QString &text) {
+        if (m_experienceFor)
+            m_showExperience(text);
+    });
     // A new job has no experience yet.
-    QObject::connect(m_eingang->ui.Command1, &QPushButton::clicked, line, [this] { m_showExperience(QString()); });
+    QObject::connect(m_eingang->ui.Command1, &QPushButton::clicked, line, [this] {
+        m_experienceFor.reset();
+        m_showExperience(QString());
+    });
+    QObject::connect(m_eingang, &Eingang::jobChanged, line, [this] { withdrawOutdatedExperience(); });
+    QObject::connect(m_forms.get(), &Forms::unloaded, line, [this](Window window) {
+        if (window == Window::frmrueck)
+            withdrawOutdatedExperience();
+    });
 
     // The tip says which jobs counted and what the mean correction, as the
     // line rounds it, makes of the direct infeed shown. The sketch, where the
@@ -264,6 +302,8 @@ void Program::attachExperience()
         m_sketch->setToolTip(tip);
     };
     QObject::connect(m_journal.get(), &journal::Journal::experienceCorrection, line, [this, setTip](double mean) {
+        if (!m_experienceFor)
+            return;
         QString tip = QStringLiteral("Gezählte Aufträge: gleiche Maschine und Rolle, Material ±5 %, Radius ±10 %");
         const Job job = m_eingang->job();
         const QString infeed = job.text(JobField::DirectInfeed).trimmed();
@@ -279,8 +319,8 @@ void Program::attachExperience()
         }
         setTip(tip);
     });
-    QObject::connect(m_journal.get(), &journal::Journal::experienceFound, line, [setTip](const QString &text) {
-        if (text.isEmpty())
+    QObject::connect(m_journal.get(), &journal::Journal::experienceFound, line, [this, setTip](const QString &text) {
+        if (text.isEmpty() || !m_experienceFor)
             setTip(QString());
     });
     QObject::connect(m_eingang->ui.Command1, &QPushButton::clicked, line, [setTip] { setTip(QString()); });

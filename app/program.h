@@ -1,11 +1,14 @@
 #pragma once
 
+#include "journal/experience.h"
 #include "print/frmdruck.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <variant>
 
 class QIcon;
 class QLabel;
@@ -19,6 +22,10 @@ class SketchPanel;
 namespace journal {
 class Journal;
 }
+
+// The job an experience line is asked for: like jobs, or the springback
+// window's grade and section.
+using ExperienceJob = std::variant<journal::ExperienceQuery, journal::SpringbackQuery>;
 
 // The whole program: every window registered by name and every button of the
 // main window wired to the dialog it opens. This is the one place that knows
@@ -53,6 +60,12 @@ private:
     // window open on a grade and section, the effective yield learned for
     // them; otherwise that of like jobs, after an infeed was computed.
     void askJobExperience();
+    // What askJobExperience() asks for the job as it stands; none when
+    // the job has nothing to ask.
+    std::optional<ExperienceJob> experienceJob() const;
+    // The line belongs to the job it was asked for: once an input of that
+    // job changes, it goes, on the screen and on the sheet.
+    void withdrawOutdatedExperience();
     // What the PDF job sheet takes from the sketch, the journal and the settings.
     FrmDruck::PdfSources pdfSources() const;
 
@@ -63,6 +76,8 @@ private:
     SketchPanel *m_sketch = nullptr;
     // Where the experience of like jobs is shown.
     std::function<void(const QString &)> m_showExperience;
+    // The job the line shown, or asked for, belongs to.
+    std::optional<ExperienceJob> m_experienceFor;
 };
 
 // The program's icon: a tube bent between three rolls. Every window shows it.

@@ -12,10 +12,16 @@
 // A filter over 100,000 entries (the machine typed, the entries counted and
 // the first ones painted): goal at most 100 ms; "ratio" sets it against the
 // same filter on 10 entries.
+//
+// The first experience line after the start on a journal of 1,000,000
+// entries: a journal made anew, as the program makes it at its start, asked
+// for the like jobs of a job until it answers; goal within 200 ms. "ratio"
+// sets it against the same on 10 entries in the same run.
 
 #include "app/program.h"
 #include "bench/windowbench.h"
 #include "journal/auftragsbuch.h"
+#include "journal/journal.h"
 #include "journal/journalstore.h"
 #include "ui/kit/forms.h"
 
@@ -24,6 +30,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -33,6 +40,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -240,6 +248,53 @@ void FilterJournal(benchmark::State &state)
     QDir::setCurrent(oldDir);
 }
 BENCHMARK(FilterJournal)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// A journal made as at the start of the program, asked for the experience
+// of like jobs: the time until its line arrives; a negative time when the
+// line is empty.
+double firstExperienceMs()
+{
+    QElapsedTimer timer;
+    timer.start();
+    journal::Journal journal;
+    std::optional<QString> line;
+    QObject::connect(&journal, &journal::Journal::experienceFound, [&line](const QString &found) { line = found; });
+    journal.askExperience(journal::ExperienceQuery{400, 80, 40, 1000});
+    while (!line)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    const double ms = timer.nsecsElapsed() / 1e6;
+    return line->isEmpty() ? -1 : ms;
+}
+
+void FirstExperienceLine(benchmark::State &state)
+{
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(workingDirectory(10));
+    std::vector<double> floorTimes;
+    for (int i = 0; i < 5; ++i)
+        floorTimes.push_back(firstExperienceMs());
+    const double floor = median(floorTimes);
+
+    constexpr int kEntries = 1000000;
+    QDir::setCurrent(workingDirectory(kEntries));
+    double totalMs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const double ms = firstExperienceMs();
+        state.ResumeTiming();
+        if (ms < 0 || floor < 0)
+            state.SkipWithError("no experience line");
+        totalMs += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double perLine = state.iterations() > 0 ? totalMs / double(state.iterations()) : 0.0;
+    state.counters["entries"] = kEntries;
+    state.counters["first_line_ms"] = perLine;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = perLine / floor;
+    QDir::setCurrent(oldDir);
+}
+BENCHMARK(FirstExperienceLine)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

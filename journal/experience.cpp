@@ -35,8 +35,11 @@ std::optional<Experience> JournalStore::experience(const ExperienceQuery &query)
         return std::nullopt;
     QSqlQuery q(database());
     q.setForwardOnly(true);
+    // The index of like jobs holds the kind and the correction too: the
+    // scan of a large journal reads no row of the table, only the newest
+    // one's time.
     if (!q.prepare(QStringLiteral(
-            "SELECT korrektur, zeit FROM auftragsbuch AS a WHERE art = 'Messung' AND abstand = ? AND rolle = ? "
+            "SELECT id, korrektur FROM auftragsbuch AS a WHERE art = 'Messung' AND abstand = ? AND rolle = ? "
             "AND material BETWEEN ? AND ? AND radius BETWEEN ? AND ? AND korrektur IS NOT NULL "
             "AND NOT EXISTS (SELECT 1 FROM ungueltig AS u WHERE u.eintrag = a.id) ORDER BY id DESC")))
         return std::nullopt;
@@ -51,19 +54,44 @@ std::optional<Experience> JournalStore::experience(const ExperienceQuery &query)
         return std::nullopt;
     Experience e;
     double sum = 0;
+    QVariant newest;
     while (q.next()) {
-        const double correction = q.value(0).toDouble();
+        const double correction = q.value(1).toDouble();
         if (e.count == 0) {
             e.lastCorrection = correction;
-            e.lastDate = QDate::fromString(q.value(1).toString().left(10), Qt::ISODate);
+            newest = q.value(0);
         }
         sum += correction;
         ++e.count;
     }
-    if (e.count == 0)
+    if (e.count == 0 || q.lastError().isValid())
         return std::nullopt;
+    q.finish();
+    if (!q.prepare(QStringLiteral("SELECT zeit FROM auftragsbuch WHERE id = ?")))
+        return std::nullopt;
+    q.addBindValue(newest);
+    if (!q.exec() || !q.next())
+        return std::nullopt;
+    e.lastDate = QDate::fromString(q.value(0).toString().left(10), Qt::ISODate);
     e.meanCorrection = sum / e.count;
     return e;
+}
+
+bool operator==(const SpringbackQuery &a, const SpringbackQuery &b)
+{
+    const auto sameJob = [](const calc::BendJob &x, const calc::BendJob &y) {
+        return x.section.shape == y.section.shape && x.section.height == y.section.height
+            && x.section.width == y.section.width && x.section.wall == y.section.wall
+            && x.material.yieldStrength == y.material.yieldStrength && x.material.modulus == y.material.modulus
+            && x.rollRadius == y.rollRadius && x.shaftDistance == y.shaftDistance
+            && x.desiredOuterRadius == y.desiredOuterRadius;
+    };
+    const auto sameSettings = [](const calc::PassPlanSettings &x, const calc::PassPlanSettings &y) {
+        return x.tolerance == y.tolerance && x.scaleStep == y.scaleStep && x.machineMargin == y.machineMargin
+            && x.approachFraction == y.approachFraction;
+    };
+    return a.grade == b.grade && a.section == b.section && a.batch == b.batch && sameJob(a.job, b.job)
+        && sameSettings(a.settings, b.settings) && a.decimals == b.decimals && a.likeJobs == b.likeJobs;
 }
 
 QString experienceLine(const Experience &experience)

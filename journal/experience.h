@@ -19,6 +19,8 @@ struct ExperienceQuery
     double rollRadius = 0;
     double material = 0;
     double desiredRadius = 0;
+
+    bool operator==(const ExperienceQuery &) const = default;
 };
 
 // What earlier measurements of like jobs say about the correction.
@@ -44,6 +46,9 @@ struct SpringbackQuery
     // measurement yet, if the job has been computed.
     std::optional<ExperienceQuery> likeJobs;
 };
+
+// The same job asked for: every input the line is computed from is the same.
+bool operator==(const SpringbackQuery &a, const SpringbackQuery &b);
 
 // What earlier measurements of a grade and section say about its effective
 // yield strength, at any radius and on any machine.

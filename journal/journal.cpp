@@ -21,6 +21,13 @@ namespace {
 // newer entry comes first.
 constexpr int kRetryMs = 30000;
 
+// How long entries may wait for a server that has not answered yet before
+// the journal's line says they wait.
+constexpr int kQuietServerMs = 1000;
+
+// The last line of a notice at "Ende".
+const QString kEndAgain = QStringLiteral("Zum Beenden erneut „Ende“.");
+
 // The login name of the user the program runs as: the account, not $USER,
 // which anybody may set to anything.
 QString loginName()
@@ -37,11 +44,22 @@ struct Journal::Shared
     QMutex mutex;
     // Null once the journal is gone.
     Journal *journal = nullptr;
-    // The entries handed over and not done yet, with their separators.
+    // Null once the journal has ended the sender's thread.
+    Sender *sender = nullptr;
+    // The entries handed over and not on the disk yet, with their separators.
     QList<std::pair<Entry, calc::Separators>> unsettled;
-    // Set when the journal has gone without waiting for its thread, which
-    // then writes nothing more.
+    // Set when the journal has gone without waiting for its threads, which
+    // then write and send nothing more.
     std::atomic<bool> abandoned = false;
+    // A send of the outbox is asked for, or going on.
+    std::atomic<bool> sendAsked = false;
+    std::atomic<bool> sending = false;
+
+    // Both threads change the outbox, each through a connection of its own,
+    // under this lock, and count its entries with it: nothing while an
+    // outbox that is there cannot be read.
+    QMutex outboxMutex;
+    std::optional<int> waiting;
 
     // Calls the journal on its own thread, while there is one.
     void post(std::function<void(Journal &)> call)
@@ -51,6 +69,10 @@ struct Journal::Shared
             QMetaObject::invokeMethod(
                 journal, [journal = journal, call = std::move(call)] { call(*journal); }, Qt::QueuedConnection);
     }
+    // Asks the sender to send what waits, unless it is asked already.
+    void askToSend();
+    // Calls the sender on its thread, while there is one.
+    void toSender(std::function<void(Sender &)> call);
     // After the answer is posted, so that settle() finds it.
     void settle(const QString &key)
     {
@@ -68,14 +90,27 @@ struct Journal::Shared
     }
 };
 
-// Holds the file, or its own connection to the server, open between entries;
-// after a failure it is let go, so that the next entry looks at it afresh (it
-// may have been repaired, unlocked or replaced meanwhile, or the server may
-// be back). With a server, an entry it cannot take for being out of reach
-// is kept in the outbox, and every later one behind it, so that they reach
-// the server in their order: each is sent, and taken out of the outbox only
-// once the server has it; its key keeps a send whose answer was lost from
-// storing it twice.
+namespace {
+
+// A file deleted, or replaced under its name, while it was held open is let
+// go, and the journal under the name is opened (or created) afresh.
+void letGoOfMovedFile(std::unique_ptr<JournalStore> &store)
+{
+    if (store && !store->isInPlace()) {
+        store->letGoOfMoved();
+        store.reset();
+    }
+}
+
+} // namespace
+
+// Takes every entry onto the disk the moment it is handed over: into the
+// journal's file, or, with a server, into the outbox, from where the sender
+// sends it. It never talks to a server, so that an entry never waits in
+// memory for one that is slow, gone, or busy with a backlog; a kill then
+// loses at most the entry being written. After a failure the file is let
+// go, so that the next entry looks at it afresh (it may have been repaired,
+// unlocked or replaced meanwhile).
 class Journal::Writer : public QObject
 {
 public:
@@ -87,55 +122,173 @@ public:
     Answer append(const Entry &entry, const calc::Separators &seps)
     {
         Answer answer;
-        letGoOfMovedFile();
-        const QVariantList values = JournalStore::values(entry, seps);
-        const bool server = serverSetting().isSet();
-        const auto answered = [&](Outcome outcome) {
-            answer.outcome = outcome;
-            answer.waiting = server ? qMax(0, waiting()) : 0;
+        if (m_shared->abandoned) {
+            answer.problem = QStringLiteral("Das Programm wurde beendet.");
             return answer;
-        };
-        if (!server || waiting() == 0) {
-            bool unreachable = false;
-            if (write(values, answer.problem, unreachable))
-                return answered(Outcome::Written);
-            if (!unreachable)
-                return answered(Outcome::Lost);
         }
-        QString kept;
-        if (m_shared->abandoned || !keep(values, kept)) {
-            answer.problem = kept;
-            return answered(Outcome::Lost);
+        const QVariantList values = JournalStore::values(entry, seps);
+        if (!serverSetting().isSet()) {
+            letGoOfMovedFile(m_store);
+            if (!m_store)
+                m_store = std::make_unique<JournalStore>();
+            if (m_store->append(values)) {
+                answer.outcome = Outcome::Written;
+                return answer;
+            }
+            answer.problem = m_store->problem();
+            m_store.reset();
+            return answer;
         }
-        return answered(send(answer.problem) ? Outcome::Written : Outcome::Waiting);
+        {
+            QMutexLocker lock(&m_shared->outboxMutex);
+            if (!m_outbox || !m_outbox->isOpen())
+                m_outbox = std::make_unique<JournalStore>(JournalStore::Place::Outbox, OpenFor::Writing);
+            if (!m_outbox->append(values)) {
+                answer.problem = m_outbox->problem();
+                m_outbox.reset();
+                return answer;
+            }
+            if (m_shared->waiting)
+                ++*m_shared->waiting;
+            else if (const QList<std::pair<qint64, QVariantList>> all = m_outbox->entries(); m_outbox->isOpen())
+                m_shared->waiting = int(all.size());
+            answer.waiting = m_shared->waiting.value_or(1);
+        }
+        answer.outcome = Outcome::Waiting;
+        return answer;
     }
 
-    // Sends what waits in the outbox, at the start and after a pause; the
-    // journal hears how many still wait.
+    void close()
+    {
+        m_store.reset();
+        m_outbox.reset();
+    }
+
+private:
+    std::shared_ptr<Shared> m_shared;
+    std::unique_ptr<JournalStore> m_store;
+    std::unique_ptr<JournalStore> m_outbox;
+};
+
+// Sends what waits in the outbox to the server, oldest first, each entry
+// taken out of the outbox only once the server has it (its key keeps a send
+// whose answer was lost from storing it twice): at the start, whenever the
+// writer has kept an entry, and 30 seconds after the server could not be
+// reached. An entry the server refuses (rather than being out of reach) at
+// its first try, with nothing held back before it, is dropped as the file's
+// writer drops one; one held back stays first in line. It also answers the
+// questions for experience, with a connection for reading of its own.
+class Journal::Sender : public QObject
+{
+public:
+    explicit Sender(std::shared_ptr<Shared> shared)
+        : m_shared(std::move(shared))
+    {
+    }
+
     void sendWaiting()
     {
-        if (m_shared->abandoned || !serverSetting().isSet() || waiting() == 0)
+        m_shared->sendAsked = false;
+        if (m_shared->abandoned || !serverSetting().isSet())
             return;
+        m_shared->sending = true;
         QString problem;
-        send(problem);
-        tell(qMax(0, waiting()), problem);
+        int sent = 0;
+        // Entries kept meanwhile are sent in the same run.
+        for (bool more = true; more && !m_shared->abandoned;) {
+            QList<std::pair<qint64, QVariantList>> entries;
+            {
+                QMutexLocker lock(&m_shared->outboxMutex);
+                if (!QFileInfo::exists(JournalStore::outboxName())) {
+                    m_shared->waiting = 0;
+                } else {
+                    if (!m_outbox || !m_outbox->isOpen())
+                        m_outbox = std::make_unique<JournalStore>(JournalStore::Place::Outbox, OpenFor::Writing);
+                    if (m_outbox->isOpen())
+                        entries = m_outbox->entries();
+                    if (!m_outbox->isOpen()) {
+                        problem = m_outbox->problem();
+                        m_outbox.reset();
+                        m_shared->waiting.reset();
+                        retryLater();
+                        break;
+                    }
+                    m_shared->waiting = int(entries.size());
+                }
+            }
+            // What the first look finds is left from an earlier run.
+            if (!m_heldUpTo)
+                m_heldUpTo = entries.isEmpty() ? 0 : entries.last().first;
+            if (entries.isEmpty()) {
+                // The outbox numbers its entries from 1 again.
+                m_heldUpTo = 0;
+                break;
+            }
+            for (const auto &[id, values] : std::as_const(entries)) {
+                if (m_shared->abandoned) {
+                    more = false;
+                    break;
+                }
+                bool unreachable = false;
+                QString why;
+                const bool written = write(values, why, unreachable);
+                if (!written && (unreachable || id <= *m_heldUpTo)) {
+                    // Everything read waits behind it now.
+                    m_heldUpTo = qMax(*m_heldUpTo, entries.last().first);
+                    problem = why;
+                    retryLater();
+                    more = false;
+                    break;
+                }
+                QMutexLocker lock(&m_shared->outboxMutex);
+                // Sent twice should this fail: the key stores it once.
+                if (!m_outbox->remove(id)) {
+                    problem = m_outbox->problem();
+                    m_outbox.reset();
+                    m_shared->waiting.reset();
+                    retryLater();
+                    more = false;
+                    break;
+                }
+                if (m_shared->waiting)
+                    --*m_shared->waiting;
+                if (written) {
+                    ++sent;
+                } else {
+                    const QDateTime when = QDateTime::currentDateTime();
+                    m_shared->post([why, when](Journal &journal) { journal.writeDone({Outcome::Lost, why, 0}, when); });
+                }
+            }
+        }
+        int waiting = 0;
+        {
+            QMutexLocker lock(&m_shared->outboxMutex);
+            waiting = m_shared->waiting.value_or(-1);
+        }
+        m_shared->sending = false;
+        m_shared->post([waiting, problem, sent](Journal &journal) {
+            journal.setWaiting(waiting, problem);
+            if (sent > 0)
+                emit journal.written();
+        });
     }
 
     template <typename Query>
     auto experience(const Query &query)
     {
         using Found = decltype(ask(std::declval<JournalStore &>(), query));
-        // Looking never creates the file; on a server the tables are made as
-        // for the first entry.
-        letGoOfMovedFile();
-        if (!m_store) {
+        // Looking never creates the file, nor checks the whole of it, as
+        // writing does: the line must not wait for that. On a server without
+        // the tables there is no experience yet.
+        letGoOfMovedFile(m_reader);
+        if (!m_reader) {
             if (!JournalStore::mayExist())
                 return Found();
-            m_store = std::make_unique<JournalStore>();
+            m_reader = std::make_unique<JournalStore>(OpenFor::Reading);
         }
-        Found found = ask(*m_store, query);
-        if (!m_store->isOpen())
-            m_store.reset();
+        Found found = ask(*m_reader, query);
+        if (!m_reader->isOpen())
+            m_reader.reset();
         return found;
     }
 
@@ -143,6 +296,7 @@ public:
     {
         m_store.reset();
         m_outbox.reset();
+        m_reader.reset();
         m_retry.reset();
     }
 
@@ -156,13 +310,9 @@ private:
         return store.springbackExperience(query);
     }
 
-    // Writes to the journal; unreachable tells a server out of reach.
+    // Writes to the server; unreachable tells a server out of reach.
     bool write(const QVariantList &values, QString &problem, bool &unreachable)
     {
-        if (m_shared->abandoned) {
-            problem = QStringLiteral("Das Programm wurde beendet.");
-            return false;
-        }
         if (!m_store)
             m_store = std::make_unique<JournalStore>();
         if (m_store->append(values))
@@ -170,87 +320,6 @@ private:
         problem = m_store->problem();
         unreachable = m_store->isUnreachable();
         m_store.reset();
-        return false;
-    }
-
-    bool openOutbox(bool create)
-    {
-        if (m_outbox && m_outbox->isOpen())
-            return true;
-        m_outbox.reset();
-        if (!create && !QFileInfo::exists(JournalStore::outboxName()))
-            return false;
-        m_outbox = std::make_unique<JournalStore>(JournalStore::Place::Outbox, OpenFor::Writing);
-        return m_outbox->isOpen();
-    }
-
-    bool keep(const QVariantList &values, QString &problem)
-    {
-        if (openOutbox(true) && m_outbox->append(values)) {
-            if (m_waiting)
-                ++*m_waiting;
-            return true;
-        }
-        problem = m_outbox->problem();
-        m_outbox.reset();
-        return false;
-    }
-
-    // The outbox's entries, oldest first; nothing, with the reason, when an
-    // outbox that is there cannot be read.
-    std::optional<QList<std::pair<qint64, QVariantList>>> waitingEntries(QString &problem)
-    {
-        if (!QFileInfo::exists(JournalStore::outboxName()))
-            return QList<std::pair<qint64, QVariantList>>();
-        if (openOutbox(false)) {
-            const QList<std::pair<qint64, QVariantList>> entries = m_outbox->entries();
-            if (m_outbox->isOpen())
-                return entries;
-        }
-        problem = m_outbox->problem();
-        m_outbox.reset();
-        return std::nullopt;
-    }
-
-    // Entries in the outbox, read once and then counted; -1 while an outbox
-    // that is there cannot be read, which no entry may then pass.
-    int waiting()
-    {
-        if (!m_waiting) {
-            QString problem;
-            if (const auto entries = waitingEntries(problem))
-                m_waiting = int(entries->size());
-        }
-        return m_waiting.value_or(-1);
-    }
-
-    // True when the outbox is empty afterwards; problem otherwise says why.
-    bool send(QString &problem)
-    {
-        const auto waitingNow = waitingEntries(problem);
-        if (!waitingNow) {
-            m_waiting.reset();
-            retryLater();
-            return false;
-        }
-        const QList<std::pair<qint64, QVariantList>> &entries = *waitingNow;
-        m_waiting = int(entries.size());
-        for (const auto &[id, values] : entries) {
-            bool unreachable = false;
-            if (m_shared->abandoned)
-                break;
-            if (!write(values, problem, unreachable))
-                break;
-            // Sent twice should this fail: the key stores it once.
-            if (!m_outbox->remove(id)) {
-                problem = m_outbox->problem();
-                break;
-            }
-            m_waiting = *m_waiting - 1;
-        }
-        if (*m_waiting == 0)
-            return true;
-        retryLater();
         return false;
     }
 
@@ -264,32 +333,35 @@ private:
         m_retry->start(kRetryMs);
     }
 
-    void tell(int waiting, const QString &problem)
-    {
-        m_shared->post([waiting, problem](Journal &journal) { journal.setWaiting(waiting, problem); });
-    }
-
-    // A file deleted, or replaced under its name, while it was held open is
-    // let go, and the journal under the name is opened (or created) afresh.
-    void letGoOfMovedFile()
-    {
-        if (m_store && !m_store->isInPlace()) {
-            m_store->letGoOfMoved();
-            m_store.reset();
-        }
-    }
-
     std::shared_ptr<Shared> m_shared;
     std::unique_ptr<JournalStore> m_store;
     std::unique_ptr<JournalStore> m_outbox;
-    std::optional<int> m_waiting;
+    std::unique_ptr<JournalStore> m_reader;
     std::unique_ptr<QTimer> m_retry;
+    // The last entry held back: from an earlier run, or read when the server
+    // was out of reach.
+    std::optional<qint64> m_heldUpTo;
 };
+
+void Journal::Shared::askToSend()
+{
+    QMutexLocker lock(&mutex);
+    if (sender && !sendAsked.exchange(true))
+        QMetaObject::invokeMethod(sender, [sender = sender] { sender->sendWaiting(); });
+}
+
+void Journal::Shared::toSender(std::function<void(Sender &)> call)
+{
+    QMutexLocker lock(&mutex);
+    if (sender)
+        QMetaObject::invokeMethod(sender, [sender = sender, call = std::move(call)] { call(*sender); });
+}
 
 Journal::Journal(QObject *parent)
     : QObject(parent)
     , m_shared(std::make_shared<Shared>())
     , m_thread(new QThread)
+    , m_senderThread(new QThread)
 {
     m_shared->journal = this;
     m_writer = new Writer(m_shared);
@@ -297,8 +369,14 @@ Journal::Journal(QObject *parent)
     m_writer->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_writer, &QObject::deleteLater);
     m_thread->start();
+    m_sender = new Sender(m_shared);
+    m_shared->sender = m_sender;
+    m_senderThread->setObjectName(QStringLiteral("auftragsbuch-server"));
+    m_sender->moveToThread(m_senderThread);
+    connect(m_senderThread, &QThread::finished, m_sender, &QObject::deleteLater);
+    m_senderThread->start();
     // What waits from an earlier run is sent first.
-    QMetaObject::invokeMethod(m_writer, [writer = m_writer] { writer->sendWaiting(); });
+    m_shared->askToSend();
 }
 
 Journal::~Journal()
@@ -306,7 +384,7 @@ Journal::~Journal()
     const bool server = serverSetting().isSet();
     // What "Ende" waited for already counts.
     QDeadlineTimer deadline(kEndWaitMs);
-    if (m_endDeadline && pending() > 0)
+    if (m_endDeadline && isBusy())
         deadline = *m_endDeadline;
     if (server)
         settle(deadline);
@@ -314,35 +392,48 @@ Journal::~Journal()
     {
         QMutexLocker lock(&m_shared->mutex);
         m_shared->journal = nullptr;
+        m_shared->sender = nullptr;
         unsettled = m_shared->unsettled;
     }
-    // The connection belongs to the journal's thread and is closed there,
-    // after the entries handed over before.
+    // The connections belong to the threads and are closed there, after
+    // the entries handed over before.
     QMetaObject::invokeMethod(m_writer, [writer = m_writer] {
         writer->close();
         QThread::currentThread()->quit();
     });
+    QMetaObject::invokeMethod(m_sender, [sender = m_sender] {
+        sender->close();
+        QThread::currentThread()->quit();
+    });
     // A file is written within its wait for a lock; a server that does not
     // answer could hold the end of the program for as long as it likes.
-    if (m_thread->wait(server ? deadline : QDeadlineTimer(QDeadlineTimer::Forever))) {
+    const bool written = m_thread->wait(server ? deadline : QDeadlineTimer(QDeadlineTimer::Forever));
+    const bool sent = m_senderThread->wait(deadline);
+    if (written && sent) {
         delete m_thread;
+        delete m_senderThread;
         return;
     }
-    // What the held thread has not written is kept here, where the next
-    // start sends it; should the thread still get an entry through, its key
-    // keeps the server from storing it twice.
+    // What a held writer has not written is kept here, where the next start
+    // sends it; should the thread still get an entry through, its key keeps
+    // the server from storing it twice.
     m_shared->abandoned = true;
-    if (!unsettled.isEmpty()) {
+    if (!written && !unsettled.isEmpty()) {
         JournalStore outbox(JournalStore::Place::Outbox, OpenFor::Writing);
         for (const auto &[entry, seps] : std::as_const(unsettled))
             outbox.append(entry, seps);
     }
-    // The thread may outlive every object that knew it; it stays known here
-    // until the program has ended (its writer goes with it when it
+    // A held thread may outlive every object that knew it; it stays known
+    // here until the program has ended (its worker goes with it when it
     // finishes), in a list that is never destroyed, since the thread may
     // still run while the program's statics are.
     static auto *held = new QList<QThread *>;
-    *held << m_thread;
+    for (QThread *thread : {m_thread, m_senderThread}) {
+        if (thread->isFinished())
+            delete thread;
+        else
+            *held << thread;
+    }
 }
 
 void Journal::record(const Entry &given, const calc::Separators &seps)
@@ -364,6 +455,8 @@ void Journal::record(const Entry &given, const calc::Separators &seps)
         const QDateTime when = QDateTime::currentDateTime();
         shared->post([answer, when](Journal &journal) { journal.writeDone(answer, when); });
         shared->settle(entry.key);
+        if (answer.outcome == Outcome::Waiting)
+            shared->askToSend();
     });
 }
 
@@ -372,11 +465,16 @@ int Journal::pending() const
     return m_shared->pending();
 }
 
+bool Journal::isBusy() const
+{
+    return pending() > 0 || m_shared->sendAsked || m_shared->sending;
+}
+
 void Journal::askExperience(const ExperienceQuery &query)
 {
     const int ticket = ++m_experienceTicket;
-    QMetaObject::invokeMethod(m_writer, [shared = m_shared, writer = m_writer, query, ticket] {
-        const std::optional<Experience> found = writer->experience(query);
+    askInTurn([shared = m_shared, query, ticket](Sender &sender) {
+        const std::optional<Experience> found = sender.experience(query);
         const QString line = found ? experienceLine(*found) : QString();
         const std::optional<double> mean = found ? std::optional(found->meanCorrection) : std::nullopt;
         shared->post([ticket, line, mean](Journal &journal) {
@@ -393,12 +491,12 @@ void Journal::askExperience(const ExperienceQuery &query)
 void Journal::askExperience(const SpringbackQuery &query)
 {
     const int ticket = ++m_experienceTicket;
-    QMetaObject::invokeMethod(m_writer, [shared = m_shared, writer = m_writer, query, ticket] {
+    askInTurn([shared = m_shared, query, ticket](Sender &sender) {
         QString line;
-        if (const std::optional<SpringbackExperience> found = writer->experience(query))
+        if (const std::optional<SpringbackExperience> found = sender.experience(query))
             line = experienceLine(*found);
         else if (query.likeJobs)
-            if (const std::optional<Experience> like = writer->experience(*query.likeJobs))
+            if (const std::optional<Experience> like = sender.experience(*query.likeJobs))
                 line = experienceLine(*like);
         shared->post([ticket, line](Journal &journal) {
             if (ticket == journal.m_experienceTicket)
@@ -407,33 +505,67 @@ void Journal::askExperience(const SpringbackQuery &query)
     });
 }
 
+void Journal::askInTurn(std::function<void(Sender &)> question)
+{
+    // Through the writer, so that the entries handed over before are on the
+    // disk (and, with a server, their send comes first): the line learns
+    // from the measurement just made. The writer passes it on at once.
+    QMetaObject::invokeMethod(m_writer, [shared = m_shared, question = std::move(question)]() mutable {
+        shared->toSender(std::move(question));
+    });
+}
+
 void Journal::waitForIdle()
 {
+    // The writer asks the sender before it is done, so the sender's turn
+    // comes after what the writer's entries asked of it.
     QMetaObject::invokeMethod(
         m_writer, [] {}, Qt::BlockingQueuedConnection);
-    // The answers the writer has posted back.
+    QMetaObject::invokeMethod(
+        m_sender, [] {}, Qt::BlockingQueuedConnection);
+    // The answers the threads have posted back.
     QCoreApplication::sendPostedEvents(this);
 }
 
 bool Journal::settle(QDeadlineTimer deadline)
 {
     m_endDeadline = deadline;
-    // Polled: the writer may be held by a lock or a server far longer than
-    // the deadline, and a blocking call could not be given up.
-    while (pending() > 0 && !deadline.hasExpired())
+    // Polled: the writer may be held by a lock, and the sender by a server,
+    // far longer than the deadline, and a blocking call could not be given up.
+    while (isBusy() && !deadline.hasExpired())
         QThread::msleep(5);
     QCoreApplication::sendPostedEvents(this);
-    return pending() == 0;
+    return !isBusy();
 }
 
 void Journal::setWaiting(int waiting, const QString &problem)
 {
-    if (waiting == 0)
+    m_waiting = waiting;
+    m_sendProblem = problem;
+    showWaiting();
+}
+
+void Journal::showWaiting()
+{
+    // An entry on its way to a server that takes it is not told: only what
+    // the server could not take, or has not taken for a while.
+    QString why = m_sendProblem;
+    if (why.isEmpty() && m_waiting > 0) {
+        if (!m_waitingSince.isValid())
+            m_waitingSince.start();
+        if (m_waitingSince.hasExpired(kQuietServerMs))
+            why = QStringLiteral("Das Senden dauert an.");
+        else
+            QTimer::singleShot(kQuietServerMs - m_waitingSince.elapsed() + 1, this, [this] { showWaiting(); });
+    }
+    if (m_waiting <= 0 || !m_sendProblem.isEmpty())
+        m_waitingSince.invalidate();
+    if (m_waiting < 0)
+        m_waitingLine = m_sendProblem;
+    else if (m_waiting == 0 || why.isEmpty())
         m_waitingLine.clear();
     else
-        m_waitingLine
-            = (waiting == 1 ? QStringLiteral("1 Eintrag wartet") : QStringLiteral("%1 Einträge warten").arg(waiting))
-            + QStringLiteral(" auf den Server: ") + problem;
+        m_waitingLine = waitingEntries(m_waiting) + QStringLiteral(": ") + why;
     updateFault();
 }
 
@@ -454,7 +586,10 @@ void Journal::writeDone(const Answer &answer, const QDateTime &when)
 {
     const bool ok = answer.outcome != Outcome::Lost;
     const QString &problem = answer.problem;
-    setWaiting(answer.waiting, problem);
+    if (answer.outcome == Outcome::Waiting) {
+        m_waiting = answer.waiting;
+        showWaiting();
+    }
     const QString timeFormat = QStringLiteral("dd.MM.yyyy HH:mm");
     const auto lost = [this] {
         return m_lost == 1 ? QStringLiteral("1 Eintrag ging verloren")
@@ -484,12 +619,24 @@ void Journal::writeDone(const Answer &answer, const QDateTime &when)
     updateFault();
 }
 
+QString waitingEntries(int count)
+{
+    return count == 1 ? QStringLiteral("1 Eintrag wartet auf den Server")
+                      : QStringLiteral("%1 Einträge warten auf den Server").arg(count);
+}
+
 QString lostEntriesNotice(int count)
 {
     const QString entries
-        = count == 1 ? QStringLiteral("1 Eintrag konnte") : QStringLiteral("%1 Einträge konnten").arg(count);
-    return entries
-        + QStringLiteral(" nicht ins Auftragsbuch geschrieben werden.\nEin zweites „Ende“ beendet das Programm.");
+        = count == 1 ? QStringLiteral("1 Eintrag fehlt") : QStringLiteral("%1 Einträge fehlen").arg(count);
+    return entries + QStringLiteral(" im Auftragsbuch.\n") + kEndAgain;
+}
+
+QString waitingEntriesNotice(int count)
+{
+    const QString entries
+        = count == 1 ? QStringLiteral("1 Eintrag wartet") : QStringLiteral("%1 Einträge warten").arg(count);
+    return entries + QStringLiteral(" auf den Server bis zum nächsten Start.\n") + kEndAgain;
 }
 
 } // namespace kalmero::journal

@@ -184,6 +184,14 @@ QStringList indexStatements()
                    QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
                    QString::fromLatin1(quantityColumn(Quantity::Material).column),
                    QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column)}),
+            // The experience of like jobs reads its corrections from the index
+            // alone, without a row of the table.
+            index("auftragsbuch_erfahrung_korrektur",
+                  {QString::fromLatin1(quantityColumn(Quantity::ShaftDistance).column),
+                   QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
+                   QString::fromLatin1(quantityColumn(Quantity::Material).column),
+                   QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column), QStringLiteral("art"),
+                   QString::fromLatin1(quantityColumn(Quantity::Correction).column)}),
             // The springback experience looks for the grade and the section.
             index("auftragsbuch_werkstoff", {textColumn(Quantity::Grade), textColumn(Quantity::Section)})};
 }

@@ -61,7 +61,9 @@ QStringList makeServerSchema();
 QStringList serverCompletion();
 
 // The indexes the window's filters and the experience use: by the time, and
-// by machine, roll, material and radius, and by grade and section. Made when
+// by machine, roll, material and radius (once more with the kind and the
+// correction, which the experience then reads from the index alone), and by
+// grade and section. Made when
 // the journal is opened for writing, so that a journal of an earlier version
 // gets them too, once it has its columns.
 QStringList indexStatements();

@@ -222,6 +222,9 @@ void JournalStore::openFile(OpenFor access)
         if (addedLater(added) && !hasFileColumn(*m_file, added))
             m_missing << added;
     if (access == OpenFor::Writing) {
+        // A creation killed halfway may have left its file beside an
+        // existing journal, which is not created again to take it away.
+        m_file->removeLeftovers();
         q.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         if (!completeFile()) {
             m_file->close();

@@ -52,6 +52,13 @@ public:
     // the file is then open read-only.
     bool isNewerFormat() const { return m_newerFormat; }
 
+    // Removes what a creation killed halfway left behind: files of the
+    // temporary file's name (with SQLite's journal, log and index beside
+    // them) that hold nothing but (a part of) the empty table. Any other
+    // file stays where it is. Done before a creation; a file that is kept
+    // open for good (the job journal) does it when it is opened for writing.
+    void removeLeftovers() const;
+
 private:
     // The steps of opening, in their order; a step that fails has said why
     // through fail().
@@ -65,10 +72,6 @@ private:
     // Whether a reader that may not write opens the file without a log.
     bool readsAsItStands(const QByteArray &header, const QFileInfo &target) const;
     bool create();
-    // Removes what a creation killed halfway left behind: files of the
-    // temporary file's name that hold nothing but (a part of) the empty
-    // table. Any other file stays where it is.
-    void removeLeftovers() const;
     bool holdsOnlyTheEmptyTable(const QString &path) const;
     // asItStands reads the file without locks and without looking for a
     // journal or a log beside it.

@@ -597,6 +597,7 @@ void FrmRueck::clearResults()
 
 void FrmRueck::recompute()
 {
+    emit inputsChanged();
     const calc::Separators seps = separators();
     const auto given = [this](JobField field) {
         const QString &text = m_mainJob.text(field);

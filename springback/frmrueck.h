@@ -112,6 +112,9 @@ signals:
     // A measurement was taken (see lastMeasurement()), after the window has
     // shown its results.
     void measured(const kalmero::SpringbackMeasurement &measurement);
+    // An input of the window or of the main window's job changed; job() tells
+    // what the window reads now.
+    void inputsChanged();
 
 private:
     void buildInputs();

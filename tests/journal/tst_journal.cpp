@@ -10,10 +10,14 @@
 #include "ui/kit/look.h"
 #include "ui/kit/twips.h"
 
+#include <QFileDialog>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSqlError>
 #include <QSysInfo>
 #include <QTableView>
@@ -110,6 +114,44 @@ class TestJournal : public QObject
         return pw ? QString::fromLocal8Bit(pw->pw_name) : QString();
     }
     journal::Journal &theJournal() { return f.program().journal(); }
+
+    // Whether the open notice shows its whole text without scrolling.
+    [[nodiscard]] bool noticeFits()
+    {
+        QWidget *notice = f.window(Window::hinweis);
+        auto *box = notice ? notice->findChild<QPlainTextEdit *>("hinweis") : nullptr;
+        if (!box)
+            return false;
+        QCoreApplication::processEvents();
+        return box->verticalScrollBar()->maximum() == 0 && box->horizontalScrollBar()->maximum() == 0;
+    }
+
+    // Saves the open job sheet as a PDF through its button and the file
+    // dialog; whether the sheet says it saved it.
+    [[nodiscard]] bool savePdf(const QString &path)
+    {
+        auto *sheet = qobject_cast<kalmero::FrmDruck *>(f.window(Window::frmdruck));
+        if (!sheet)
+            return false;
+        QSignalSpy saved(sheet, &kalmero::FrmDruck::pdfSaved);
+        QTimer::singleShot(0, this, [path] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            auto *edit = dialog->findChild<QLineEdit *>("fileNameEdit");
+            edit->setText(path);
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::mouseClick(f.button(Window::frmdruck, "pdf"), Qt::LeftButton);
+        return saved.wait(20000) && QFile::exists(path);
+    }
+    static QString pdfText(const QString &file)
+    {
+        QProcess p;
+        p.start("pdftotext", {"-layout", file, "-"});
+        p.waitForFinished(20000);
+        return QString::fromUtf8(p.readAllStandardOutput()).simplified();
+    }
 
     [[nodiscard]] bool measure(const QString &reading)
     {
@@ -576,6 +618,53 @@ private slots:
                          + " N/mm² aus 1 Messung → Zustellung " + german(part->infeed, 1));
     }
 
+    // The experience line belongs to the job it was asked for: the machine
+    // changed in its dialog after the line came, the line goes from the
+    // screen, from the sketch and from the PDF sheet, and a late answer for
+    // the old job does not bring it back.
+    void experienceLineFollowsTheJob()
+    {
+        QVERIFY(tablefiles::run("maschine.mdb",
+                                {"CREATE TABLE \"maschine\" (\"Abstand\" REAL) STRICT",
+                                 "INSERT INTO \"maschine\" VALUES (400)", "INSERT INTO \"maschine\" VALUES (450)"}));
+        // A screen with room for the sketch: the line is its footnote.
+        f.eingang().setGeometry(QRect(0, 0, 1920, 1080));
+        QCoreApplication::processEvents();
+        auto *sketch = f.eingang().findChild<kalmero::SketchPanel *>("Skizze");
+        QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(sketch && line);
+        QVERIFY(sketch->isVisible());
+        QVERIFY(f.prepareJob());
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        QVERIFY(f.runInfeed("1000"));
+        QTRY_VERIFY2(sketch->footnote().startsWith("Erfahrung: 1 Messung"), qPrintable(sketch->footnote()));
+        QVERIFY(!sketch->toolTip().isEmpty());
+
+        QVERIFY(f.open(Window::Eingang, "maschine", Window::frmmas));
+        auto *grid = f.control<QTableView>(Window::frmmas, "DataGrid1");
+        QVERIFY(grid);
+        QTRY_COMPARE(grid->model()->rowCount(), 2);
+        const QModelIndex row450 = grid->model()->index(1, 0);
+        QTRY_COMPARE(row450.data().toString(), QString("450"));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(row450).center());
+        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QCOMPARE(mainText("txtmas"), QString("450"));
+        QCOMPARE(sketch->footnote(), QString());
+        QCOMPARE(line->text(), QString());
+        QCOMPARE(sketch->toolTip(), QString());
+        // An answer still on its way for the old job counts no more.
+        theJournal().waitForIdle();
+        QCOMPARE(sketch->footnote(), QString());
+
+        QVERIFY(f.open(Window::Eingang, "Command2", Window::frmdruck));
+        const QString pdf = m_out->filePath("zettel.pdf");
+        QVERIFY(savePdf(pdf));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains("Abstand der Wellen 450 mm"), qPrintable(text));
+        QVERIFY2(!text.contains("Erfahrung"), qPrintable(text));
+    }
+
     // A journal that cannot be written: the click is not held up, the
     // calculator goes on, the entry is dropped, the journal window says what
     // happened and since when, and no file changes.
@@ -748,6 +837,12 @@ private slots:
         for (QDeadlineTimer deadline(20000); left != before && !deadline.hasExpired(); left = filesLeft())
             QTest::qWait(50);
         QCOMPARE(left, before);
+        // A write-protected journal is read as it stands: no log and no index
+        // appear beside it, empty or not, that would keep it unwritable once
+        // it is allowed again.
+        if (fault == "read-only file")
+            for (const QString &companion : {kFile + "-wal", kFile + "-shm"})
+                QVERIFY2(!QFileInfo::exists(companion), qPrintable(companion));
     }
 
     // The journal and an export get what the user's umask leaves of read
@@ -825,6 +920,65 @@ private slots:
         if (!removed)
             QCOMPARE(tablefiles::digest(name), before);
         QCOMPARE(readEntries().size(), 1);
+    }
+
+    // A creation of the journal killed halfway (the file still open, its
+    // log and index beside it) while a journal is there already, made by a
+    // second copy or an earlier start: the journal is not created again, and
+    // the leftover goes with its log and index the next time the journal is
+    // opened for writing, and only when it holds nothing but the empty
+    // journal.
+    void leftoverOfAKilledCreationBesideTheJournal_data()
+    {
+        QTest::addColumn<int>("statements");
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<bool>("removed");
+        const int all = int(journal::JournalStore::layout().schema.size());
+        // clang-format off
+        QTest::newRow("killed after setting up the log") << 1 << QString() << true;
+        QTest::newRow("killed after the tables") << 3 << QString() << true;
+        QTest::newRow("killed after every statement") << all << QString() << true;
+        QTest::newRow("an entry in it") << all << QString("INSERT INTO auftragsbuch (zeit, art) VALUES ('2026-12-01T08:00:00+01:00', 'Messung')") << false;
+        // clang-format on
+    }
+    void leftoverOfAKilledCreationBesideTheJournal()
+    {
+        QFETCH(int, statements);
+        QFETCH(QString, extra);
+        QFETCH(bool, removed);
+        const auto write = [](const QString &order) {
+            journal::JournalStore store;
+            return store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, order, {}), {",", "."});
+        };
+        QVERIFY(write("alt"));
+        const QString name = ".auftragsbuch.sqlite.kalmero-neu.a1B2c3";
+        QProcess child;
+        child.setWorkingDirectory(f.workingDirectory());
+        QStringList arguments{"leftover", name, QString::number(statements)};
+        if (!extra.isEmpty())
+            arguments << extra;
+        child.start(KALMERO_JOURNAL_CHILD, arguments);
+        QVERIFY(child.waitForFinished(20000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        // Once a statement has made a table, the log and its index stand beside it.
+        QStringList leftover{name};
+        for (const QString &companion : {name + "-shm", name + "-wal"})
+            if (QFileInfo::exists(companion))
+                leftover << companion;
+        if (statements > 1)
+            QCOMPARE(leftover.size(), 3);
+        for (const QString &file : std::as_const(leftover))
+            QVERIFY(tablefiles::makeOld(file, 60));
+        const QByteArray before = tablefiles::digest(name) + tablefiles::digest(name + "-wal");
+        QVERIFY(write("neu"));
+        QStringList left{kFile};
+        if (!removed)
+            left << leftover;
+        left.sort();
+        QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden, QDir::Name), left);
+        if (!removed)
+            QCOMPARE(tablefiles::digest(name) + tablefiles::digest(name + "-wal"), before);
+        QCOMPARE(readEntries().size(), 2);
     }
 
     // Once the journal can be written again, the line says from when to when
@@ -1171,9 +1325,9 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(f.window(Window::Eingang));
         QCOMPARE(f.notice(), journal::lostEntriesNotice(2));
-        QCOMPARE(f.notice(),
-                 QString("2 Einträge konnten nicht ins Auftragsbuch geschrieben werden.\n"
-                         "Ein zweites „Ende“ beendet das Programm."));
+        QCOMPARE(f.notice(), QString("2 Einträge fehlen im Auftragsbuch.\nZum Beenden erneut „Ende“."));
+        // The whole notice in its box, without scrolling.
+        QVERIFY(noticeFits());
 
         QVERIFY(measure("12"));
         theJournal().waitForIdle();
@@ -1182,6 +1336,71 @@ private slots:
         QCOMPARE(f.notice(), journal::lostEntriesNotice(3));
         QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(!f.window(Window::Eingang));
+    }
+
+    // The notices of "Ende" fit the notice's box whole, without scrolling,
+    // for any count of entries the operator will meet.
+    void endNoticesFit_data()
+    {
+        QTest::addColumn<QString>("notice");
+        for (const int count : {1, 2, 12, 123}) {
+            QTest::addRow("%d lost", count) << journal::lostEntriesNotice(count);
+            QTest::addRow("%d waiting", count) << journal::waitingEntriesNotice(count);
+        }
+    }
+    void endNoticesFit()
+    {
+        QFETCH(QString, notice);
+        f.eingang().notice(notice);
+        QCOMPARE(f.notice(), notice);
+        QVERIFY(noticeFits());
+    }
+
+    // Entries waiting for a server out of reach: the main window says how
+    // many beside "Auftragsbuch", the journal window says that they wait and
+    // why, and "Ende" tells once that they wait in the outbox for the next
+    // start, in a notice that fits its box; the "Ende" after that ends.
+    void waitingShownAndToldAtEnde()
+    {
+        qputenv("KALMERO_SERVER", "host=127.0.0.1 port=1 dbname=kalmero user=kalmero");
+        QLabel *waiting = f.eingang().findChild<QLabel *>("auftragsbuchwartet");
+        QVERIFY(waiting);
+        QVERIFY(waiting->isHidden());
+        QVERIFY(f.prepareJob());
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        QVERIFY(waiting->isVisible());
+        QCOMPARE(waiting->text(), QString("1 Eintrag wartet auf den Server"));
+        QVERIFY(measure("13"));
+        theJournal().waitForIdle();
+        QCOMPARE(waiting->text(), QString("2 Einträge warten auf den Server"));
+        QVERIFY2(waiting->toolTip().startsWith("2 Einträge warten auf den Server: Der Server „"),
+                 qPrintable(waiting->toolTip()));
+        // Beside "Auftragsbuch", within the laid-out window, over no other control.
+        QVERIFY(QRect(0, 0, kalmero::px(11880), kalmero::px(8130)).contains(waiting->geometry()));
+        for (const QWidget *other : f.eingang().findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+            if (other != waiting && other->isVisible() && other->objectName() != "Skizze")
+                QVERIFY2(!other->geometry().intersects(waiting->geometry()), qPrintable(other->objectName()));
+        QCOMPARE(theJournal().lostCount(), 0);
+
+        auto *window
+            = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
+        QVERIFY(window);
+        QTRY_VERIFY(window->ui.lbmeldung->isVisible());
+        QVERIFY2(window->ui.lbmeldung->text().startsWith("2 Einträge warten auf den Server: "),
+                 qPrintable(window->ui.lbmeldung->text()));
+        QVERIFY(f.click(Window::Auftragsbuch, "schliessen"));
+
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.window(Window::Eingang));
+        QCOMPARE(f.notice(), journal::waitingEntriesNotice(2));
+        QCOMPARE(f.notice(),
+                 QString("2 Einträge warten auf den Server bis zum nächsten Start.\nZum Beenden erneut „Ende“."));
+        QVERIFY(noticeFits());
+        QVERIFY(f.click(Window::hinweis, "Command1"));
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(!f.window(Window::Eingang));
+        QCOMPARE(waitingOrders().size(), 2);
     }
 
     // Two faults one after the other: the second counts its lost entries
@@ -1327,10 +1546,70 @@ private slots:
             QVERIFY2(stored.contains(n), qPrintable(QString::number(n)));
     }
 
-    // A server that accepts and never answers holds the journal's thread for
-    // as long as a connection may take (15 s): "Ende" still ends after two
-    // seconds, and so does the end of the journal, which keeps what was not
-    // written in the outbox for the next start.
+    // Entries handed over while the journal sends a backlog to the server
+    // go onto the disk at once, not into memory behind the backlog: a writer
+    // killed (kill -9) in the middle of that send has lost none it handed
+    // over a second before (the backlog's send takes many seconds), and
+    // after the next start every entry is on the server, once.
+    void entriesOnDiskWhileABacklogIsSent()
+    {
+        KALMERO_SKIP_WITHOUT_TEST_SERVER();
+        QVERIFY(useJournalBackend(Backend::Server));
+        record(theJournal(), "0");
+        QCOMPARE(theJournal().fault(), QString());
+        constexpr int kBacklog = 8000;
+        {
+            journal::JournalStore outbox(journal::JournalStore::Place::Outbox, kalmero::OpenFor::Writing);
+            QVERIFY2(outbox.isOpen(), qPrintable(outbox.problem()));
+            for (int i = 1; i <= kBacklog; ++i) {
+                journal::Entry e = entry("2026-12-14T08:00:00+01:00", journal::Kind::Messung,
+                                         QString("rueckstand-%1").arg(i), {{journal::Quantity::Material, "40"}});
+                e.key = e.order;
+                QVERIFY2(outbox.append(e, {",", "."}), qPrintable(outbox.problem()));
+            }
+        }
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("KALMERO_SERVER", tablefiles::serverSetting());
+        child.setProcessEnvironment(environment);
+        child.setWorkingDirectory(f.workingDirectory());
+        child.start(KALMERO_JOURNAL_CHILD, {"paced", "1", "20"});
+        QVERIFY(child.waitForStarted());
+        QThread::msleep(2000);
+        const qint64 killedAt = QDateTime::currentMSecsSinceEpoch();
+        QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
+        QVERIFY(child.waitForFinished());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        // Killed while the backlog was still being sent.
+        const QStringList left = waitingOrders().filter("rueckstand-");
+        QVERIFY2(!left.isEmpty(), "the backlog was sent before the kill");
+        QStringList handedOver;
+        for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() == 2 && parts.at(1).toLongLong() <= killedAt - 1000)
+                handedOver << QString::fromLatin1(parts.at(0));
+        }
+        QVERIFY2(handedOver.size() >= 10, qPrintable(QString::number(handedOver.size())));
+
+        {
+            journal::Journal started;
+            started.waitForIdle();
+            QCOMPARE(started.fault(), QString());
+        }
+        QCOMPARE(waitingOrders(), QStringList());
+        const QStringList stored = storedOrders();
+        const QSet<QString> once(stored.cbegin(), stored.cend());
+        QCOMPARE(once.size(), stored.size());
+        for (int i = 1; i <= kBacklog; ++i)
+            QVERIFY2(once.contains(QString("rueckstand-%1").arg(i)), qPrintable(QString::number(i)));
+        for (const QString &order : std::as_const(handedOver))
+            QVERIFY2(once.contains(order), qPrintable(order + " was lost"));
+    }
+
+    // A server that accepts and never answers holds the journal's sender for
+    // as long as a connection may take (15 s): "Ende" still tells within two
+    // seconds that the entry waits, the next "Ende" ends, and so does the end
+    // of the journal; the entry waits in the outbox for the next start.
     void endDoesNotWaitForASilentServer()
     {
         // A listening socket nobody accepts from: the system takes the
@@ -1351,6 +1630,10 @@ private slots:
         QVERIFY(measure("11"));
         QElapsedTimer clock;
         clock.start();
+        // The entry waits in the outbox: "Ende" says so once, and the next ends.
+        QVERIFY(f.click(Window::Eingang, "ende"));
+        QCOMPARE(f.notice(), journal::waitingEntriesNotice(1));
+        QVERIFY(f.click(Window::hinweis, "Command1"));
         QVERIFY(f.click(Window::Eingang, "ende"));
         QVERIFY(!f.window(Window::Eingang));
         QVERIFY2(clock.elapsed() < 3 * journal::Journal::kEndWaitMs, qPrintable(QString::number(clock.elapsed())));
@@ -1363,7 +1646,8 @@ private slots:
         QVERIFY(!held->settle(QDeadlineTimer(journal::Journal::kEndWaitMs)));
         held.reset();
         QVERIFY2(clock.elapsed() < 3 * journal::Journal::kEndWaitMs, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(waitingOrders(), QStringList{"gehalten"});
+        // The program's entry waits there too, from the moment it was made.
+        QCOMPARE(waitingOrders(), (QStringList{QString(), "gehalten"}));
     }
 
     // Two PCs making the journal's tables at once: the second waits for the
