@@ -11,11 +11,13 @@
 #include <QSet>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QSqlQuery;
+class QTimer;
 
 namespace kalmero {
 class StoreThread;
@@ -99,13 +101,28 @@ public:
 
     // The row when it is at hand; null otherwise, and it is then asked for.
     const Row *row(int row) const;
-    // Every entry the filter lets through, in the table's order; false when
-    // the journal could not be read to the end. Runs on the journal's
-    // thread, visit too, while the screen draws.
-    bool forEachRow(const std::function<void(const Row &)> &visit) const;
-    // Marks the entry "ungültig", on the journal's thread while the screen
-    // draws; false, with problem saying why, when the journal refused.
-    bool markInvalid(qint64 id, const QString &reason, const QDateTime &when, QString &problem);
+
+    // What a reading of every entry came to.
+    enum class Reading { Whole, Failed, Cancelled };
+    // Hands every entry the filter lets through, in the table's order, to
+    // visit, on the reading's thread, until the end or cancelReading().
+    using ReadRows = std::function<Reading(const std::function<void(const Row &)> &visit)>;
+    // Runs work on a thread and a connection of its own, so that the count
+    // and the pages go on answering meanwhile; work reads the entries through
+    // the ReadRows it is given, and done then answers here, followed by
+    // readingEnded(). Returns at once; false when a reading runs already.
+    // progressed() tells how far it has come.
+    bool readAll(std::function<void(const ReadRows &readRows)> work, std::function<void()> done);
+    // Makes the reading stop at its next entry; it then comes to Cancelled.
+    // A window that goes cancels its reading too.
+    void cancelReading();
+    bool isReading() const { return m_reading != nullptr; }
+
+    // Marks the entry "ungültig" on the journal's thread and returns at once:
+    // a journal file opened for writing is checked whole first, which takes
+    // seconds on a large one. marked() answers, with the reason the journal
+    // refused or an empty one.
+    void markInvalid(qint64 id, const QString &reason, const QDateTime &when);
 
     // Sorts by the column, the entries with the same value in the order they
     // were written (their id) in the same direction: the journal sorts, and
@@ -120,8 +137,12 @@ signals:
     // The count of the newest filter has answered: rowCount() and problem()
     // hold it.
     void counted();
-    // forEachRow() has visited so many of the entries counted.
+    // The reading has handed so many of the entries counted to its work.
     void progressed(int visited, int count);
+    // The reading has ended, and its done has been called.
+    void readingEnded();
+    // The mark of the entry has been stored, or refused with problem.
+    void marked(qint64 id, const QString &problem);
 
 public:
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -163,6 +184,12 @@ private:
     bool m_counting = false;
     mutable QHash<int, QList<Row>> m_pages;
     mutable QSet<int> m_asked;
+    // The reading running, on its thread; its flag to stop, and how many
+    // entries it has handed on so far.
+    StoreThread *m_reading = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    std::shared_ptr<std::atomic<int>> m_visited;
+    QTimer *m_progress = nullptr;
 };
 
 } // namespace kalmero::journal
