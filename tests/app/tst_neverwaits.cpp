@@ -370,11 +370,12 @@ private slots:
         action.start();
         QVERIFY(f.click(view->findChild<QPushButton *>("markieren")));
         QVERIFY(!answer.isActive());
-        // While the journal is checked, the entry says what it waits for.
-        QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("wird gespeichert …"));
+        const QString waiting = view->findChild<QLabel *>("ungueltig")->text();
         QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"), 60000);
         QTRY_VERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
         KALMERO_VERIFY(heartbeat.neverHeldFor(qMin(kLongestGapMs, action.elapsed() / kShareOfAction)));
+        // While the journal was checked, the entry said what it waited for.
+        QCOMPARE(waiting, QString("wird gespeichert …"));
     }
 
     // Exporting a large journal: the entries are read and written off the
@@ -398,7 +399,7 @@ private slots:
         action.start();
         QSignalSpy ended(window, &kalmero::Auftragsbuch::exportEnded);
         QVERIFY(window->exportTo(csv));
-        QVERIFY(ended.wait(120000));
+        QVERIFY(!ended.isEmpty() || ended.wait(120000));
         QCOMPARE(ended.first().first().toBool(), true);
         watch.stop();
         KALMERO_VERIFY(heartbeat.neverHeldFor(qMin(kLongestGapMs, action.elapsed() / kShareOfAction)));

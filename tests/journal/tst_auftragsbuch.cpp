@@ -136,7 +136,7 @@ class TestAuftragsbuch : public QObject
     [[nodiscard]] static bool exported(kalmero::Auftragsbuch *w, const QString &csv)
     {
         QSignalSpy ended(w, &kalmero::Auftragsbuch::exportEnded);
-        return w->exportTo(csv) && ended.wait(60000) && ended.first().first().toBool();
+        return w->exportTo(csv) && (!ended.isEmpty() || ended.wait(60000)) && ended.first().first().toBool();
     }
     // Files in the folder that the export left behind besides its own.
     QStringList hiddenLeftovers() const
@@ -1093,7 +1093,7 @@ private slots:
             });
             QSignalSpy ended(w, &kalmero::Auftragsbuch::exportEnded);
             QVERIFY(f.click(Window::Auftragsbuch, "exportieren"));
-            QVERIFY(ended.wait(60000));
+            QVERIFY(!ended.isEmpty() || ended.wait(60000));
         }
         QCOMPARE(proposed, folder);
         QVERIFY(QFileInfo(folder + "/zweite.csv").isFile());
