@@ -274,7 +274,9 @@ void Auftragsbuch::applyFilter()
 
 void Auftragsbuch::updateCount()
 {
-    const int count = m_model->rowCount();
+    const int count = m_model->count();
+    // A new count shows other entries in the rows: nothing stays chosen.
+    ui.eintraege->selectionModel()->clear();
     ui.anzahl->setText(count == 1 ? QStringLiteral("1 Eintrag") : QStringLiteral("%1 Einträge").arg(count));
     showProblem();
 }
@@ -322,7 +324,7 @@ bool Auftragsbuch::exportTo(const QString &chosen)
         DiskCalls::system());
     if (!started)
         return false;
-    m_exportCount = m_model->rowCount();
+    m_exportCount = m_model->count();
     ui.exportieren->setText(QStringLiteral("Abbrechen"));
     m_waiting = QStringLiteral("Export: 0 von %1 Einträgen …").arg(m_exportCount);
     showProblem();

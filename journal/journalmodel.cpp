@@ -19,6 +19,10 @@ namespace {
 // Rows read in one query, and how many such pages are kept.
 constexpr int kPageSize = 200;
 constexpr int kKeptPages = 64;
+// The rows a view is told of at once: its header sets up each row it is
+// told of, a few milliseconds for this many, and a million at once would
+// hold the screen for a frame or three.
+constexpr int kRowsAtOnce = 50000;
 
 QString selectColumns(const JournalStore &store)
 {
@@ -184,7 +188,7 @@ void JournalModel::refresh()
 
 bool JournalModel::isBusy() const
 {
-    return m_counting || !m_asked.isEmpty();
+    return m_counting || !m_asked.isEmpty() || m_shown != m_count;
 }
 
 void JournalModel::count(bool lookAgain)
@@ -230,12 +234,10 @@ void JournalModel::count(bool lookAgain)
             if (ticket != m_ticket)
                 return;
             m_counting = false;
-            beginResetModel();
-            m_pages.clear();
-            m_asked.clear();
             m_count = answer->count;
             m_problem = answer->problem;
-            endResetModel();
+            forgetPages();
+            followCount();
             emit counted();
         });
 }
@@ -253,10 +255,40 @@ void JournalModel::sort(int column, Qt::SortOrder order)
         return;
     }
     ++m_ticket;
-    beginResetModel();
+    forgetPages();
+}
+
+void JournalModel::forgetPages()
+{
+    // Told as changed values, not as a new model: the view would set up each
+    // of its rows again.
     m_pages.clear();
     m_asked.clear();
-    endResetModel();
+    if (m_shown > 0)
+        emit dataChanged(index(0, 0), index(m_shown - 1, columnCount() - 1));
+}
+
+void JournalModel::followCount()
+{
+    m_following = false;
+    if (m_shown > m_count) {
+        beginRemoveRows({}, m_count, m_shown - 1);
+        m_shown = m_count;
+        endRemoveRows();
+    }
+    if (m_shown < m_count) {
+        const int step = qMin(m_count - m_shown, kRowsAtOnce);
+        beginInsertRows({}, m_shown, m_shown + step - 1);
+        m_shown += step;
+        endInsertRows();
+    }
+    if (m_shown < m_count) {
+        m_following = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_following)
+                followCount();
+        });
+    }
 }
 
 bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
@@ -394,7 +426,7 @@ void JournalModel::placePage(int ticket, int pageIndex, const QList<Row> &rows) 
         m_pages.clear();
     m_pages.insert(pageIndex, rows);
     const int first = pageIndex * kPageSize;
-    const int last = qMin(m_count, first + kPageSize) - 1;
+    const int last = qMin(m_shown, first + kPageSize) - 1;
     if (last >= first)
         emit const_cast<JournalModel *>(this)->dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
@@ -486,7 +518,7 @@ void JournalModel::markInvalid(qint64 id, const QString &reason, const QDateTime
 
 int JournalModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_count;
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int JournalModel::columnCount(const QModelIndex &parent) const

@@ -93,10 +93,15 @@ public:
     // looks for a journal that could not be opened before; the rows shown
     // stay until the new count answers.
     void refresh();
+    // The entries the filter lets through. The table's rows follow it a
+    // step at a time (see followCount), so rowCount() may be smaller a
+    // moment longer.
+    int count() const { return m_count; }
     // Why the journal cannot be read, or that the connection to its server
     // is being made; empty when it can be read (or does not exist yet).
     QString problem() const { return m_problem; }
-    // Whether a count or a page is still to answer.
+    // Whether a count or a page is still to answer, or the rows have not yet
+    // reached the count.
     bool isBusy() const;
 
     // The row when it is at hand; null otherwise, and it is then asked for.
@@ -168,6 +173,11 @@ private:
     const QList<Row> *page(int pageIndex) const;
     void askPage(int pageIndex) const;
     void placePage(int ticket, int pageIndex, const QList<Row> &rows) const;
+    // The pages at hand go, and the rows shown are read again.
+    void forgetPages();
+    // Brings the rows the view knows of to the count, a step in each turn
+    // of the event loop, so that a large count never holds the screen.
+    void followCount();
 
     // The journal as the window's thread holds it open.
     struct Reader;
@@ -179,6 +189,9 @@ private:
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     QString m_problem;
     int m_count = 0;
+    // The rows the view has been told of, and whether a step is on its way.
+    int m_shown = 0;
+    bool m_following = false;
     // Only the answers for the newest filter count.
     int m_ticket = 0;
     bool m_counting = false;
