@@ -1195,6 +1195,41 @@ private slots:
         QCOMPARE(w->ui.exportieren->text(), QString("Exportieren…"));
         QVERIFY(w->ui.exportieren->isEnabled());
     }
+
+    // A large journal opens, filters and sorts without the table setting up
+    // all its rows at once, which holds the screen for frames on a million
+    // entries: the rows come a part at a time, and a new count or order
+    // changes values, never the whole model.
+    void largeJournalReachesTheTableInParts()
+    {
+        constexpr int kEntries = 120000;
+        constexpr int kLargestPart = 50000;
+        QVERIFY(writeManyEntries(kEntries));
+        QAbstractItemModel *m = nullptr;
+        int resets = 0, largest = 0;
+        const auto watch = [&](QAbstractItemModel *model) {
+            m = model;
+            connect(m, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+            connect(m, &QAbstractItemModel::rowsInserted, this, [&largest](const QModelIndex &, int first, int last) {
+                largest = qMax(largest, last - first + 1);
+            });
+        };
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        watch(w->ui.eintraege->model());
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("%1 Einträge").arg(kEntries));
+        QTRY_COMPARE(m->rowCount(), kEntries);
+        QTRY_COMPARE(m->index(kEntries - 1, journal::JournalModel::OrderColumn).data().toString(), QString("A-1"));
+        QVERIFY(f.typeOver(w->ui.material, "32"));
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("%1 Einträge").arg(kEntries / 20));
+        QTRY_COMPARE(m->rowCount(), kEntries / 20);
+        QVERIFY(f.typeOver(w->ui.material, ""));
+        QTRY_COMPARE(m->rowCount(), kEntries);
+        w->ui.eintraege->sortByColumn(journal::JournalModel::OrderColumn, Qt::AscendingOrder);
+        QTRY_COMPARE(m->index(0, journal::JournalModel::OrderColumn).data().toString(), QString("A-1"));
+        QCOMPARE(resets, 0);
+        QVERIFY2(largest <= kLargestPart, qPrintable(QString::number(largest)));
+    }
 };
 
 KALMERO_TEST_MAIN(TestAuftragsbuch)
