@@ -285,8 +285,8 @@ void Auftragsbuch::showProblem(const QString &line)
 {
     if (!line.isEmpty())
         m_lastProblem = line;
-    // What the window itself could not do, else why entries are lost, else
-    // why the journal cannot be read.
+    // What the window waits for, else what it could not do, else why
+    // entries are lost, else why the journal cannot be read.
     QString shown = m_waiting;
     if (shown.isEmpty())
         shown = m_lastProblem;

@@ -139,7 +139,7 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
 signals:
-    // The count of the newest filter has answered: rowCount() and problem()
+    // The count of the newest filter has answered: count() and problem()
     // hold it.
     void counted();
     // The reading has handed so many of the entries counted to its work.
