@@ -279,7 +279,9 @@ Waits measure(kalmero::Forms &forms, Store store, Action action, int records)
         auto *neu = dialog->findChild<QPushButton *>(QStringLiteral("neu"));
         if (!records || !field || !neu)
             break;
-        field->setText(QStringLiteral("455"));
+        // A value of its own each time: a value as it was is not saved.
+        static int saves = 0;
+        field->setText(QString::number(450 + ++saves));
         if (store == Store::Server)
             signalServer(SIGSTOP);
         w = waits([&] { neu->click(); }, [&] { return !records->isBusy(); });
