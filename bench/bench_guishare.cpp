@@ -281,10 +281,22 @@ Waits measure(kalmero::Forms &forms, Store store, Action action, int records)
             break;
         // A value of its own each time: a value as it was is not saved.
         static int saves = 0;
-        field->setText(QString::number(450 + ++saves));
+        // Typed over, as the operator types: a value set from outside is no edit.
+        field->selectAll();
+        for (const QChar c : QString::number(450 + ++saves)) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &key);
+        }
         if (store == Store::Server)
             signalServer(SIGSTOP);
-        w = waits([&] { neu->click(); }, [&] { return !records->isBusy(); });
+        // Return takes the value into the record, as the operator's Return does.
+        w = waits(
+            [&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(field, &press);
+                neu->click();
+            },
+            [&] { return !records->isBusy(); });
         if (store == Store::Server)
             signalServer(SIGCONT);
         break;
