@@ -1,13 +1,18 @@
-// The screen's thread's share of the work on large tables.
+// The screen's thread's share of the work on large tables, and how long the
+// operator's keys wait meanwhile.
 //
-// The machine dialog opened, Ctrl+End in its grid, the journal window opened
-// and a machine typed into its filter: each action runs until its answers
-// have arrived and its rows are painted, while a timer on the GUI thread
-// ticks every millisecond. "gui_ms" is the longest time the GUI thread went
-// without a tick: the longest any one event of the action held the screen
-// (goal: within one frame, 16 ms). "ratio" sets it against the same action on
-// 10 records, measured in the same run. With KALMERO_TEST_SERVER set (see
-// tools/testserver.sh), the same actions run on the server too:
+// The machine dialog opened, Ctrl+End in its grid, a record saved (on the
+// server: with the server stopped by SIGSTOP), the journal window opened, a
+// machine typed into its filter, the journal exported, an entry marked
+// "ungültig": each action runs until its answers have arrived and its rows
+// are painted, while the probe of tests/inputdelay.h queues a key every 4 ms
+// where real input is queued and times it to its handling. "input_ms" is the
+// longest a key waited (goal: within one frame, 16 ms); "gui_ms" is the
+// longest any one event held the GUI thread, which a wait that spins the
+// event loop without the keys does not show. "ratio" sets input_ms against
+// the same action on 10 records, measured in the same run. With
+// KALMERO_TEST_SERVER set (see tools/testserver.sh), the same actions run on
+// the server too:
 //
 //     bash tools/testserver.sh build/bench/bench_guishare
 
@@ -20,6 +25,7 @@
 #include "masterdata/server.h"
 #include "masterdata/servertable.h"
 #include "masterdata/tabledialog.h"
+#include "tests/inputdelay.h"
 #include "ui/kit/forms.h"
 
 #include <benchmark/benchmark.h>
@@ -31,11 +37,15 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <functional>
@@ -134,30 +144,54 @@ QString workingDirectory(Store store, int records)
     return dir->path();
 }
 
-// The longest time in ms the GUI thread went without its timer while act()
-// ran and until done() held; a negative time when done() never held.
-double longestStallMs(const std::function<void()> &act, const std::function<bool()> &done)
+// How long the GUI thread was held and the keys waited, in ms, while act()
+// ran and until done() held; negative times when done() never held.
+struct Waits
 {
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = 0, longest = 0;
-    QTimer beat;
-    beat.setTimerType(Qt::PreciseTimer);
-    beat.setInterval(1);
-    QObject::connect(&beat, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - last);
-        last = now;
-    });
-    beat.start();
-    last = clock.nsecsElapsed();
+    double gui = -1, input = -1;
+};
+Waits waits(const std::function<void()> &act, const std::function<bool()> &done)
+{
+    inputdelay::Probe probe;
     act();
-    const QDeadlineTimer deadline(60000);
+    const QDeadlineTimer deadline(120000);
     bool reached = false;
     while (!(reached = done()) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    longest = std::max(longest, clock.nsecsElapsed() - last);
-    return reached ? longest / 1e6 : -1;
+    probe.finish();
+    if (!reached)
+        return {};
+    return {probe.longestHoldMs(), probe.longestInputDelayMs()};
+}
+
+// The processes of the test server: the postmaster named in its data
+// folder's postmaster.pid and its children.
+QList<pid_t> serverProcesses()
+{
+    const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
+    QFile pidFile(QFileInfo(ctl).dir().filePath(QStringLiteral("data/postmaster.pid")));
+    if (ctl.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
+    if (postmaster <= 0)
+        return {};
+    QList<pid_t> pids{postmaster};
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!entry.toInt() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == postmaster)
+            pids << pid_t(entry.toInt());
+    }
+    return pids;
+}
+
+void signalServer(int signal)
+{
+    for (const pid_t pid : serverProcesses())
+        ::kill(pid, signal);
 }
 
 void settle()
@@ -196,26 +230,34 @@ QString entries(int count)
     return QStringLiteral("%1 Einträge").arg(count);
 }
 
-enum class Action { OpenDialog, CtrlEnd, OpenJournal, FilterJournal };
+enum class Action { OpenDialog, CtrlEnd, Save, OpenJournal, FilterJournal, Export, Mark };
 
-// One action on the given store and size: the stall in ms.
-double measure(kalmero::Forms &forms, Store store, Action action, int records)
+// Each mark marks an entry of its own in each journal: a second mark of one
+// entry is refused at once.
+std::map<std::pair<Store, int>, qint64> g_marked;
+
+// One action on the given store and size: its waits.
+Waits measure(kalmero::Forms &forms, Store store, Action action, int records)
 {
     const QString oldDir = QDir::currentPath();
     QDir::setCurrent(workingDirectory(store, records));
     qputenv("KALMERO_SERVER", store == Store::Server ? serverSetting(records).toUtf8() : QByteArray());
-    double ms = -1;
+    Waits w;
+    const auto journalWindow = [&] {
+        auto *window = forms.show<kalmero::Auftragsbuch>();
+        waits([] {}, [&] { return journalShows(forms, entries(records)); });
+        return window;
+    };
     switch (action) {
     case Action::OpenDialog:
-        ms = longestStallMs([&] { kalmero::TableDialog::open(forms, kalmero::machineDialog); },
-                            [&] { return shows(forms, 0); });
+        w = waits([&] { kalmero::TableDialog::open(forms, kalmero::machineDialog); }, [&] { return shows(forms, 0); });
         break;
     case Action::CtrlEnd: {
         kalmero::TableDialog::open(forms, kalmero::machineDialog);
-        longestStallMs([] {}, [&] { return shows(forms, 0); });
+        waits([] {}, [&] { return shows(forms, 0); });
         QTableView *grid = forms.find<kalmero::TableDialog>(kalmero::Window::frmmas)->ui.DataGrid1;
         grid->setFocus();
-        ms = longestStallMs(
+        w = waits(
             [&] {
                 QKeyEvent press(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
                 QApplication::sendEvent(grid, &press);
@@ -225,24 +267,74 @@ double measure(kalmero::Forms &forms, Store store, Action action, int records)
             [&] { return shows(forms, -1); });
         break;
     }
+    case Action::Save: {
+        // A value typed into the first record, then "neu": the record is
+        // saved, on the server while the server is stopped, until the save
+        // is given up.
+        kalmero::TableDialog::open(forms, kalmero::machineDialog);
+        waits([] {}, [&] { return shows(forms, 0); });
+        auto *dialog = forms.find<kalmero::TableDialog>(kalmero::Window::frmmas);
+        auto *records = dialog->findChild<kalmero::RecordSet *>();
+        auto *field = dialog->findChild<QLineEdit *>(QStringLiteral("maschine"));
+        auto *neu = dialog->findChild<QPushButton *>(QStringLiteral("neu"));
+        if (!records || !field || !neu)
+            break;
+        // A value of its own each time: a value as it was is not saved.
+        static int saves = 0;
+        // Typed over, as the operator types: a value set from outside is no edit.
+        field->selectAll();
+        for (const QChar c : QString::number(450 + ++saves)) {
+            QKeyEvent key(QEvent::KeyPress, Qt::Key_0 + c.digitValue(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(field, &key);
+        }
+        if (store == Store::Server)
+            signalServer(SIGSTOP);
+        // Return takes the value into the record, as the operator's Return does.
+        w = waits(
+            [&] {
+                QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QApplication::sendEvent(field, &press);
+                neu->click();
+            },
+            [&] { return !records->isBusy(); });
+        if (store == Store::Server)
+            signalServer(SIGCONT);
+        break;
+    }
     case Action::OpenJournal:
-        ms = longestStallMs([&] { forms.show<kalmero::Auftragsbuch>(); },
-                            [&] { return journalShows(forms, entries(records)); });
+        w = waits([&] { forms.show<kalmero::Auftragsbuch>(); }, [&] { return journalShows(forms, entries(records)); });
         break;
     case Action::FilterJournal: {
-        auto *window = forms.show<kalmero::Auftragsbuch>();
-        longestStallMs([] {}, [&] { return journalShows(forms, entries(records)); });
-        ms = longestStallMs([&] { window->ui.maschine->setText(QStringLiteral("400")); },
-                            [&] { return journalShows(forms, entries((records + 3) / 4)); });
+        auto *window = journalWindow();
+        w = waits([&] { window->ui.maschine->setText(QStringLiteral("400")); },
+                  [&] { return journalShows(forms, entries((records + 3) / 4)); });
+        break;
+    }
+    case Action::Export: {
+        auto *window = journalWindow();
+        QTemporaryDir folder;
+        bool ended = false;
+        const auto connection
+            = QObject::connect(window, &kalmero::Auftragsbuch::exportEnded, [&ended] { ended = true; });
+        w = waits([&] { window->exportTo(folder.filePath(QStringLiteral("auftragsbuch.csv"))); },
+                  [&] { return ended; });
+        QObject::disconnect(connection);
+        break;
+    }
+    case Action::Mark: {
+        auto *window = journalWindow();
+        bool answered = false;
+        const qint64 id = ++g_marked[{store, records}];
+        w = waits([&] { window->markInvalid(id, QStringLiteral("Messwert vertippt"), [&](bool) { answered = true; }); },
+                  [&] { return answered && journalShows(forms, entries(records)); });
         break;
     }
     }
-    forms.unload(action == Action::OpenJournal || action == Action::FilterJournal ? kalmero::Window::Auftragsbuch
-                                                                                  : kalmero::Window::frmmas);
+    forms.unload(action >= Action::OpenJournal ? kalmero::Window::Auftragsbuch : kalmero::Window::frmmas);
     settle();
     qputenv("KALMERO_SERVER", "");
     QDir::setCurrent(oldDir);
-    return ms;
+    return w;
 }
 
 double median(std::vector<double> times)
@@ -259,31 +351,38 @@ void GuiShare(benchmark::State &state)
         state.SkipWithError("no test server: KALMERO_TEST_SERVER is not set");
         return;
     }
+    if (store == Store::Server && action == Action::Save && serverProcesses().isEmpty()) {
+        state.SkipWithError("the test server's processes are not known: KALMERO_TEST_SERVER_CTL is not set");
+        return;
+    }
     const auto program = kalmero::start();
     kalmero::Forms &forms = program->forms();
     std::vector<double> floorTimes;
     for (int i = 0; i < 5; ++i)
-        floorTimes.push_back(measure(forms, store, action, kSmall));
+        floorTimes.push_back(measure(forms, store, action, kSmall).input);
     const double floor = median(floorTimes);
-    double total = 0;
+    double gui = 0, input = 0;
     for (auto _ : state) {
-        const double ms = measure(forms, store, action, kLarge);
-        if (ms < 0)
+        const Waits w = measure(forms, store, action, kLarge);
+        if (w.input < 0)
             state.SkipWithError("the answers did not arrive");
-        total += ms;
-        state.SetIterationTime(ms / 1000.0);
+        gui += w.gui;
+        input += w.input;
+        state.SetIterationTime(w.input / 1000.0);
     }
-    const double mean = state.iterations() > 0 ? total / double(state.iterations()) : 0.0;
-    state.counters["gui_ms"] = mean;
+    const double n = state.iterations() > 0 ? double(state.iterations()) : 1.0;
+    state.counters["input_ms"] = input / n;
+    state.counters["gui_ms"] = gui / n;
     state.counters["floor_ms"] = floor;
-    state.counters["ratio"] = floor > 0 ? mean / floor : 0.0;
+    state.counters["ratio"] = floor > 0 ? input / n / floor : 0.0;
 }
 
 void actions(benchmark::internal::Benchmark *b)
 {
     b->ArgNames({"server", "action"});
     for (const Store store : {Store::File, Store::Server})
-        for (const Action action : {Action::OpenDialog, Action::CtrlEnd, Action::OpenJournal, Action::FilterJournal})
+        for (const Action action : {Action::OpenDialog, Action::CtrlEnd, Action::Save, Action::OpenJournal,
+                                    Action::FilterJournal, Action::Export, Action::Mark})
             b->Args({int(store), int(action)});
 }
 BENCHMARK(GuiShare)->Apply(actions)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -184,7 +184,13 @@ void Auftragsbuch::connectControls()
     connect(ui.bis, &QDateEdit::dateChanged, this, &Auftragsbuch::applyFilter);
     connect(ui.eintraege, &QTableView::doubleClicked, this,
             [this](const QModelIndex &index) { showEntry(index.row()); });
-    connect(ui.exportieren, &QPushButton::clicked, this, &Auftragsbuch::exportieren);
+    // The one button starts an export, and cancels it while it runs.
+    connect(ui.exportieren, &QPushButton::clicked, this, [this] {
+        if (m_model->isReading())
+            cancelExport();
+        else
+            exportieren();
+    });
     connect(ui.schliessen, &QPushButton::clicked, this, [this] { m_forms.unload(name); });
 }
 
@@ -196,6 +202,13 @@ void Auftragsbuch::connectJournal()
     // The count and the line follow the journal's answers; until the first,
     // the line says what the window waits for.
     connect(m_model, &journal::JournalModel::counted, this, &Auftragsbuch::updateCount);
+    // The line says how far an export has come, until it is cancelled.
+    connect(m_model, &journal::JournalModel::progressed, this, [this](int visited) {
+        if (!m_model->isReading() || !ui.exportieren->isEnabled())
+            return;
+        m_waiting = QStringLiteral("Export: %1 von %2 Einträgen …").arg(visited).arg(m_exportCount);
+        showProblem();
+    });
 }
 
 Auftragsbuch::~Auftragsbuch() = default;
@@ -261,7 +274,9 @@ void Auftragsbuch::applyFilter()
 
 void Auftragsbuch::updateCount()
 {
-    const int count = m_model->rowCount();
+    const int count = m_model->count();
+    // A new count shows other entries in the rows: nothing stays chosen.
+    ui.eintraege->selectionModel()->clear();
     ui.anzahl->setText(count == 1 ? QStringLiteral("1 Eintrag") : QStringLiteral("%1 Einträge").arg(count));
     showProblem();
 }
@@ -270,9 +285,11 @@ void Auftragsbuch::showProblem(const QString &line)
 {
     if (!line.isEmpty())
         m_lastProblem = line;
-    // What the window itself could not do, else why entries are lost, else
-    // why the journal cannot be read.
-    QString shown = m_lastProblem;
+    // What the window waits for, else what it could not do, else why
+    // entries are lost, else why the journal cannot be read.
+    QString shown = m_waiting;
+    if (shown.isEmpty())
+        shown = m_lastProblem;
     if (shown.isEmpty())
         shown = m_journal.fault();
     if (shown.isEmpty())
@@ -301,41 +318,75 @@ bool Auftragsbuch::exportTo(const QString &chosen)
     // A name without an ending gets ".csv", so that the spreadsheet opens it.
     const QString path
         = QFileInfo(chosen).suffix().isEmpty() && !QFileInfo(chosen).isDir() ? chosen + QStringLiteral(".csv") : chosen;
-    // The entries are written on the journal's thread; the line says how far.
-    const QMetaObject::Connection progress
-        = connect(m_model, &journal::JournalModel::progressed, this, [this](int visited, int count) {
-              ui.lbmeldung->setText(QStringLiteral("Export: %1 von %2 Einträgen …").arg(visited).arg(count));
-              ui.lbmeldung->setVisible(true);
-          });
-    QString problem;
-    int written = 0;
-    const bool exported = journal::exportCsv(*m_model, path, problem, DiskCalls::system(), &written);
-    disconnect(progress);
-    if (exported) {
+    // The entries and the file are written on a thread of the journal's.
+    const bool started = journal::exportCsv(
+        *m_model, path, [this, path](const journal::ExportResult &result) { exportDone(path, result); },
+        DiskCalls::system());
+    if (!started)
+        return false;
+    m_exportCount = m_model->count();
+    ui.exportieren->setText(QStringLiteral("Abbrechen"));
+    m_waiting = QStringLiteral("Export: 0 von %1 Einträgen …").arg(m_exportCount);
+    showProblem();
+    return true;
+}
+
+void Auftragsbuch::cancelExport()
+{
+    if (!m_model->isReading())
+        return;
+    m_model->cancelReading();
+    // Until the reading has dropped what it wrote.
+    ui.exportieren->setEnabled(false);
+    m_waiting = QStringLiteral("Der Export wird abgebrochen …");
+    showProblem();
+}
+
+void Auftragsbuch::exportDone(const QString &path, const journal::ExportResult &result)
+{
+    ui.exportieren->setText(QStringLiteral("Exportieren…"));
+    ui.exportieren->setEnabled(true);
+    m_waiting = m_marking > 0 ? QStringLiteral("Die Markierung wird gespeichert …") : QString();
+    if (result.written) {
         const QFileInfo file(path);
         QSettings(settingsFile(), QSettings::IniFormat).setValue(kExportFolderKey, file.absolutePath());
         const QString where = QDir::toNativeSeparators(file.absoluteFilePath());
-        m_lastExport = written == 1
+        m_lastExport = result.count == 1
             ? QStringLiteral("1 Eintrag exportiert nach %1").arg(where)
-            : QStringLiteral("%1 Einträge exportiert nach %2").arg(QString::number(written), where);
+            : QStringLiteral("%1 Einträge exportiert nach %2").arg(QString::number(result.count), where);
         m_lastProblem.clear();
         showProblem();
-        return true;
+    } else {
+        showProblem(result.problem);
     }
-    showProblem(problem);
-    return false;
+    emit exportEnded(result.written);
 }
 
-bool Auftragsbuch::markInvalid(qint64 id, const QString &reason)
+void Auftragsbuch::markInvalid(qint64 id, const QString &reason, std::function<void(bool stored)> answered)
 {
-    QString problem;
-    if (!m_model->markInvalid(id, reason.trimmed(), QDateTime::currentDateTime(), problem)) {
-        showProblem(QStringLiteral("Die Markierung wurde nicht gespeichert: ") + problem);
-        return false;
-    }
-    m_lastProblem.clear();
-    m_model->refresh();
-    return true;
+    ++m_marking;
+    m_waiting = QStringLiteral("Die Markierung wird gespeichert …");
+    showProblem();
+    // The answer for this entry; the connection goes with it.
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection
+        = connect(m_model, &journal::JournalModel::marked, this,
+                  [this, id, connection, answered = std::move(answered)](qint64 marked, const QString &problem) {
+                      if (marked != id)
+                          return;
+                      disconnect(*connection);
+                      if (--m_marking == 0 && !m_model->isReading())
+                          m_waiting.clear();
+                      if (problem.isEmpty()) {
+                          m_lastProblem.clear();
+                          showProblem();
+                          m_model->refresh();
+                      } else {
+                          showProblem(QStringLiteral("Die Markierung wurde nicht gespeichert: ") + problem);
+                      }
+                      answered(problem.isEmpty());
+                  });
+    m_model->markInvalid(id, reason.trimmed(), QDateTime::currentDateTime());
 }
 
 QWidget *Auftragsbuch::showEntry(int rowNumber)
@@ -347,7 +398,11 @@ QWidget *Auftragsbuch::showEntry(int rowNumber)
     if (m_entryView)
         m_entryView->close();
     auto *view = new EntryWindow(
-        row, [this](qint64 id, const QString &reason) { return markInvalid(id, reason); }, this);
+        row,
+        [this](qint64 id, const QString &reason, std::function<void(bool)> answered) {
+            markInvalid(id, reason, std::move(answered));
+        },
+        this);
     m_entryView = view;
     view->show();
     return view;

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -21,6 +23,7 @@ class Forms;
 namespace journal {
 class Journal;
 class JournalModel;
+struct ExportResult;
 struct Row;
 } // namespace journal
 
@@ -54,22 +57,32 @@ public:
 
     journal::JournalModel &model() { return *m_model; }
 
-    // "Exportieren…": the system's file dialog, then the file.
+    // "Exportieren…": the system's file dialog, then the file; while an
+    // export runs, the button says "Abbrechen" and cancels it.
     void exportieren();
-    // What "Exportieren…" does once a file is chosen; false when it failed,
-    // and the window then says why.
+    // What "Exportieren…" does once a file is chosen: starts the export and
+    // returns at once, false when one runs already. The line says how far it
+    // has come, and exportEnded() tells how it ended; the window then says
+    // what was written, or why nothing was.
     bool exportTo(const QString &path);
+    // Stops the export running; nothing of it is left behind.
+    void cancelExport();
     // The entry of the row, whole, in a window of its own; there it can be
     // marked "ungültig".
     QWidget *showEntry(int row);
-    // Marks the entry; false when the journal refused, and the window says why.
-    bool markInvalid(qint64 id, const QString &reason);
+    // Marks the entry and returns at once; answered is called with whether
+    // it was stored, and when the journal refused, the window says why.
+    void markInvalid(qint64 id, const QString &reason, std::function<void(bool stored)> answered);
 
     // The columns as the view shows them, left to right: the time and the
     // kind, then what a foreman looks for (radius, infeed, reading, radius
     // reached, correction, the mark), then the rest. The model keeps its
     // column numbers.
     static QList<int> shownColumnOrder();
+
+signals:
+    // The export has ended: written whole, or not at all.
+    void exportEnded(bool written);
 
 protected:
     // The entry shown whole goes with the journal; the window's size and
@@ -90,12 +103,18 @@ private:
     void applyFilter();
     void updateCount();
     void showProblem(const QString &line = QString());
+    void exportDone(const QString &path, const journal::ExportResult &result);
 
     journal::Journal &m_journal;
     Forms &m_forms;
     journal::JournalModel *m_model = nullptr;
     QPointer<QWidget> m_entryView;
     QString m_lastProblem;
+    // What the window waits for (an export, a mark), shown before the rest.
+    QString m_waiting;
+    // The entries counted when the export began, and the marks still to answer.
+    int m_exportCount = 0;
+    int m_marking = 0;
     // What the last export wrote, shown while nothing went wrong since.
     QString m_lastExport;
 };

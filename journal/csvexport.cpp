@@ -2,7 +2,10 @@
 
 #include "journal/journalmodel.h"
 
+#include <QFileInfo>
 #include <QLocale>
+
+#include <memory>
 
 namespace kalmero::journal {
 
@@ -65,47 +68,58 @@ QString csvField(const QString &text)
     return text;
 }
 
-bool exportCsv(const JournalModel &model, const QString &path, QString &problem, DiskCalls calls, int *written)
+bool exportCsv(JournalModel &model, const QString &path, std::function<void(const ExportResult &)> done,
+               DiskCalls calls)
 {
-    WholeFile file(path, calls);
-    if (!file.open()) {
-        problem = file.problem();
-        return false;
-    }
-    const auto line = [&file](const QStringList &fields) {
-        file.write((fields.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8());
-    };
-    file.write("\xEF\xBB\xBF");
-    QStringList titles;
-    for (int column = 0; column < model.columnCount(); ++column)
-        titles << csvField(JournalModel::columnTitle(column));
-    titles << csvField(QString::fromUtf8(kIsoTimeTitle));
-    line(titles);
-    int count = 0;
-    // Every cell of text is guarded, not only the order number and the
-    // reason typed by the operator: the time and the kind are the program's
-    // own, but on a shared server any program may have written them, and a
-    // text that is legitimately there never begins like a formula.
-    const bool read = model.forEachRow([&](const Row &row) {
-        QStringList fields{dateField(row), csvField(row.kind), csvField(row.order)};
-        for (int i = 0; i < kQuantityCount; ++i)
-            fields << valueField(row, Quantity(i));
-        fields << csvField(row.invalidReason) << csvField(row.time);
-        line(fields);
-        ++count;
-    });
-    if (!read) {
-        file.cancel();
-        problem = QStringLiteral("Das Auftragsbuch kann nicht gelesen werden.");
-        return false;
-    }
-    if (!file.commit()) {
-        problem = file.problem();
-        return false;
-    }
-    if (written)
-        *written = count;
-    return true;
+    auto result = std::make_shared<ExportResult>();
+    return model.readAll(
+        [path, calls, result](const JournalModel::ReadRows &readRows) {
+            const bool earlier = QFileInfo::exists(path);
+            WholeFile file(path, calls);
+            if (!file.open()) {
+                result->problem = file.problem();
+                return;
+            }
+            const auto line = [&file](const QStringList &fields) {
+                file.write((fields.join(QLatin1Char(';')) + QStringLiteral("\r\n")).toUtf8());
+            };
+            file.write("\xEF\xBB\xBF");
+            QStringList titles;
+            for (int column = 0; column <= JournalModel::kInvalidColumn; ++column)
+                titles << csvField(JournalModel::columnTitle(column));
+            titles << csvField(QString::fromUtf8(kIsoTimeTitle));
+            line(titles);
+            int count = 0;
+            // Every cell of text is guarded, not only the order number and the
+            // reason typed by the operator: the time and the kind are the
+            // program's own, but on a shared server any program may have
+            // written them, and a text that is legitimately there never begins
+            // like a formula.
+            const JournalModel::Reading read = readRows([&](const Row &row) {
+                QStringList fields{dateField(row), csvField(row.kind), csvField(row.order)};
+                for (int i = 0; i < kQuantityCount; ++i)
+                    fields << valueField(row, Quantity(i));
+                fields << csvField(row.invalidReason) << csvField(row.time);
+                line(fields);
+                ++count;
+            });
+            if (read != JournalModel::Reading::Whole) {
+                file.cancel();
+                result->cancelled = read == JournalModel::Reading::Cancelled;
+                result->problem = result->cancelled ? QStringLiteral("Der Export wurde abgebrochen; ")
+                        + (earlier ? QStringLiteral("die frühere Datei bleibt unverändert.")
+                                   : QStringLiteral("es wurde keine Datei geschrieben."))
+                                                    : QStringLiteral("Das Auftragsbuch kann nicht gelesen werden.");
+                return;
+            }
+            if (!file.commit()) {
+                result->problem = file.problem();
+                return;
+            }
+            result->written = true;
+            result->count = count;
+        },
+        [result, done = std::move(done)] { done(*result); });
 }
 
 } // namespace kalmero::journal

@@ -4,9 +4,23 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace kalmero::journal {
 
 class JournalModel;
+
+// What an export came to.
+struct ExportResult
+{
+    bool written = false;
+    // Cancelled before it was written: nothing was left behind.
+    bool cancelled = false;
+    // Why it was not written, in the operator's words.
+    QString problem;
+    // The entries written.
+    int count = 0;
+};
 
 // Writes the entries the model shows as CSV the way German spreadsheet
 // programs open it without asking: UTF-8 with a byte-order mark, semicolons
@@ -16,12 +30,13 @@ class JournalModel;
 // in the last column ("Zeit ISO"), a field with a
 // semicolon, a quote or a line break (also a lone carriage return or line
 // feed) in double quotes. A text that a spreadsheet would take for a formula
-// is written as text (see csvField). The file appears whole or not at all.
-// False, with the reason in the operator's words, when it could not be
-// written; an earlier file of that name then stays as it was. The entries
-// written are counted into written when it is given.
-bool exportCsv(const JournalModel &model, const QString &path, QString &problem, DiskCalls calls = DiskCalls::system(),
-               int *written = nullptr);
+// is written as text (see csvField). The file appears whole or not at all:
+// cancelled, failed or written, an earlier file of that name stays as it was
+// until the new one is whole. Everything, the file included, is done on the
+// model's reading thread (JournalModel::readAll); the call returns at once,
+// and done answers here. False when an export is running already.
+bool exportCsv(JournalModel &model, const QString &path, std::function<void(const ExportResult &)> done,
+               DiskCalls calls = DiskCalls::system());
 
 // The title of the last column, the time as stored.
 inline constexpr char kIsoTimeTitle[] = "Zeit ISO";

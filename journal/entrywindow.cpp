@@ -1,9 +1,11 @@
 #include "journal/entrywindow.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -118,11 +120,28 @@ void EntryWindow::askAndMark()
     ask.exec();
     if (ask.clickedButton() != yes)
         return;
-    if (!m_markInvalid(m_row.id, m_reason->text()))
-        return;
+    // Nothing to change while the journal stores the mark, and "Ungültig"
+    // says what the window waits for.
+    const QString reason = m_reason->text().trimmed();
     m_reason->setEnabled(false);
     m_mark->setEnabled(false);
-    m_invalid->setText(m_reason->text().trimmed());
+    m_invalid->setText(QStringLiteral("wird gespeichert …"));
+    m_markInvalid(m_row.id, reason, [window = QPointer<EntryWindow>(this), reason](bool stored) {
+        if (!window)
+            return;
+        window->m_invalid->setText(stored ? reason : QStringLiteral("nein"));
+        window->m_reason->setEnabled(!stored);
+        window->m_mark->setEnabled(!stored);
+    });
+}
+
+void EntryWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void EntryWindow::placeBeside(const QWidget &journalWindow)

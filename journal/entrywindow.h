@@ -20,9 +20,11 @@ class EntryWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Marks the entry with the reason; false when the journal refused (the
-    // journal window then says why).
-    using MarkInvalid = std::function<bool(qint64 id, const QString &reason)>;
+    // Marks the entry with the reason and returns at once; answered then
+    // tells whether the journal stored it (when not, the journal window says
+    // why).
+    using MarkInvalid
+        = std::function<void(qint64 id, const QString &reason, std::function<void(bool stored)> answered)>;
 
     EntryWindow(const journal::Row &row, MarkInvalid markInvalid, QWidget *journalWindow);
 
@@ -30,13 +32,18 @@ public:
     // als ungültig markieren? …".
     static QString markQuestion(const QString &localTime);
 
+protected:
+    // Escape closes the window, as "Schließen" does.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     // Every value of the entry, each under its name, in a widget for the
     // scroll area.
     QWidget *buildValues(QWidget *scroll);
     // The reason, "Als ungültig markieren" and "Schließen".
     void buildControls(QGridLayout &controls);
-    // A mark cannot be taken back: asked once, "Nein" the default.
+    // A mark cannot be taken back: asked once, "Nein" the default. The
+    // question is a child of this window, so that it stands in front of it.
     void askAndMark();
     // On the journal's screen whole, title bar included: no higher than the
     // screen leaves room for, beside the journal where it fits.

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <limits>
 
 namespace kalmero::journal {
 
@@ -20,6 +19,10 @@ namespace {
 // Rows read in one query, and how many such pages are kept.
 constexpr int kPageSize = 200;
 constexpr int kKeptPages = 64;
+// The rows a view is told of at once: its header sets up each row it is
+// told of, a few milliseconds for this many, and a million at once would
+// hold the screen for a frame or three.
+constexpr int kRowsAtOnce = 50000;
 
 QString selectColumns(const JournalStore &store)
 {
@@ -54,10 +57,6 @@ Row readRow(const QSqlQuery &q)
 
 // A number equal to the one typed, as far as the fields' numbers go.
 constexpr double kSameNumber = 1e-9;
-
-// How long an export or a mark may wait for the journal before it is given
-// up: a file is near, a server may hang.
-constexpr int kExportDeadlineMs = 120 * 1000;
 
 // How often a long export says how far it has come.
 constexpr int kProgressMs = 250;
@@ -163,10 +162,18 @@ JournalModel::JournalModel(QObject *parent)
     if (setting.isSet() && !setting.unusable)
         m_problem
             = QStringLiteral("Verbindung zum Server „") + setting.serverName() + QStringLiteral("“ wird aufgebaut …");
+    // How far a reading has come, told every so often.
+    m_progress = new QTimer(this);
+    m_progress->setInterval(kProgressMs);
+    connect(m_progress, &QTimer::timeout, this, [this] { emit progressed(*m_visited, m_count); });
     refresh();
 }
 
-JournalModel::~JournalModel() = default;
+JournalModel::~JournalModel()
+{
+    // A reading still running stops at its next entry; what it wrote is dropped.
+    cancelReading();
+}
 
 void JournalModel::setFilter(const Filter &filter)
 {
@@ -181,7 +188,7 @@ void JournalModel::refresh()
 
 bool JournalModel::isBusy() const
 {
-    return m_counting || !m_asked.isEmpty();
+    return m_counting || !m_asked.isEmpty() || m_shown != m_count;
 }
 
 void JournalModel::count(bool lookAgain)
@@ -227,12 +234,10 @@ void JournalModel::count(bool lookAgain)
             if (ticket != m_ticket)
                 return;
             m_counting = false;
-            beginResetModel();
-            m_pages.clear();
-            m_asked.clear();
             m_count = answer->count;
             m_problem = answer->problem;
-            endResetModel();
+            forgetPages();
+            followCount();
             emit counted();
         });
 }
@@ -250,10 +255,40 @@ void JournalModel::sort(int column, Qt::SortOrder order)
         return;
     }
     ++m_ticket;
-    beginResetModel();
+    forgetPages();
+}
+
+void JournalModel::forgetPages()
+{
+    // Told as changed values, not as a new model: the view would set up each
+    // of its rows again.
     m_pages.clear();
     m_asked.clear();
-    endResetModel();
+    if (m_shown > 0)
+        emit dataChanged(index(0, 0), index(m_shown - 1, columnCount() - 1));
+}
+
+void JournalModel::followCount()
+{
+    m_following = false;
+    if (m_shown > m_count) {
+        beginRemoveRows({}, m_count, m_shown - 1);
+        m_shown = m_count;
+        endRemoveRows();
+    }
+    if (m_shown < m_count) {
+        const int step = qMin(m_count - m_shown, kRowsAtOnce);
+        beginInsertRows({}, m_shown, m_shown + step - 1);
+        m_shown += step;
+        endInsertRows();
+    }
+    if (m_shown < m_count) {
+        m_following = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_following)
+                followCount();
+        });
+    }
 }
 
 bool JournalModel::where(Use use, QString &clause, QVariantList &values) const
@@ -391,7 +426,7 @@ void JournalModel::placePage(int ticket, int pageIndex, const QList<Row> &rows) 
         m_pages.clear();
     m_pages.insert(pageIndex, rows);
     const int first = pageIndex * kPageSize;
-    const int last = qMin(m_count, first + kPageSize) - 1;
+    const int last = qMin(m_shown, first + kPageSize) - 1;
     if (last >= first)
         emit const_cast<JournalModel *>(this)->dataChanged(index(first, 0), index(last, columnCount() - 1));
 }
@@ -405,77 +440,85 @@ const Row *JournalModel::row(int row) const
     return rows && at < rows->size() ? &rows->at(at) : nullptr;
 }
 
-bool JournalModel::forEachRow(const std::function<void(const Row &)> &visit) const
+bool JournalModel::readAll(std::function<void(const ReadRows &readRows)> work, std::function<void()> done)
 {
+    if (m_reading)
+        return false;
     QString clause;
     QVariantList values;
     const bool matches = where(Use::Page, clause, values);
-    auto read = std::make_shared<std::atomic<bool>>(false);
-    auto visited = std::make_shared<std::atomic<int>>(0);
     const QString statement = QStringLiteral("SELECT %1") + kSelect + clause + QStringLiteral(" ORDER BY %2");
-    // How far it has come, told while the screen waits.
-    QTimer progress;
-    connect(&progress, &QTimer::timeout, this,
-            [this, visited] { emit const_cast<JournalModel *>(this)->progressed(*visited, m_count); });
-    progress.start(kProgressMs);
-    const bool answered = m_thread->wait(
-        [reader = m_reader, matches, statement, values, visit, read, visited, column = m_sortColumn,
-         order = m_sortOrder] {
-            JournalStore *store = reader->open();
-            if (!store) {
-                // No journal yet: nothing to export, and nothing failed.
-                *read = !JournalStore::mayExist();
-                return;
-            }
-            if (!matches) {
-                *read = true;
-                return;
-            }
-            QSqlQuery q(store->database());
-            q.setForwardOnly(true);
-            if (!q.prepare(statement.arg(selectColumns(*store), orderBy(*store, column, order))))
-                return;
-            for (const QVariant &v : values)
-                q.addBindValue(v);
-            if (!q.exec())
-                return;
-            while (q.next() && !StoreThread::abandoned()) {
-                visit(readRow(q));
-                ++*visited;
-            }
-            *read = !q.lastError().isValid() && !StoreThread::abandoned();
-        },
-        // No deadline: visit works on the caller's file until the end.
-        std::numeric_limits<int>::max(), {});
-    return answered && *read;
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    m_visited = std::make_shared<std::atomic<int>>(0);
+    // A thread of its own: an export of a large journal takes many seconds,
+    // and the window's pages and count must not wait behind it.
+    m_reading = new StoreThread(QStringLiteral("auftragsbuch exportieren"), this);
+    const ReadRows readRows = [matches, statement, values, column = m_sortColumn, order = m_sortOrder,
+                               cancel = m_cancel, visited = m_visited](const std::function<void(const Row &)> &visit) {
+        if (!JournalStore::mayExist())
+            return Reading::Whole;
+        JournalStore store(OpenFor::Reading);
+        if (!store.isOpen())
+            return Reading::Failed;
+        if (!matches)
+            return Reading::Whole;
+        QSqlQuery q(store.database());
+        q.setForwardOnly(true);
+        if (!q.prepare(statement.arg(selectColumns(store), orderBy(store, column, order))))
+            return Reading::Failed;
+        for (const QVariant &v : values)
+            q.addBindValue(v);
+        if (!q.exec())
+            return Reading::Failed;
+        while (!*cancel && q.next()) {
+            visit(readRow(q));
+            ++*visited;
+        }
+        if (*cancel)
+            return Reading::Cancelled;
+        return q.lastError().isValid() ? Reading::Failed : Reading::Whole;
+    };
+    m_progress->start();
+    m_reading->post([work = std::move(work), readRows] { work(readRows); },
+                    [this, done = std::move(done)] {
+                        m_progress->stop();
+                        emit progressed(*m_visited, m_count);
+                        // Goes once this answer has returned; the thread ends on its own.
+                        m_reading->deleteLater();
+                        m_reading = nullptr;
+                        if (done)
+                            done();
+                        emit readingEnded();
+                    });
+    return true;
 }
 
-bool JournalModel::markInvalid(qint64 id, const QString &reason, const QDateTime &when, QString &problem)
+void JournalModel::cancelReading()
 {
-    struct Marked
-    {
-        bool ok = false;
-        QString problem;
-    };
-    auto marked = std::make_shared<Marked>();
+    if (m_cancel)
+        *m_cancel = true;
+}
+
+void JournalModel::markInvalid(qint64 id, const QString &reason, const QDateTime &when)
+{
+    auto problem = std::make_shared<QString>();
     // A journal opened for writing is checked whole first: that reads the
     // whole file, on the window's thread.
-    const bool answered = m_thread->wait(
-        [id, reason, when, marked] {
+    m_thread->post(
+        [id, reason, when, problem] {
             JournalStore store;
-            marked->ok = store.markInvalid(id, reason, when);
-            marked->problem = store.problem();
+            if (!store.markInvalid(id, reason, when)) {
+                *problem = store.problem();
+                if (problem->isEmpty())
+                    *problem = store.name() + QStringLiteral(" kann nicht beschrieben werden.");
+            }
         },
-        kExportDeadlineMs, {});
-    problem = answered ? marked->problem
-                       : QStringLiteral("Das Auftragsbuch hat nicht innerhalb von %1 Sekunden geantwortet.")
-                             .arg(kExportDeadlineMs / 1000);
-    return answered && marked->ok;
+        [this, id, problem] { emit marked(id, *problem); });
 }
 
 int JournalModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_count;
+    return parent.isValid() ? 0 : m_shown;
 }
 
 int JournalModel::columnCount(const QModelIndex &parent) const

@@ -11,11 +11,13 @@
 #include <QSet>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 
 class QSqlQuery;
+class QTimer;
 
 namespace kalmero {
 class StoreThread;
@@ -91,21 +93,41 @@ public:
     // looks for a journal that could not be opened before; the rows shown
     // stay until the new count answers.
     void refresh();
+    // The entries the filter lets through. The table's rows follow it a
+    // step at a time (see followCount), so rowCount() may be smaller a
+    // moment longer.
+    int count() const { return m_count; }
     // Why the journal cannot be read, or that the connection to its server
     // is being made; empty when it can be read (or does not exist yet).
     QString problem() const { return m_problem; }
-    // Whether a count or a page is still to answer.
+    // Whether a count or a page is still to answer, or the rows have not yet
+    // reached the count.
     bool isBusy() const;
 
     // The row when it is at hand; null otherwise, and it is then asked for.
     const Row *row(int row) const;
-    // Every entry the filter lets through, in the table's order; false when
-    // the journal could not be read to the end. Runs on the journal's
-    // thread, visit too, while the screen draws.
-    bool forEachRow(const std::function<void(const Row &)> &visit) const;
-    // Marks the entry "ungültig", on the journal's thread while the screen
-    // draws; false, with problem saying why, when the journal refused.
-    bool markInvalid(qint64 id, const QString &reason, const QDateTime &when, QString &problem);
+
+    // What a reading of every entry came to.
+    enum class Reading { Whole, Failed, Cancelled };
+    // Hands every entry the filter lets through, in the table's order, to
+    // visit, on the reading's thread, until the end or cancelReading().
+    using ReadRows = std::function<Reading(const std::function<void(const Row &)> &visit)>;
+    // Runs work on a thread and a connection of its own, so that the count
+    // and the pages go on answering meanwhile; work reads the entries through
+    // the ReadRows it is given, and done then answers here, followed by
+    // readingEnded(). Returns at once; false when a reading runs already.
+    // progressed() tells how far it has come.
+    bool readAll(std::function<void(const ReadRows &readRows)> work, std::function<void()> done);
+    // Makes the reading stop at its next entry; it then comes to Cancelled.
+    // A window that goes cancels its reading too.
+    void cancelReading();
+    bool isReading() const { return m_reading != nullptr; }
+
+    // Marks the entry "ungültig" on the journal's thread and returns at once:
+    // a journal file opened for writing is checked whole first, which takes
+    // seconds on a large one. marked() answers, with the reason the journal
+    // refused or an empty one.
+    void markInvalid(qint64 id, const QString &reason, const QDateTime &when);
 
     // Sorts by the column, the entries with the same value in the order they
     // were written (their id) in the same direction: the journal sorts, and
@@ -117,11 +139,15 @@ public:
     Qt::SortOrder sortOrder() const { return m_sortOrder; }
 
 signals:
-    // The count of the newest filter has answered: rowCount() and problem()
+    // The count of the newest filter has answered: count() and problem()
     // hold it.
     void counted();
-    // forEachRow() has visited so many of the entries counted.
+    // The reading has handed so many of the entries counted to its work.
     void progressed(int visited, int count);
+    // The reading has ended, and its done has been called.
+    void readingEnded();
+    // The mark of the entry has been stored, or refused with problem.
+    void marked(qint64 id, const QString &problem);
 
 public:
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -147,6 +173,11 @@ private:
     const QList<Row> *page(int pageIndex) const;
     void askPage(int pageIndex) const;
     void placePage(int ticket, int pageIndex, const QList<Row> &rows) const;
+    // The pages at hand go, and the rows shown are read again.
+    void forgetPages();
+    // Brings the rows the view knows of to the count, a step in each turn
+    // of the event loop, so that a large count never holds the screen.
+    void followCount();
 
     // The journal as the window's thread holds it open.
     struct Reader;
@@ -158,11 +189,20 @@ private:
     Qt::SortOrder m_sortOrder = Qt::DescendingOrder;
     QString m_problem;
     int m_count = 0;
+    // The rows the view has been told of, and whether a step is on its way.
+    int m_shown = 0;
+    bool m_following = false;
     // Only the answers for the newest filter count.
     int m_ticket = 0;
     bool m_counting = false;
     mutable QHash<int, QList<Row>> m_pages;
     mutable QSet<int> m_asked;
+    // The reading running, on its thread; its flag to stop, and how many
+    // entries it has handed on so far.
+    StoreThread *m_reading = nullptr;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
+    std::shared_ptr<std::atomic<int>> m_visited;
+    QTimer *m_progress = nullptr;
 };
 
 } // namespace kalmero::journal

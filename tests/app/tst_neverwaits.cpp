@@ -2,6 +2,7 @@
 #include "journal/journalmodel.h"
 #include "journal/journalstore.h"
 #include "masterdata/server.h"
+#include "tests/inputdelay.h"
 #include "tests/masterdata/tablefiles.h"
 #include "tests/programfixture.h"
 #include "tests/testresult.h"
@@ -29,57 +30,47 @@ namespace {
 
 // How long the tests watch a window while its server does not answer.
 constexpr int kWatchMs = 1500;
-// The longest the GUI thread may go without handling an event. A wait for
-// the server on it would hold it for seconds: until the connection's or the
-// answer's deadline (kServerConnectTimeoutS, kServerAnswerDeadlineS), and
-// at least for the kWatchMs a test watches. The limit sits far below those
-// and far above what a busy machine's scheduler takes from a process now
-// and then (over 100 ms has been seen on a shared build host).
+// The longest the GUI thread may go without handling an event, and the
+// longest a key may wait to be handled. A wait for the server on the GUI
+// thread would hold it for seconds: until the connection's or the answer's
+// deadline (kServerConnectTimeoutS, kServerAnswerDeadlineS), and at least
+// for the kWatchMs a test watches. A wait that spins the event loop without
+// the operator's input holds the keys as long, while the screen still draws.
+// The limit sits far below those and far above what a busy machine's
+// scheduler takes from a process now and then (over 100 ms has been seen on
+// a shared build host).
 constexpr qint64 kLongestGapMs = 500;
-// Work over a whole large journal, done on the GUI thread, would hold it for
-// nearly all of the action that starts it (the click, the export). There the
-// limit is this part of the action's own time, measured in the same run, so
-// that a fast and a slow machine are judged alike.
+// Work over a whole large journal, done on the GUI thread or waited for
+// there, would hold it or the keys for nearly all of the action that starts
+// it (the mark, the export). There the limit is this part of the action's
+// own time, measured in the same run, so that a fast and a slow machine are
+// judged alike.
 constexpr qint64 kShareOfAction = 2;
 // Entries of a journal whose whole check takes several times what a busy
 // machine takes from a process now and then.
 constexpr int kLargeJournal = 1200000;
 
-// The GUI thread's pulse: a timer that ticks every few milliseconds on it,
-// and the longest time between two ticks, which is the longest any event of
-// the GUI thread (a click, a key, a read, a save) held it.
-class Heartbeat : public QObject
+// The GUI thread's pulse and the operator's keys, from the moment it is made
+// (see tests/inputdelay.h): the longest any event of the GUI thread (a click,
+// a key, a read, a save) held it, and the longest a key waited.
+class Heartbeat
 {
 public:
-    Heartbeat()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        m_timer.setInterval(5);
-        connect(&m_timer, &QTimer::timeout, this, [this] { beat(); });
-        m_clock.start();
-        m_timer.start();
-    }
-    // Whether no event held the GUI thread for limitMs or longer; the
-    // longest one is told either way.
+    // Whether neither the GUI thread nor a key waited for limitMs or longer;
+    // the longest waits are told either way.
     testsupport::Result neverHeldFor(qint64 limitMs)
     {
-        beat();
-        qInfo("the GUI thread was held at most %lld ms (limit %lld ms)", m_longest, limitMs);
-        KALMERO_REQUIRE2(m_longest < limitMs, QString("the GUI thread waited %1 ms").arg(m_longest));
+        m_probe.finish();
+        qInfo("the GUI thread was held at most %.1f ms, a key waited at most %.1f ms (limit %lld ms, %d keys)",
+              m_probe.longestHoldMs(), m_probe.longestInputDelayMs(), limitMs, m_probe.handled());
+        KALMERO_REQUIRE2(m_probe.handled() > 0, QString("no key was handled"));
+        KALMERO_REQUIRE2(m_probe.longestInputDelayMs() < double(limitMs),
+                         QString("a key waited %1 ms").arg(m_probe.longestInputDelayMs()));
         return {};
     }
 
 private:
-    void beat()
-    {
-        const qint64 now = m_clock.elapsed();
-        m_longest = qMax(m_longest, now - m_last);
-        m_last = now;
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
+    inputdelay::Probe m_probe;
 };
 
 // A TCP socket on 127.0.0.1 that takes connections into its queue but never
@@ -133,8 +124,8 @@ QList<pid_t> serverProcesses()
 // connection and never answers, and with the test server stopped (SIGSTOP)
 // in the middle of a save, the table dialogs and the journal window show at
 // once and say what they wait for, typing and "Ende" work, nothing typed is
-// lost, and no event holds the GUI thread as a wait for the server would;
-// the same actions on the files are the measure. Work over a whole large
+// lost, and neither the GUI thread nor a key waits as it would for the
+// server; the same actions on the files are the measure. Work over a whole large
 // journal file runs off the GUI thread too.
 class TestNeverWaits : public QObject
 {
@@ -349,8 +340,8 @@ private slots:
     }
 
     // Marking an entry "ungültig" in a large journal file: the journal is
-    // checked whole before it is written, off the GUI thread, and the mark
-    // shows once it is written.
+    // checked whole before it is written, off the GUI thread and without
+    // holding the keys, and the mark shows once it is written.
     void markingALargeJournal()
     {
         QVERIFY(writeJournal(kLargeJournal));
@@ -379,13 +370,17 @@ private slots:
         action.start();
         QVERIFY(f.click(view->findChild<QPushButton *>("markieren")));
         QVERIFY(!answer.isActive());
-        QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"));
+        const QString waiting = view->findChild<QLabel *>("ungueltig")->text();
+        QTRY_COMPARE_WITH_TIMEOUT(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"), 60000);
         QTRY_VERIFY(table->model()->index(0, 0).data(Qt::FontRole).value<QFont>().strikeOut());
         KALMERO_VERIFY(heartbeat.neverHeldFor(qMin(kLongestGapMs, action.elapsed() / kShareOfAction)));
+        // While the journal was checked, the entry said what it waited for.
+        QCOMPARE(waiting, QString("wird gespeichert …"));
     }
 
     // Exporting a large journal: the entries are read and written off the
-    // GUI thread, and the window's line says how far it has come.
+    // GUI thread, the keys are taken meanwhile, and the window's line says
+    // how far it has come.
     void exportingALargeJournal()
     {
         constexpr int kEntries = 200000;
@@ -402,7 +397,10 @@ private slots:
         const QString csv = QDir(f.workingDirectory()).filePath("export.csv");
         QElapsedTimer action;
         action.start();
+        QSignalSpy ended(window, &kalmero::Auftragsbuch::exportEnded);
         QVERIFY(window->exportTo(csv));
+        QVERIFY(!ended.isEmpty() || ended.wait(120000));
+        QCOMPARE(ended.first().first().toBool(), true);
         watch.stop();
         KALMERO_VERIFY(heartbeat.neverHeldFor(qMin(kLongestGapMs, action.elapsed() / kShareOfAction)));
         const QRegularExpression progress("^Export: [0-9]+ von 200000 Einträgen …$");

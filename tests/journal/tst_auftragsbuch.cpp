@@ -13,12 +13,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSettings>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTableView>
+#include <QWindow>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -35,6 +39,10 @@ class TestAuftragsbuch : public QObject
     Q_OBJECT
 
     ProgramFixture f;
+    // The parent of the last question before a mark, and the window the
+    // window system keeps it in front of.
+    QPointer<QWidget> m_questionParent;
+    QPointer<QWindow> m_questionTransient;
 
     // Six entries on two machines; the last measurement on machine 400 is
     // the newest.
@@ -110,6 +118,26 @@ class TestAuftragsbuch : public QObject
         QFile f(file);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
     }
+    // A journal file of many entries, "A-1" the oldest.
+    [[nodiscard]] static bool writeManyEntries(int entries)
+    {
+        journal::JournalStore store;
+        if (!store.append(entry("2026-12-01T08:00:00+01:00", Kind::Messung, "A-1", {}), {",", "."}))
+            return false;
+        QSqlQuery q(store.database());
+        if (!q.prepare("WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
+                       "INSERT INTO auftragsbuch (zeit, art, auftrag, material, material_text) "
+                       "SELECT '2026-12-01T08:00:00+01:00', 'Messung', 'A-' || i, 30 + i % 20, 'Rohr ' || i FROM n"))
+            return false;
+        q.addBindValue(entries);
+        return q.exec();
+    }
+    // Starts the export and waits for its end: whether the file was written.
+    [[nodiscard]] static bool exported(kalmero::Auftragsbuch *w, const QString &csv)
+    {
+        QSignalSpy ended(w, &kalmero::Auftragsbuch::exportEnded);
+        return w->exportTo(csv) && (!ended.isEmpty() || ended.wait(60000)) && ended.first().first().toBool();
+    }
     // Files in the folder that the export left behind besides its own.
     QStringList hiddenLeftovers() const
     {
@@ -155,11 +183,13 @@ class TestAuftragsbuch : public QObject
         if (!f.typeOver(view->findChild<QLineEdit *>("grund"), reason))
             return "<no reason field>";
         QString asked = "<none>";
-        const auto watch = whenModalShows([&asked, button](QWidget *modal) {
+        const auto watch = whenModalShows([this, &asked, button](QWidget *modal) {
             auto *box = qobject_cast<QMessageBox *>(modal);
             if (!box)
                 return;
             asked = box->windowTitle() + " | " + box->text();
+            m_questionParent = box->parentWidget();
+            m_questionTransient = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
             if (QPushButton *b = box->findChild<QPushButton *>(button))
                 QTest::mouseClick(b, Qt::LeftButton);
             else
@@ -464,7 +494,7 @@ private slots:
         QCOMPARE(markAnswering(view, "Messwert vertippt", "ja"),
                  QString("Als ungültig markieren | Eintrag vom 12.12.2026, 11:20 Uhr als ungültig markieren? Das lässt "
                          "sich nicht zurücknehmen."));
-        QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"));
+        QTRY_COMPARE(view->findChild<QLabel *>("ungueltig")->text(), QString("Messwert vertippt"));
         QVERIFY(!mark->isEnabled());
 
         QCOMPARE(table->model()->rowCount(), 6);
@@ -614,7 +644,7 @@ private slots:
         }
         w->ui.art->setCurrentText(kind);
         const QString csv = QDir(f.workingDirectory()).filePath("export.csv");
-        QVERIFY(w->exportTo(csv));
+        QVERIFY(exported(w, csv));
 
         QFile raw(csv);
         QVERIFY(raw.open(QIODevice::ReadOnly));
@@ -718,7 +748,7 @@ private slots:
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);
         const QString csv = QDir(f.workingDirectory()).filePath("export.csv");
-        QVERIFY(w->exportTo(csv));
+        QVERIFY(exported(w, csv));
 
         QStringList expected{"13.12.2026 08:00:00", "Druck", where == "order" ? field : ""};
         for (int q = 0; q < journal::kQuantityCount; ++q)
@@ -768,7 +798,7 @@ private slots:
         kalmero::Auftragsbuch *w = openWindow();
         QVERIFY(w);
         const QString csv = QDir(f.workingDirectory()).filePath("auftragsbuch.csv");
-        QVERIFY(w->exportTo(csv));
+        QVERIFY(exported(w, csv));
         const QByteArray whole = bytes(csv);
         QVERIFY(whole.size() > 50000);
         if (!earlier)
@@ -780,7 +810,7 @@ private slots:
         struct rlimit limited = before;
         limited.rlim_cur = rlim_t(whole.size() - cut);
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const bool written = w->exportTo(csv);
+        const bool written = exported(w, csv);
         setrlimit(RLIMIT_FSIZE, &before);
         std::signal(SIGXFSZ, handler);
 
@@ -792,7 +822,7 @@ private slots:
                  QString("Die Datei kann nicht geschrieben werden (die Datei wird zu groß für den Datenträger)")
                      + (earlier ? "; die frühere Datei bleibt unverändert." : "."));
         // Room again: the export is written whole.
-        QVERIFY(w->exportTo(csv));
+        QVERIFY(exported(w, csv));
         QCOMPARE(bytes(csv), whole);
     }
 
@@ -804,7 +834,7 @@ private slots:
         QVERIFY(w);
         const QString folder = QDir(f.workingDirectory()).filePath("ablage");
         QVERIFY(QDir().mkpath(folder + "/alt"));
-        QVERIFY(!w->exportTo(folder));
+        QVERIFY(!exported(w, folder));
         QCOMPARE(w->ui.lbmeldung->text(),
                  QString("Die Datei kann nicht geschrieben werden (das ist ein Ordner, keine Datei)."));
         QVERIFY(QFileInfo(folder + "/alt").isDir());
@@ -950,7 +980,7 @@ private slots:
         QVERIFY(orders.at(0) != orders.at(1));
         // The export follows the order the window shows.
         const QString csv = QDir(f.workingDirectory()).filePath("sortiert.csv");
-        QVERIFY(w->exportTo(csv));
+        QVERIFY(exported(w, csv));
         const QJsonArray table = readCsv(csv);
         QCOMPARE(table.size(), kEntries + 1);
         QStringList exported;
@@ -1017,7 +1047,7 @@ private slots:
         QCOMPARE(markAnswering(view, "Messwert vertippt", qPrintable(answer)),
                  QString("Als ungültig markieren | Eintrag vom 05.12.2026, 10:30 Uhr als ungültig markieren? Das lässt "
                          "sich nicht zurücknehmen."));
-        QCOMPARE(view->findChild<QLabel *>("ungueltig")->text(), marked ? QString("Messwert vertippt") : "nein");
+        QTRY_COMPARE(view->findChild<QLabel *>("ungueltig")->text(), marked ? QString("Messwert vertippt") : "nein");
         QCOMPARE(view->findChild<QPushButton *>("markieren")->isEnabled(), !marked);
         const QList<QVariantMap> entries = readEntries();
         QCOMPARE(entries.at(3)["grund"].toString(), marked ? QString("Messwert vertippt") : QString());
@@ -1036,7 +1066,7 @@ private slots:
         QTRY_COMPARE(w->ui.anzahl->text(), QString("6 Einträge"));
         const QString folder = QDir(f.workingDirectory()).filePath("ablage");
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(w->exportTo(folder + "/liste"));
+        QVERIFY(exported(w, folder + "/liste"));
         QVERIFY(QFileInfo(folder + "/liste.csv").isFile());
         QVERIFY(!QFileInfo::exists(folder + "/liste"));
         QVERIFY(w->ui.lbmeldung->isVisible());
@@ -1061,7 +1091,9 @@ private slots:
                 QTest::keyClicks(name, "zweite");
                 QTest::keyClick(name, Qt::Key_Return);
             });
+            QSignalSpy ended(w, &kalmero::Auftragsbuch::exportEnded);
             QVERIFY(f.click(Window::Auftragsbuch, "exportieren"));
+            QVERIFY(!ended.isEmpty() || ended.wait(60000));
         }
         QCOMPARE(proposed, folder);
         QVERIFY(QFileInfo(folder + "/zweite.csv").isFile());
@@ -1070,6 +1102,133 @@ private slots:
         QCOMPARE(table.size(), 2);
         QCOMPARE(table.at(1).toArray().at(0).toString(), QString("20.11.2026 13:40:00"));
         QCOMPARE(table.at(1).toArray().last().toString(), QString("2026-11-20T13:40:00+01:00"));
+    }
+
+    // The entry window closes with Escape, wherever its focus stands.
+    void entryWindowClosesWithEscape_data()
+    {
+        QTest::addColumn<QString>("focus");
+        // clang-format off
+        QTest::newRow("in the reason")           << "grund";
+        QTest::newRow("on Schließen")            << "schliessen";
+        QTest::newRow("in the values")           << "werte";
+        // clang-format on
+    }
+    void entryWindowClosesWithEscape()
+    {
+        QFETCH(QString, focus);
+        QVERIFY(writeFixture());
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QTRY_COMPARE(shownColumn(w, 0).value(0), QString("12.12.2026 11:20"));
+        QPointer<QWidget> view = openEntry(w, 0);
+        QVERIFY(view);
+        auto *control = view->findChild<QWidget *>(focus);
+        QVERIFY(control);
+        view->activateWindow();
+        control->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(control, Qt::Key_Escape);
+        QTRY_VERIFY(!view || !view->isVisible());
+        // The journal stays open.
+        QVERIFY(f.window(Window::Auftragsbuch));
+    }
+
+    // The question before a mark stands in front of the entry window: it is
+    // the entry window's child, and the window system keeps it in front of
+    // that window.
+    void markQuestionInFrontOfTheEntry()
+    {
+        QVERIFY(writeFixture());
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QTRY_COMPARE(shownColumn(w, 0).value(0), QString("12.12.2026 11:20"));
+        QWidget *view = openEntry(w, 0);
+        QVERIFY(view);
+        QVERIFY(markAnswering(view, "Messwert vertippt", "nein").startsWith("Als ungültig markieren | "));
+        QCOMPARE(m_questionParent.data(), view);
+        QVERIFY(view->windowHandle());
+        QCOMPARE(m_questionTransient.data(), view->windowHandle());
+    }
+
+    // An export of many entries runs while the window takes keys and
+    // clicks; "Exportieren…" says "Abbrechen" meanwhile, and a click on it
+    // stops the export: no file, no half-written one, an earlier one as it
+    // was, and the line says so.
+    void exportCancelled_data()
+    {
+        QTest::addColumn<bool>("earlier");
+        // clang-format off
+        QTest::newRow("a new file")             << false;
+        QTest::newRow("over an earlier export") << true;
+        // clang-format on
+    }
+    void exportCancelled()
+    {
+        QFETCH(bool, earlier);
+        constexpr int kEntries = 200000;
+        QVERIFY(writeManyEntries(kEntries));
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("%1 Einträge").arg(kEntries));
+        const QString csv = QDir(f.workingDirectory()).filePath("auftragsbuch.csv");
+        const QByteArray before = "Zeit;Art\r\n";
+        if (earlier) {
+            QFile file(csv);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+        }
+        QSignalSpy ended(w, &kalmero::Auftragsbuch::exportEnded);
+        QVERIFY(w->exportTo(csv));
+        QCOMPARE(w->ui.exportieren->text(), QString("Abbrechen"));
+        // Under way: the line counts the entries written.
+        const QRegularExpression under(QString("^Export: [1-9][0-9]* von %1 Einträgen …$").arg(kEntries));
+        QTRY_VERIFY2_WITH_TIMEOUT(under.match(w->ui.lbmeldung->text()).hasMatch(), qPrintable(w->ui.lbmeldung->text()),
+                                  30000);
+        QVERIFY(ended.isEmpty());
+        QVERIFY(f.click(Window::Auftragsbuch, "exportieren"));
+        QVERIFY(ended.wait(60000));
+        QCOMPARE(ended.first().first().toBool(), false);
+        QCOMPARE(w->ui.lbmeldung->text(),
+                 earlier ? QString("Der Export wurde abgebrochen; die frühere Datei bleibt unverändert.")
+                         : QString("Der Export wurde abgebrochen; es wurde keine Datei geschrieben."));
+        QCOMPARE(bytes(csv), earlier ? before : QByteArray("<none>"));
+        QCOMPARE(hiddenLeftovers(), QStringList());
+        QCOMPARE(w->ui.exportieren->text(), QString("Exportieren…"));
+        QVERIFY(w->ui.exportieren->isEnabled());
+    }
+
+    // A large journal opens, filters and sorts without the table setting up
+    // all its rows at once, which holds the screen for frames on a million
+    // entries: the rows come a part at a time, and a new count or order
+    // changes values, never the whole model.
+    void largeJournalReachesTheTableInParts()
+    {
+        constexpr int kEntries = 120000;
+        constexpr int kLargestPart = 50000;
+        QVERIFY(writeManyEntries(kEntries));
+        QAbstractItemModel *m = nullptr;
+        int resets = 0, largest = 0;
+        const auto watch = [&](QAbstractItemModel *model) {
+            m = model;
+            connect(m, &QAbstractItemModel::modelReset, this, [&resets] { ++resets; });
+            connect(m, &QAbstractItemModel::rowsInserted, this, [&largest](const QModelIndex &, int first, int last) {
+                largest = qMax(largest, last - first + 1);
+            });
+        };
+        kalmero::Auftragsbuch *w = openWindow();
+        QVERIFY(w);
+        watch(w->ui.eintraege->model());
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("%1 Einträge").arg(kEntries));
+        QTRY_COMPARE(m->rowCount(), kEntries);
+        QTRY_COMPARE(m->index(kEntries - 1, journal::JournalModel::OrderColumn).data().toString(), QString("A-1"));
+        QVERIFY(f.typeOver(w->ui.material, "32"));
+        QTRY_COMPARE(w->ui.anzahl->text(), QString("%1 Einträge").arg(kEntries / 20));
+        QTRY_COMPARE(m->rowCount(), kEntries / 20);
+        QVERIFY(f.typeOver(w->ui.material, ""));
+        QTRY_COMPARE(m->rowCount(), kEntries);
+        w->ui.eintraege->sortByColumn(journal::JournalModel::OrderColumn, Qt::AscendingOrder);
+        QTRY_COMPARE(m->index(0, journal::JournalModel::OrderColumn).data().toString(), QString("A-1"));
+        QCOMPARE(resets, 0);
+        QVERIFY2(largest <= kLargestPart, qPrintable(QString::number(largest)));
     }
 };
 

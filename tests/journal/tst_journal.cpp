@@ -866,7 +866,9 @@ private slots:
         auto *window
             = qobject_cast<kalmero::Auftragsbuch *>(f.open(Window::Eingang, "auftragsbuch", Window::Auftragsbuch));
         QVERIFY(window);
+        QSignalSpy exported(window, &kalmero::Auftragsbuch::exportEnded);
         QVERIFY(window->exportTo("export.csv"));
+        QVERIFY(exported.wait(60000) && exported.first().first().toBool());
         for (const char *file : {"auftragsbuch.sqlite", "export.csv"}) {
             struct stat status = {};
             QCOMPARE(::stat(file, &status), 0);
