@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -40,6 +41,19 @@ public:
     explicit ProgramSide(ProgramFixture &fixture)
         : m_f(fixture)
     {
+        qApp->installEventFilter(this);
+    }
+
+    // Keeps the place and size each window asked for when it was first
+    // shown, before the window manager placed it.
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && !m_asked.contains(w))
+                m_asked.insert(w, QRect(w->pos(), w->size()));
+        }
+        return false;
     }
 
     void answer(const std::string &line)
@@ -117,6 +131,31 @@ private:
             control->setFocus(Qt::OtherFocusReason);
             return QStringLiteral("focused");
         }
+        if (command == QLatin1String("place") && words.size() == 2) {
+            // Whether the window stands where it asked to, at its size. A
+            // place is asked for the frame (a move) or for the inside (a
+            // geometry set before the frame was known); the window manager
+            // may shift a window by its border to keep the frame on the
+            // screen, but places it nowhere else.
+            QWidget *w = window(words[1]);
+            if (!w || !m_asked.contains(w))
+                return QStringLiteral("none");
+            const QRect asked = m_asked.value(w);
+            const auto near = [&asked](const QPoint &p) { return (p - asked.topLeft()).manhattanLength() <= 4; };
+            const bool placed = asked.size() == w->size() && (near(w->pos()) || near(w->geometry().topLeft()));
+            return QStringLiteral("%1 asked %2,%3 %4x%5, frame at %6,%7, inside at %8,%9 %10x%11")
+                .arg(placed ? QStringLiteral("placed") : QStringLiteral("moved"))
+                .arg(asked.x())
+                .arg(asked.y())
+                .arg(asked.width())
+                .arg(asked.height())
+                .arg(w->pos().x())
+                .arg(w->pos().y())
+                .arg(w->geometry().x())
+                .arg(w->geometry().y())
+                .arg(w->width())
+                .arg(w->height());
+        }
         if (command == QLatin1String("rows") && words.size() == 3) {
             QWidget *w = window(words[1]);
             auto *view = w ? w->findChild<QAbstractItemView *>(words[2]) : nullptr;
@@ -144,6 +183,7 @@ private:
     }
 
     ProgramFixture &m_f;
+    QHash<QWidget *, QRect> m_asked;
 };
 
 int runProgramSide(int argc, char *argv[])
@@ -442,6 +482,16 @@ private slots:
         KALMERO_VERIFY(managed(owner, ownerWindow));
         const QString transientFor = property(window, "WM_TRANSIENT_FOR");
         QCOMPARE(windowIds(transientFor).value(0), ownerWindow);
+
+        // It stands where it asked to stand, at its size.
+        QString place;
+        const bool placed = QTest::qWaitFor(
+            [&] {
+                place = ask("place " + opened);
+                return place.startsWith("placed");
+            },
+            10000);
+        QVERIFY2(placed, qPrintable(place));
 
         // As a dialog it keeps what it had as a plain window, as the main
         // window has it: the program's icon, the decorations the toolkit
