@@ -7,7 +7,6 @@
 #include <QHash>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -27,8 +26,9 @@ using testsupport::Result;
 // of this test on that display, on the toolkit's X11 platform. The test
 // opens each window through its button with real clicks and reads what the
 // window manager reads and does: the window's type and the window it is
-// transient for, its icon and the actions allowed on it, the stacking order
-// after a click on the main window, and whether the main window takes keys.
+// transient for, the stacking order after a click on the main window, the
+// window's place, icon, decorations and allowed actions, and whether the
+// main window takes keys meanwhile.
 namespace {
 
 // The program's side: the whole program, started as main() starts it, with
@@ -313,9 +313,8 @@ class TestWindowManager : public QObject
     quint64 windowOf(const QString &name) { return ask("window " + name).toULongLong(); }
 
     // A real click of the mouse through the X server, which the window
-    // manager sees as the operator's.
-    // The control "free" is a place of the main window where a click
-    // presses nothing.
+    // manager sees as the operator's; the control "free" is a place of the
+    // main window where a click presses nothing.
     Result click(const QString &window, const QString &control, const QString &row = QString(), int clicks = 1)
     {
         const QStringList at
