@@ -57,10 +57,12 @@ void Forms::keepBeforeMain(QWidget *window) const
     // whenever the main window is clicked or another dialog closes, and
     // looks gone. The toolkit tells an X11 window manager the main window
     // only for a dialog (a plain window is left as a main window of its
-    // own), so each window becomes one, with its buttons and caption as they
-    // were. The native windows are made for it before the first show.
+    // own), so a window not built as a dialog becomes one here, with its
+    // buttons and caption as they were. setParent changes the type and
+    // leaves the place as it was given; setWindowFlags would move the window
+    // again, so that a place given for its inside would become its frame's.
     if (window->windowType() == Qt::Window)
-        window->setWindowFlags((window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
+        window->setParent(window->parentWidget(), (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     main->winId();
     window->winId();
     window->windowHandle()->setTransientParent(main->windowHandle());
