@@ -23,7 +23,8 @@ constexpr int kTitleBarRoom = 30, kFrameRoom = 10;
 } // namespace
 
 EntryWindow::EntryWindow(const journal::Row &row, MarkInvalid markInvalid, QWidget *journalWindow)
-    : QWidget(journalWindow, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    // A dialog, so that the window manager keeps it in front of the journal.
+    : QWidget(journalWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_row(row)
     , m_markInvalid(std::move(markInvalid))
 {

@@ -8,6 +8,7 @@ KALMERO_PACKAGES=(
     qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql qt6-svg-dev libgl-dev libfontconfig-dev postgresql
     fonts-dejavu-core qt6-translations-l10n libbenchmark-dev poppler-utils python3 locales
     desktop-file-utils appstream
+    xvfb openbox x11-utils xdotool
 )
 
 kalmero_install() {

@@ -5,7 +5,7 @@
 namespace kalmero {
 
 DialogWindow::DialogWindow(Window name, const QString &caption, const QRect &place, const QColor &background)
-    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(windowName(name));
     setWindowTitle(caption);

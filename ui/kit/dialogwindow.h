@@ -11,6 +11,8 @@ namespace kalmero {
 // A dialog of the program: a title bar without close box, a fixed place and
 // size on the screen, and its own background colour. Each dialog has its own
 // way out (its OK, say), so a close request from the window manager is ignored.
+// It is a dialog to the window manager too, which keeps it in front of the
+// main window once the registry of windows has made it the main window's.
 class DialogWindow : public QWidget
 {
     Q_OBJECT

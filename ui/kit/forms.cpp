@@ -1,5 +1,7 @@
 #include "ui/kit/forms.h"
 
+#include "ui/kit/windowkeys.h"
+
 #include <QApplication>
 #include <QWindow>
 
@@ -53,7 +55,14 @@ void Forms::keepBeforeMain(QWidget *window) const
     // A window manager keeps a window in front of the one it is transient
     // for; without that, a dialog drops behind the maximised main window
     // whenever the main window is clicked or another dialog closes, and
-    // looks gone. The native windows are made for it before the first show.
+    // looks gone. The toolkit tells an X11 window manager the main window
+    // only for a dialog (a plain window is left as a main window of its
+    // own), so a window not built as a dialog becomes one here, with its
+    // buttons and caption as they were. setParent changes the type and
+    // leaves the place as it was given; setWindowFlags would move the window
+    // again, so that a place given for its inside would become its frame's.
+    if (window->windowType() == Qt::Window)
+        window->setParent(window->parentWidget(), (window->windowFlags() & ~Qt::WindowType_Mask) | Qt::Dialog);
     main->winId();
     window->winId();
     window->windowHandle()->setTransientParent(main->windowHandle());
@@ -69,6 +78,8 @@ QWidget *Forms::show(Window name)
     window->setObjectName(windowName(name));
     m_open.insert(name, window);
     keepBeforeMain(window);
+    if (closesWithEscape(name))
+        closeOnEscape(window, [this, name] { unload(name); });
     bringToFront(window);
 
     QWidget *first = window->nextInFocusChain();

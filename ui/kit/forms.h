@@ -34,8 +34,9 @@ public:
 
     void registerForm(Window window, Factory factory);
 
-    // Shows the window, modeless; a window created here gives the focus to
-    // the first control of its tab order that can take it.
+    // Shows the window, modeless; a window created here stays in front of
+    // the main window, closes with Escape where its name says so, and gives
+    // the focus to the first control of its tab order that can take it.
     QWidget *show(Window window);
     // The open window, or nullptr; never creates one.
     QWidget *find(Window window) const;
@@ -77,6 +78,8 @@ public:
 
     // Brings a window to the front and makes it the active window.
     static void bringToFront(QWidget *window);
+    // Makes the window one that the window manager keeps in front of the
+    // main window; it stays modeless. Before its first show.
     void keepBeforeMain(QWidget *window) const;
 
 signals:

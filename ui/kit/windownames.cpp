@@ -22,4 +22,23 @@ QString windowName(Window window)
     qFatal("Unknown window %d", static_cast<int>(window));
 }
 
+bool closesWithEscape(Window window)
+{
+    switch (window) {
+    case Window::Eingang:
+    case Window::hinweis:
+    case Window::frmradius:
+    case Window::frmm:
+    case Window::frmmas:
+    case Window::frmrol:
+    case Window::frmwkz:
+    case Window::FRMWENDEL:
+    case Window::frmdruck:
+    case Window::frmwst: return false;
+    case Window::Auftragsbuch:
+    case Window::frmrueck: return true;
+    }
+    qFatal("Unknown window %d", static_cast<int>(window));
+}
+
 } // namespace kalmero

@@ -28,6 +28,12 @@ enum class Window {
 // The window's objectName.
 QString windowName(Window window);
 
+// Whether Escape closes the window. The workshop program's own windows, and
+// the table dialog built like them, keep the keys they always had; a window
+// added since (the journal, the springback window) closes with Escape as a
+// desktop window does. A new window must be named here to compile cleanly.
+bool closesWithEscape(Window window);
+
 } // namespace kalmero
 
 Q_DECLARE_METATYPE(kalmero::Window)

@@ -27,8 +27,12 @@ Hinweis::Hinweis(Forms &forms)
 
 void Hinweis::show(Forms &forms, const QString &message)
 {
-    if (auto *notice = forms.show<Hinweis>())
+    if (auto *notice = forms.show<Hinweis>()) {
         notice->ui.hinweis->setText(message);
+        // The notice is read, then confirmed: its OK has the focus, so that
+        // Enter or Space confirms it without a Tab first.
+        notice->ui.Command1->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 } // namespace kalmero

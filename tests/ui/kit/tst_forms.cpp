@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QProcess>
+#include <QWindow>
 #include <QtTest>
 
 using kalmero::Forms;
@@ -62,6 +63,46 @@ private slots:
         QCOMPARE(forms.show<Probe>(), shown);
         forms.unload(Window::frmm);
         QVERIFY(!forms.find<Probe>());
+    }
+
+    // Every window but the main window is a dialog that belongs to the main
+    // window, so that a window manager keeps it in front; one not built as
+    // a dialog becomes one where it was placed, by its frame or its inside.
+    void windowsAreDialogsOfTheMainWindow_data()
+    {
+        QTest::addColumn<Qt::WindowType>("built");
+        QTest::addColumn<bool>("placedByFrame"); // move(), else setGeometry()
+        QTest::newRow("window placed by its frame") << Qt::Window << true;
+        QTest::newRow("window placed by its inside") << Qt::Window << false;
+        QTest::newRow("dialog placed by its frame") << Qt::Dialog << true;
+        QTest::newRow("dialog placed by its inside") << Qt::Dialog << false;
+    }
+    void windowsAreDialogsOfTheMainWindow()
+    {
+        QFETCH(Qt::WindowType, built);
+        QFETCH(bool, placedByFrame);
+        const QRect place(140, 90, 320, 200);
+        Forms forms;
+        forms.registerForm(Window::Eingang, [] { return new QWidget; });
+        forms.registerForm(Window::frmmas, [=] {
+            auto *w = new QWidget(nullptr, built | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+            if (placedByFrame) {
+                w->move(place.topLeft());
+                w->resize(place.size());
+            } else {
+                w->setGeometry(place);
+            }
+            return w;
+        });
+        QWidget *main = forms.show(Window::Eingang);
+        QWidget *w = forms.show(Window::frmmas);
+        QCOMPARE(main->windowType(), Qt::Window);
+        QCOMPARE(w->windowType(), Qt::Dialog);
+        QCOMPARE(w->windowFlags() & ~Qt::WindowType_Mask, Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        QCOMPARE(w->windowHandle()->transientParent(), main->windowHandle());
+        QVERIFY(!w->isModal());
+        QCOMPARE(placedByFrame ? w->frameGeometry().topLeft() : w->geometry().topLeft(), place.topLeft());
+        QCOMPARE(w->size(), place.size());
     }
 
     void misuseStopsTheProgram_data()
