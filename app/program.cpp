@@ -8,6 +8,7 @@
 #include "journal/ordermeasurements.h"
 #include "masterdata/masterdatawiring.h"
 #include "masterdata/server.h"
+#include "masterdata/storethread.h"
 #include "masterdata/tabledialog.h"
 #include "print/frmdruck.h"
 #include "print/printwiring.h"
@@ -83,10 +84,13 @@ Program::Program()
         [this] { return springbackMeasurement(*m_forms); });
     attachExperience();
 
-    // Unloading the main window ends the program.
-    QObject::connect(m_forms.get(), &Forms::unloaded, m_forms.get(), [](Window window) {
-        if (window == Window::Eingang)
-            QCoreApplication::quit();
+    // Unloading the main window ends the program, by the deadline "Ende"
+    // began when it asked the journal.
+    QObject::connect(m_forms.get(), &Forms::unloaded, m_forms.get(), [this](Window window) {
+        if (window != Window::Eingang)
+            return;
+        m_endDeadline = m_journal->endDeadline().value_or(QDeadlineTimer(journal::Journal::kEndWaitMs));
+        QCoreApplication::quit();
     });
 }
 
@@ -162,7 +166,17 @@ void Program::wirePrint()
         pdfSources());
 }
 
-Program::~Program() = default;
+Program::~Program()
+{
+    // One deadline for everything the end waits for (the journal's entries,
+    // the connections the stores' threads close), however many windows are
+    // open: what the server has not taken by then waits in the outbox.
+    const QDeadlineTimer deadline = m_endDeadline.value_or(QDeadlineTimer(journal::Journal::kEndWaitMs));
+    StoreThread::endBy(deadline);
+    m_journal->endBy(deadline);
+    m_forms.reset();
+    m_journal.reset();
+}
 
 FrmDruck::PdfSources Program::pdfSources() const
 {

@@ -2,10 +2,12 @@
 
 #include "print/frmdruck.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QIcon;
 class QLabel;
@@ -63,6 +65,9 @@ private:
     SketchPanel *m_sketch = nullptr;
     // Where the experience of like jobs is shown.
     std::function<void(const QString &)> m_showExperience;
+    // Set when "Ende" has unloaded the main window: the one deadline the
+    // end waits for everything by, started when "Ende" asked the journal.
+    std::optional<QDeadlineTimer> m_endDeadline;
 };
 
 // The program's icon: a tube bent between three rolls. Every window shows it.

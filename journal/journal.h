@@ -29,10 +29,15 @@ public:
 
     explicit Journal(QObject *parent = nullptr);
     // Writes what was handed over first. With a server that does not answer
-    // it waits at most until the deadline of the last settle(), or two
+    // it waits at most until the end's deadline (see endBy()), or two
     // seconds: what is not written by then is kept in the outbox, and the
     // journal's thread is left to the end of the program.
     ~Journal() override;
+    // The deadline the end of the program waits for everything by; the
+    // journal's own end keeps to it.
+    void endBy(QDeadlineTimer deadline) { m_programEnd = deadline; }
+    // The deadline of the last settle(), if any.
+    std::optional<QDeadlineTimer> endDeadline() const { return m_endDeadline; }
 
     // Returns at once; the entry is written after the ones before it.
     void record(const Entry &entry, const calc::Separators &seps);
@@ -89,6 +94,7 @@ private:
     QThread *m_thread = nullptr;
     Writer *m_writer = nullptr;
     std::optional<QDeadlineTimer> m_endDeadline;
+    std::optional<QDeadlineTimer> m_programEnd;
     int m_experienceTicket = 0;
 
     QString m_fault;
