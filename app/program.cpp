@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "core/numbertext.h"
 #include "helix/frmwendel.h"
 #include "helix/helixwiring.h"
 #include "journal/jobentries.h"
@@ -60,6 +61,40 @@ std::optional<SpringbackMeasurement> springbackMeasurement(const Forms &forms)
 {
     const FrmRueck *window = forms.find<FrmRueck>();
     return window ? window->currentMeasurement() : std::nullopt;
+}
+
+// What the open springback window knows of the job, for the job sheet: the
+// grade, the section and the infeed set on the machine for the part measured;
+// a row it does not know stays empty.
+QList<JobSheetValue> springbackSheetValues(const FrmRueck &window, const calc::Separators &seps)
+{
+    const std::optional<SpringbackJob> job = window.job();
+    // The part measured last; before the first, the one being measured.
+    std::optional<SpringbackMeasurement> measured = window.lastMeasurement();
+    if (!measured)
+        measured = window.currentMeasurement();
+    const auto number = [&seps](double value, int decimals) {
+        return qtext(calc::FormatReal(calc::RoundHalfEven(value, decimals), seps));
+    };
+    const QString mm = QStringLiteral("mm");
+    QList<JobSheetValue> values;
+    const QString grade = job ? job->grade : measured ? measured->grade : QString();
+    const QString batch = job ? job->batch : measured ? measured->batch : QString();
+    values << JobSheetValue{QStringLiteral("Werkstoff"), grade.trimmed(), QString()}
+           << JobSheetValue{QStringLiteral("Charge"), batch.trimmed(), QString()};
+    if (const std::optional<calc::Section> section = job ? std::optional(job->job.section)
+            : measured                                   ? std::optional(measured->section)
+                                                         : std::nullopt) {
+        values << JobSheetValue{QStringLiteral("Querschnitt"), FrmRueck::shapeName(section->shape), QString()};
+        if (section->width > 0)
+            values << JobSheetValue{QStringLiteral("Breite"), number(section->width, 2), mm};
+        if (section->wall > 0)
+            values << JobSheetValue{QStringLiteral("Wanddicke"), number(section->wall, 2), mm};
+    }
+    if (measured)
+        values << JobSheetValue{QStringLiteral("eingestellte Zustellung"),
+                                number(measured->infeedSet, job ? job->decimals : 2), mm};
+    return values;
 }
 
 // The experience line stands under the sketch, in its footnote; when the
@@ -184,6 +219,7 @@ FrmDruck::PdfSources Program::pdfSources() const
     // The drawing as the panel shows it now, laid out anew on the page.
     sources.sketch = [this]() -> SketchPainter {
         SketchDrawing drawing = m_sketch->drawing();
+        drawing.setMedium(SketchDrawing::Medium::Paper);
         const QFont font = m_sketch->font();
         return [drawing, font](QPainter &painter, const QRect &place) mutable {
             drawing.layout(place, font);
@@ -198,6 +234,10 @@ FrmDruck::PdfSources Program::pdfSources() const
         for (const journal::OrderMeasurement &m : *found)
             rows << JobSheetMeasurement{m.time, m.reading, m.radiusReached, m.correction};
         return rows;
+    };
+    sources.springback = [this]() -> QList<JobSheetValue> {
+        const FrmRueck *window = m_forms->find<FrmRueck>();
+        return window ? springbackSheetValues(*window, m_eingang->job().separators()) : QList<JobSheetValue>();
     };
     sources.settingsFile = settingsFile();
     return sources;
