@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "core/numbertext.h"
 #include "helix/frmwendel.h"
 #include "helix/helixwiring.h"
 #include "journal/jobentries.h"
@@ -8,6 +9,7 @@
 #include "journal/ordermeasurements.h"
 #include "masterdata/masterdatawiring.h"
 #include "masterdata/server.h"
+#include "masterdata/storethread.h"
 #include "masterdata/tabledialog.h"
 #include "print/frmdruck.h"
 #include "print/printwiring.h"
@@ -61,6 +63,40 @@ std::optional<SpringbackMeasurement> springbackMeasurement(const Forms &forms)
     return window ? window->currentMeasurement() : std::nullopt;
 }
 
+// What the open springback window knows of the job, for the job sheet: the
+// grade, the section and the infeed set on the machine for the part measured;
+// a row it does not know stays empty.
+QList<JobSheetValue> springbackSheetValues(const FrmRueck &window, const calc::Separators &seps)
+{
+    const std::optional<SpringbackJob> job = window.job();
+    // The part measured last; before the first, the one being measured.
+    std::optional<SpringbackMeasurement> measured = window.lastMeasurement();
+    if (!measured)
+        measured = window.currentMeasurement();
+    const auto number = [&seps](double value, int decimals) {
+        return qtext(calc::FormatReal(calc::RoundHalfEven(value, decimals), seps));
+    };
+    const QString mm = QStringLiteral("mm");
+    QList<JobSheetValue> values;
+    const QString grade = job ? job->grade : measured ? measured->grade : QString();
+    const QString batch = job ? job->batch : measured ? measured->batch : QString();
+    values << JobSheetValue{QStringLiteral("Werkstoff"), grade.trimmed(), QString()}
+           << JobSheetValue{QStringLiteral("Charge"), batch.trimmed(), QString()};
+    if (const std::optional<calc::Section> section = job ? std::optional(job->job.section)
+            : measured                                   ? std::optional(measured->section)
+                                                         : std::nullopt) {
+        values << JobSheetValue{QStringLiteral("Querschnitt"), FrmRueck::shapeName(section->shape), QString()};
+        if (section->width > 0)
+            values << JobSheetValue{QStringLiteral("Breite"), number(section->width, 2), mm};
+        if (section->wall > 0)
+            values << JobSheetValue{QStringLiteral("Wanddicke"), number(section->wall, 2), mm};
+    }
+    if (measured)
+        values << JobSheetValue{QStringLiteral("eingestellte Zustellung"),
+                                number(measured->infeedSet, job ? job->decimals : 2), mm};
+    return values;
+}
+
 // The experience line stands under the sketch, in its footnote; when the
 // screen leaves the sketch no room, it stands below the laid-out main window.
 constexpr QRect kExperiencePlace(120, 8130 + 120, 11640, 615);
@@ -83,10 +119,13 @@ Program::Program()
         [this] { return springbackMeasurement(*m_forms); });
     attachExperience();
 
-    // Unloading the main window ends the program.
-    QObject::connect(m_forms.get(), &Forms::unloaded, m_forms.get(), [](Window window) {
-        if (window == Window::Eingang)
-            QCoreApplication::quit();
+    // Unloading the main window ends the program, by the deadline "Ende"
+    // began when it asked the journal.
+    QObject::connect(m_forms.get(), &Forms::unloaded, m_forms.get(), [this](Window window) {
+        if (window != Window::Eingang)
+            return;
+        m_endDeadline = m_journal->endDeadline().value_or(QDeadlineTimer(journal::Journal::kEndWaitMs));
+        QCoreApplication::quit();
     });
 }
 
@@ -163,7 +202,17 @@ void Program::wirePrint()
         pdfSources());
 }
 
-Program::~Program() = default;
+Program::~Program()
+{
+    // One deadline for everything the end waits for (the journal's entries,
+    // the connections the stores' threads close), however many windows are
+    // open: what the server has not taken by then waits in the outbox.
+    const QDeadlineTimer deadline = m_endDeadline.value_or(QDeadlineTimer(journal::Journal::kEndWaitMs));
+    StoreThread::endBy(deadline);
+    m_journal->endBy(deadline);
+    m_forms.reset();
+    m_journal.reset();
+}
 
 FrmDruck::PdfSources Program::pdfSources() const
 {
@@ -171,6 +220,7 @@ FrmDruck::PdfSources Program::pdfSources() const
     // The drawing as the panel shows it now, laid out anew on the page.
     sources.sketch = [this]() -> SketchPainter {
         SketchDrawing drawing = m_sketch->drawing();
+        drawing.setMedium(SketchDrawing::Medium::Paper);
         const QFont font = m_sketch->font();
         return [drawing, font](QPainter &painter, const QRect &place) mutable {
             drawing.layout(place, font);
@@ -185,6 +235,10 @@ FrmDruck::PdfSources Program::pdfSources() const
         for (const journal::OrderMeasurement &m : *found)
             rows << JobSheetMeasurement{m.time, m.reading, m.radiusReached, m.correction};
         return rows;
+    };
+    sources.springback = [this]() -> QList<JobSheetValue> {
+        const FrmRueck *window = m_forms->find<FrmRueck>();
+        return window ? springbackSheetValues(*window, m_eingang->job().separators()) : QList<JobSheetValue>();
     };
     sources.settingsFile = settingsFile();
     return sources;

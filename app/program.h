@@ -3,6 +3,7 @@
 #include "journal/experience.h"
 #include "print/frmdruck.h"
 
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <functional>
@@ -78,6 +79,9 @@ private:
     std::function<void(const QString &)> m_showExperience;
     // The job the line shown, or asked for, belongs to.
     std::optional<ExperienceJob> m_experienceFor;
+    // Set when "Ende" has unloaded the main window: the one deadline the
+    // end waits for everything by, started when "Ende" asked the journal.
+    std::optional<QDeadlineTimer> m_endDeadline;
 };
 
 // The program's icon: a tube bent between three rolls. Every window shows it.

@@ -382,9 +382,12 @@ Journal::Journal(QObject *parent)
 Journal::~Journal()
 {
     const bool server = serverSetting().isSet();
-    // What "Ende" waited for already counts.
+    // The program's end waits for everything by one deadline (see endBy());
+    // without one, what "Ende" waited for already counts.
     QDeadlineTimer deadline(kEndWaitMs);
-    if (m_endDeadline && isBusy())
+    if (m_programEnd)
+        deadline = *m_programEnd;
+    else if (m_endDeadline && isBusy())
         deadline = *m_endDeadline;
     if (server)
         settle(deadline);

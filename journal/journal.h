@@ -34,10 +34,15 @@ public:
 
     explicit Journal(QObject *parent = nullptr);
     // Writes what was handed over first. With a server that does not answer
-    // it waits at most until the deadline of the last settle(), or two
+    // it waits at most until the end's deadline (see endBy()), or two
     // seconds: what is not sent by then waits in the outbox, and a thread
     // the server holds is left to the end of the program.
     ~Journal() override;
+    // The deadline the end of the program waits for everything by; the
+    // journal's own end keeps to it.
+    void endBy(QDeadlineTimer deadline) { m_programEnd = deadline; }
+    // The deadline of the last settle(), if any.
+    std::optional<QDeadlineTimer> endDeadline() const { return m_endDeadline; }
 
     // Returns at once; the entry is on the disk (the journal's file or the
     // outbox) as soon as the ones before it are, never later for a server.
@@ -114,6 +119,7 @@ private:
     Writer *m_writer = nullptr;
     Sender *m_sender = nullptr;
     std::optional<QDeadlineTimer> m_endDeadline;
+    std::optional<QDeadlineTimer> m_programEnd;
     int m_experienceTicket = 0;
 
     QString m_fault;

@@ -2,7 +2,6 @@
 
 #include "masterdata/recordset.h"
 #include "ui/kit/forms.h"
-#include "ui/kit/messages.h"
 #include "ui/main/eingang.h"
 
 #include <QDataWidgetMapper>
@@ -88,6 +87,9 @@ RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, Eingang &ein
     connect(m_records, &RecordSet::aboutToSave, this, &RecordEditor::submitEdits);
     connect(m_records, &RecordSet::problemChanged, this, &RecordEditor::showProblem);
     connect(m_records, &RecordSet::opened, this, &RecordEditor::opened);
+    // A failed save is remembered by the main window, which outlives the
+    // dialog: "Ende" tells it once, also after the dialog is gone.
+    connect(m_records, &RecordSet::saveFailed, &eingang, &Eingang::saveFailed);
     connect(neu, &QPushButton::clicked, this, &RecordEditor::neu);
     connect(loeschen, &QPushButton::clicked, this, &RecordEditor::loeschen);
     showProblem(m_records->problem());
@@ -230,15 +232,12 @@ void RecordEditor::unloaded()
 
 bool RecordEditor::mayEnd()
 {
-    // A save that fails drops what it could not save, so the failure told
-    // here is not met again: the next "Ende" ends over it, while a record
-    // edited and refused since is a newer failure, told in its turn.
-    if (m_records->savePending())
-        return true;
-    if (m_dialog)
+    // What is pending is saved before anything is unloaded; a save that
+    // fails joins the failures "Ende" tells (see Eingang::saveFailed), and
+    // the dialog comes to the front with its line.
+    if (!m_records->savePending() && m_dialog)
         Forms::bringToFront(m_dialog);
-    m_eingang.notice(m_records->problem() + QLatin1Char('\n') + messages::kSecondEndeEndsWithoutSaving);
-    return false;
+    return true;
 }
 
 } // namespace kalmero

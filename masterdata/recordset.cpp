@@ -699,6 +699,7 @@ bool RecordSet::save(int row)
     const bool added = !r->key;
     setProblem(tableName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (") + reason
                + QStringLiteral(")."));
+    emit saveFailed(m_problem);
     // Asked afresh: the dialog's answer to the line may have read other runs.
     r = record(row);
     if (written.unanswered || !r) {

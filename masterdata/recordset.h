@@ -110,6 +110,9 @@ signals:
     // what was typed into them.
     void aboutToSave();
     void problemChanged(const QString &problem);
+    // A record could not be saved: problem() says why. Told for every failed
+    // save, also when its line is the same as the one before.
+    void saveFailed(const QString &problem);
     // The table has answered its opening; its fields are known now.
     void opened();
 

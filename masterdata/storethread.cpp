@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include <mutex>
+#include <optional>
 
 namespace kalmero {
 
@@ -21,15 +22,19 @@ thread_local std::shared_ptr<std::atomic<bool>> t_abandoned;
 std::mutex g_runningMutex;
 QList<QThread *> g_running;
 constexpr int kEndWaitMs = 2000;
+// The end's one deadline, once the program has set it (see endBy()).
+std::optional<QDeadlineTimer> g_endDeadline;
 
 void waitForRunning()
 {
     QList<QThread *> running;
+    std::optional<QDeadlineTimer> endDeadline;
     {
         const std::lock_guard lock(g_runningMutex);
         running = g_running;
+        endDeadline = g_endDeadline;
     }
-    QDeadlineTimer deadline(kEndWaitMs);
+    const QDeadlineTimer deadline = endDeadline.value_or(QDeadlineTimer(kEndWaitMs));
     for (QThread *thread : std::as_const(running))
         thread->wait(deadline);
 }
@@ -149,6 +154,12 @@ bool StoreThread::wait(std::function<void()> work, int deadlineMs, const std::fu
 bool StoreThread::abandoned()
 {
     return t_abandoned && *t_abandoned;
+}
+
+void StoreThread::endBy(QDeadlineTimer deadline)
+{
+    const std::lock_guard lock(g_runningMutex);
+    g_endDeadline = deadline;
 }
 
 } // namespace kalmero

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QString>
 
@@ -49,6 +50,10 @@ public:
     // On the store's thread: whether the waiting of the work now running
     // was given up.
     static bool abandoned();
+    // The end of the program waits for the threads still running (to close
+    // their connections) until this deadline at most, or two seconds after
+    // the toolkit begins to go when none was set.
+    static void endBy(QDeadlineTimer deadline);
 
 signals:
     // Every answer posted so far has come back.

@@ -1,5 +1,6 @@
 #include "print/frmdruck.h"
 
+#include "calc/bendgeometry.h"
 #include "core/numbertext.h"
 #include "files/wholefile.h"
 #include "ui/kit/builders.h"
@@ -372,6 +373,23 @@ JobSheet FrmDruck::jobSheet() const
     const auto result = [&job](JobField field) {
         return job.isOutdated(field) ? job.text(field) + QStringLiteral(" (veraltet)") : job.text(field);
     };
+    // The measured-value row says which reading it is: the sheet's other
+    // readings (the sketch's, the journal's) are named as well. After an
+    // evaluation it is the reading less the bridge's deduction, and the
+    // reading as taken stands before it.
+    const QString reading = ui.messwert->text();
+    JobSheetValue readingRow{QStringLiteral("Messwert (abgelesen)"), reading, QStringLiteral("mm")};
+    std::optional<JobSheetValue> takenRow;
+    if (job.takenReading() && !reading.isEmpty()) {
+        readingRow.caption = QStringLiteral("Messwert nach Abzug");
+        takenRow = JobSheetValue{QStringLiteral("Messwert (abgelesen)"), *job.takenReading(), QStringLiteral("mm")};
+    } else if (const std::optional<std::string> expected
+               = calc::ComputeBendGeometry(job.bendTexts(), job.separators()).reading;
+               expected && !reading.isEmpty() && job.text(JobField::Reading) == qtext(*expected)) {
+        // The reading the gauge is expected to show for the desired radius,
+        // as the sketch shows it.
+        readingRow.caption = QStringLiteral("erwarteter Messwert");
+    }
     JobSheet sheet;
     sheet.order = ui.auftrag->text();
     sheet.made = QDateTime::currentDateTime();
@@ -386,7 +404,8 @@ JobSheet FrmDruck::jobSheet() const
         {QStringLiteral("Wendelradius, der damit erreicht wird"), ui.spiralrd->text(), mm},
         {QStringLiteral("Direkte Zustellung"), ui.zustellung->text(), mm},
         {QStringLiteral("Schrittweise Zustellung"), ui.swzust->text(), mm},
-        {QStringLiteral("Messwert"), ui.messwert->text(), mm},
+        takenRow.value_or(JobSheetValue{}),
+        readingRow,
         {QStringLiteral("Radius bei Messwert"), result(JobField::RadiusReached), mm},
         {QStringLiteral("Zustellung korrigieren um"), result(JobField::Correction), mm},
         {QStringLiteral("Rohrverdrehung"), ui.verdrehung->text(), QStringLiteral("Grad")},
@@ -397,6 +416,10 @@ JobSheet FrmDruck::jobSheet() const
     for (const JobSheetValue &value : values)
         if (!value.value.isEmpty())
             sheet.values << value;
+    if (m_pdfSources.springback)
+        for (const JobSheetValue &value : m_pdfSources.springback())
+            if (!value.value.isEmpty())
+                sheet.values << value;
     if (m_pdfSources.sketch)
         sheet.sketch = m_pdfSources.sketch();
     return sheet;

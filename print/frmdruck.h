@@ -35,14 +35,17 @@ public:
     using HelixRadius = std::function<QString()>;
 
     // What the PDF job sheet takes from elsewhere, given by the one place
-    // that knows every window: the sketch of the bend as it stands (asked on
-    // the window's thread, painted on any), the order's measurements from
-    // the journal (asked off the window's thread: it may wait for the disk
-    // or the server), and the settings file that remembers the last folder.
+    // that knows every window: the sketch of the bend as it stands, drawn
+    // for paper (asked on the window's thread, painted on any), the order's
+    // measurements from the journal (asked off the window's thread: it may
+    // wait for the disk or the server), what the springback window knows of
+    // the job (grade, section, the infeed set) as rows of the sheet, and the
+    // settings file that remembers the last folder.
     struct PdfSources
     {
         std::function<SketchPainter()> sketch;
         std::function<std::optional<QList<JobSheetMeasurement>>(const QString &order)> measurements;
+        std::function<QList<JobSheetValue>()> springback;
         QString settingsFile;
     };
 

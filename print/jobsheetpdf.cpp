@@ -9,6 +9,7 @@
 #include <QPdfWriter>
 
 #include <algorithm>
+#include <array>
 
 namespace kalmero {
 
@@ -127,7 +128,12 @@ QByteArray jobSheetPdf(const JobSheet &sheet)
                    QStringLiteral("Messungen zu diesem Auftrag"));
         y += 22;
         p.setFont(pageFont(10));
-        const double column = width / 4.0;
+        // Where each column of the measurements begins, and the page's end:
+        // the reading's head is the longest.
+        const std::array<double, 5> columnAt{0, width * 0.23, width * 0.54, width * 0.81, double(width)};
+        const auto columnCell = [&columnAt, y = &y](int c) {
+            return QRectF(columnAt.at(c), *y, columnAt.at(c + 1) - columnAt.at(c) - 8, kLineHeight);
+        };
         if (!sheet.measurements) {
             cell(p, QRectF(0, y, width, kLineHeight), QStringLiteral("Das Auftragsbuch konnte nicht gelesen werden."));
             y += kLineHeight;
@@ -138,11 +144,10 @@ QByteArray jobSheetPdf(const JobSheet &sheet)
             y += kLineHeight;
         } else {
             p.setFont(pageFont(10, true));
-            const QStringList heads{QStringLiteral("Zeit"), QStringLiteral("Messwert mm"),
+            const QStringList heads{QStringLiteral("Zeit"), QStringLiteral("Messwert (abgelesen) mm"),
                                     QStringLiteral("erreichter Radius mm"), QStringLiteral("Korrektur mm")};
             for (int i = 0; i < heads.size(); ++i)
-                cell(p, QRectF(i * column, y, column - 8, kLineHeight), heads.at(i),
-                     i ? Qt::AlignRight : Qt::AlignLeft);
+                cell(p, columnCell(i), heads.at(i), i ? Qt::AlignRight : Qt::AlignLeft);
             y += kLineHeight;
             p.setFont(pageFont(10));
             const int room = page.height() - 60 - y;
@@ -159,8 +164,7 @@ QByteArray jobSheetPdf(const JobSheet &sheet)
                 const JobSheetMeasurement &m = sheet.measurements->at(i);
                 const QStringList texts{germanTime(m.time), m.reading, m.radiusReached, m.correction};
                 for (int c = 0; c < texts.size(); ++c)
-                    cell(p, QRectF(c * column, y, column - 8, kLineHeight), texts.at(c),
-                         c ? Qt::AlignRight : Qt::AlignLeft);
+                    cell(p, columnCell(c), texts.at(c), c ? Qt::AlignRight : Qt::AlignLeft);
                 y += kLineHeight;
             }
         }

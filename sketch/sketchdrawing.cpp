@@ -291,9 +291,14 @@ void SketchDrawing::paint(QPainter &p) const
     p.restore();
 }
 
+QColor SketchDrawing::ground() const
+{
+    return m_medium == Medium::Paper ? look::white : look::panelBlue;
+}
+
 void SketchDrawing::paintGround(QPainter &p) const
 {
-    p.fillRect(m_target, look::panelBlue);
+    p.fillRect(m_target, ground());
     p.setPen(kOutline);
     p.drawRect(QRectF(m_target).adjusted(0.5, 0.5, -0.5, -0.5));
 }
@@ -360,7 +365,7 @@ void SketchDrawing::paintLabel(QPainter &p, QPointF at, const QString &text, Qt:
     else
         box.moveTop(at.y());
     p.setPen(Qt::NoPen);
-    p.setBrush(look::panelBlue);
+    p.setBrush(ground());
     p.drawRect(box);
     p.setPen(color);
     p.drawText(box, Qt::AlignCenter, text);
@@ -543,7 +548,7 @@ void SketchDrawing::paintBridge(QPainter &p) const
     // Beside the dial on the middle roll's side, where the bridge's bar runs
     // below it; above the dial, running away from the middle roll, where that
     // would cover the roll or its infeed arrow.
-    const QString reading = t::kReading.arg(qtext(*m_job.reading));
+    const QString reading = (m_medium == Medium::Paper ? t::kExpectedReading : t::kReading).arg(qtext(*m_job.reading));
     const QPointF dialCentre = barMiddle + away * dial;
     const QPointF middleRoll = toTarget(g.middleRoll);
     const bool rightOfMiddle = dialCentre.x() >= middleRoll.x();

@@ -24,6 +24,11 @@ public:
     // The job as the fields give it; a shallow bend is drawn with its heights
     // exaggerated.
     void setJob(const calc::BendGeometry &job);
+    // Where the drawing goes: the screen, on the panel's blue, or paper, on
+    // a white ground, its reading named as the one expected for the radius
+    // (a sheet also shows the readings taken).
+    enum class Medium { Screen, Paper };
+    void setMedium(Medium medium) { m_medium = medium; }
     // One line of further information under the drawing; empty hides it.
     void setFootnote(const QString &text) { m_footnote = text; }
     QString footnote() const { return m_footnote; }
@@ -70,10 +75,13 @@ private:
     QFont legendFont() const;
     QFont statusFont() const;
     QFont valueFont() const;
+    // The colour the drawing stands on.
+    QColor ground() const;
 
     calc::BendGeometry m_job, m_shown;
     double m_exaggeration = 1;
     QString m_footnote;
+    Medium m_medium = Medium::Screen;
 
     QRect m_target;
     QFont m_font;

@@ -27,6 +27,8 @@ inline const QString kBendRadius = QStringLiteral("R = %1");
 inline const QString kStepwise = QStringLiteral("s = %1");
 inline const QString kDirect = QStringLiteral("z = %1");
 inline const QString kReading = QStringLiteral("Messwert %1");
+// On paper, beside the readings taken.
+inline const QString kExpectedReading = QStringLiteral("erwarteter Messwert %1");
 inline const QString kLegend
     = QStringLiteral("a Abstand Wellen · r Radius Walzen · R Biegeradius (aussen) · s schrittweise, z direkte "
                      "Zustellung (mm)");

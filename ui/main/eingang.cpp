@@ -417,14 +417,31 @@ void Eingang::ende()
     const QList<Window> windows{Window::frmm,     Window::frmmas,       Window::frmrol,    Window::frmwkz,
                                 Window::frmwst,   Window::frmradius,    Window::FRMWENDEL, Window::hinweis,
                                 Window::frmdruck, Window::Auftragsbuch, Window::frmrueck};
-    // A window with something to tell first (a save that failed) keeps the
-    // program running, and says so; the next "Ende" ends. This window is
-    // asked last, for what the program as a whole has to tell.
-    if (!m_forms.queryEnd(windows + QList<Window>{Window::Eingang}))
+    // A window with something to tell first keeps the program running, and
+    // says so; the next "Ende" ends. Every window is asked before any is
+    // unloaded: an open master-data dialog saves what is pending.
+    const bool windowsMayEnd = m_forms.queryEnd(windows);
+    // A failed save keeps the program open at the first "Ende" after it,
+    // wherever it was told before: the operator may have closed its notice
+    // unread. Told here, it lets the next "Ende" end; this window's own
+    // question waits for that one.
+    if (!m_failedSaves.isEmpty()) {
+        m_failedSaves.removeDuplicates();
+        notice(m_failedSaves.join(QLatin1Char('\n')) + QLatin1Char('\n') + messages::kSecondEndeEndsWithoutSaving);
+        m_failedSaves.clear();
+        return;
+    }
+    // This window is asked last, for what the program as a whole has to tell.
+    if (!m_forms.queryEnd({Window::Eingang}) || !windowsMayEnd)
         return;
     for (const Window window : windows)
         m_forms.unload(window);
     m_forms.unload(Window::Eingang);
+}
+
+void Eingang::saveFailed(const QString &problem)
+{
+    m_failedSaves << problem;
 }
 
 void Eingang::closeEvent(QCloseEvent *event)

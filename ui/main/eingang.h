@@ -5,6 +5,7 @@
 #include "ui/main/outdatedresults.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -59,6 +60,11 @@ public:
     bool guard(const TextBox *field, const QString &message);
     // Shows the notice dialog with the message.
     void notice(const QString &message);
+    // A save of the master data failed; where it failed (the dialog's line,
+    // the notice at its OK) has told it already. The first "Ende" after it
+    // tells it again and keeps the program open, once for every failure not
+    // yet told at an "Ende".
+    void saveFailed(const QString &problem);
 
     // "Radius ausgeben / Zustellung korrig.": the radius reached and the
     // correction of the direct infeed from the reading in the measured-value field.
@@ -123,6 +129,8 @@ private:
     std::optional<TakenReading> m_takenReading;
     // See Job::readingNumber().
     int m_readingNumber = 0;
+    // The failed saves no "Ende" has told yet, in their order.
+    QStringList m_failedSaves;
 };
 
 } // namespace kalmero
