@@ -170,23 +170,31 @@ void RecordEditor::followCurrentRecord()
         if (m_mapped) {
             m_mapper->clearMapping();
             m_mapped = false;
+            // Emptied, not typed: clearing a line edit marks it as modified,
+            // and the next record chosen would take the empty text.
             for (const Binding &b : std::as_const(m_bindings))
-                if (b.field)
+                if (b.field) {
                     b.field->clear();
+                    b.field->setModified(false);
+                }
         }
         return;
     }
     if (!m_mapped) {
         // What the operator typed while the table was still opening belongs
-        // to the first record shown, not under it.
+        // to the first record shown, not under it. Once a record was shown,
+        // a click on a row only chooses it: what was typed while none was
+        // current belonged to no record.
         QList<QPair<QLineEdit *, QString>> typed;
         for (const Binding &b : std::as_const(m_bindings))
             if (b.field && b.column >= 0) {
-                if (b.field->isModified())
+                if (b.field->isModified() && !m_shownRecord)
                     typed.append({b.field, b.field->text()});
+                b.field->setModified(false);
                 m_mapper->addMapping(b.field, b.column);
             }
         m_mapped = true;
+        m_shownRecord = true;
         m_mapper->setCurrentIndex(row);
         for (const auto &[field, text] : std::as_const(typed)) {
             field->setText(text);

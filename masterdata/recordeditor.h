@@ -83,6 +83,8 @@ private:
     QPointer<QLabel> m_notice;
     QList<Binding> m_bindings;
     bool m_mapped = false;
+    // A record has been shown in the fields since the dialog opened.
+    bool m_shownRecord = false;
 };
 
 } // namespace kalmero
