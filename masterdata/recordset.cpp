@@ -669,7 +669,8 @@ bool RecordSet::save(int row)
     // Text that is no number in the user's locale never reaches a numeric
     // column: SQLite would take some of it for a number of its own format
     // ("1E999" as infinity), and a table of another program would keep it.
-    const QString refused = refusedText(*r);
+    // Nor does a number outside its field's range.
+    const QString refused = refusal(*r);
     if (refused.isEmpty())
         written = write(saveStatement(*r), saveArguments(*r), true);
     // Asked afresh: reads may have answered while the save waited.
@@ -693,9 +694,7 @@ bool RecordSet::save(int row)
     // What was not saved is not kept: the record shows what the file holds.
     // Only when the server did not answer is it unknown what it holds; the
     // record then keeps what was typed, for the next save.
-    const QString reason = refused.isEmpty()
-        ? why(written)
-        : QStringLiteral("„") + TableSource::shortened(refused) + QStringLiteral("“ ist keine Zahl");
+    const QString reason = refused.isEmpty() ? why(written) : refused;
     const bool added = !r->key;
     setProblem(tableName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (") + reason
                + QStringLiteral(")."));
@@ -859,11 +858,24 @@ QVariant RecordSet::value(const QString &text, int column) const
     return *number;
 }
 
-QString RecordSet::refusedText(const Record &record) const
+QString RecordSet::refusal(const Record &record) const
 {
-    for (auto edit = record.edits.cbegin(); edit != record.edits.cend(); ++edit)
-        if (value(edit.value(), edit.key()).typeId() == QMetaType::QString && columns().at(edit.key()).numeric)
-            return edit.value();
+    for (auto edit = record.edits.cbegin(); edit != record.edits.cend(); ++edit) {
+        const QVariant v = value(edit.value(), edit.key());
+        const Column &c = columns().at(edit.key());
+        if (v.typeId() == QMetaType::QString && c.numeric)
+            return QStringLiteral("„") + TableSource::shortened(edit.value()) + QStringLiteral("“ ist keine Zahl");
+        const FieldRange *range = m_layout.range(c.name);
+        if (!range || v.isNull())
+            continue;
+        const double number = v.toDouble();
+        // Written so that no number, too, lies outside.
+        if (!(number >= range->lowest && number <= range->highest))
+            return range->name + QStringLiteral(" „") + TableSource::shortened(edit.value())
+                + QStringLiteral("“ liegt nicht zwischen ") + qtext(calc::FormatReal(range->lowest, separators()))
+                + QStringLiteral(" und ") + qtext(calc::FormatReal(range->highest, separators())) + QLatin1Char(' ')
+                + range->unit;
+    }
     return {};
 }
 

@@ -151,7 +151,9 @@ private:
     void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
     QString text(const Record &record, int column) const;
     QVariant value(const QString &text, int column) const;
-    QString refusedText(const Record &record) const;
+    // Why the record's edits may not be saved: a text that is no number, or
+    // a number outside its field's range; empty when they may.
+    QString refusal(const Record &record) const;
     struct Written
     {
         bool ok = false;

@@ -38,16 +38,22 @@ enum class Failure {
 
 // How the lines name the machine table: its file, or the table on the test
 // server.
-QString machineTableName()
+QString tableName(const QString &file, const QString &table)
 {
     if (tablefiles::backend() == tablefiles::Backend::Files)
-        return QStringLiteral("maschine.mdb");
-    return QStringLiteral("„maschine“ auf ") + kalmero::parseServerSetting(tablefiles::serverSetting()).host();
+        return file;
+    return QStringLiteral("„") + table + QStringLiteral("“ auf ")
+        + kalmero::parseServerSetting(tablefiles::serverSetting()).host();
+}
+
+QString notSavedIn(const QString &file, const QString &table)
+{
+    return tableName(file, table) + QStringLiteral(": Der Datensatz wurde nicht gespeichert (");
 }
 
 QString notSaved()
 {
-    return machineTableName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (");
+    return notSavedIn(QStringLiteral("maschine.mdb"), QStringLiteral("maschine"));
 }
 const QString secondEnde = messages::kSecondEndeEndsWithoutSaving;
 
@@ -451,6 +457,201 @@ private slots:
         QVERIFY(f.click(Window::frmmas, "loeschen"));
         QCOMPARE(listed(Window::frmmas, "Abstand"), QStringList{"300"});
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
+    }
+
+    // A click on a row after "löschen", or after a new record was refused,
+    // only chooses it: the emptied fields are never written into it, and the
+    // table holds what it held, in the machine and in the material dialog.
+    void clickAfterAnEmptyingOnlyChooses_data()
+    {
+        // clang-format off
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("grades");
+        QTest::addColumn<QString>("step");
+        for (const Backend b : {Backend::Files, Backend::Server})
+            for (const bool grades : {false, true})
+                for (const char *step : {"loeschen", "new record refused by loeschen", "new record refused by a click"})
+                    QTest::addRow("%s: %s, %s", backendName(b), grades ? "materials" : "machines", step) << b << grades << step;
+        // clang-format on
+    }
+    void clickAfterAnEmptyingOnlyChooses()
+    {
+        KALMERO_FETCH_BACKEND();
+        QFETCH(bool, grades);
+        QFETCH(QString, step);
+        const Window window = grades ? Window::frmwst : Window::frmmas;
+        const QString file = grades ? "werkstoffe.sqlite" : "maschine.mdb";
+        const QString table = grades ? "werkstoffe" : "maschine";
+        const QString numberField = grades ? "streckgrenze" : "maschine";
+        if (grades) {
+            QVERIFY(f.open(Window::Eingang, "rueckfederung", Window::frmrueck));
+            QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst) && settled());
+        } else {
+            QVERIFY(writeMachines({100.0, 200.0, 300.0}));
+            QVERIFY(f.click(Window::Eingang, "maschine") && settled());
+        }
+        const QList<QVariantList> before = rows(file, table);
+        QVERIFY(before.size() >= 3);
+        QList<QVariantList> after = before;
+        if (step == "loeschen") {
+            QVERIFY(chooseRow(window, int(before.size()) - 1));
+            QVERIFY(f.click(window, "loeschen"));
+            after.removeLast();
+        } else {
+            QVERIFY(f.click(window, "neu"));
+            QVERIFY(f.typeOver(window, numberField, "abc"));
+            if (step.endsWith("loeschen"))
+                QVERIFY(f.click(window, "loeschen"));
+            else
+                QVERIFY(chooseRow(window, 0));
+            QVERIFY(settled());
+            QCOMPARE(f.text(window, "lbmeldung"), notSavedIn(file, table) + "„abc“ ist keine Zahl).");
+        }
+        QVERIFY(settled());
+        QCOMPARE(rows(file, table), after);
+        QVERIFY(chooseRow(window, 0));
+        QVERIFY(settled());
+        QCOMPARE(currentRow(window), 0);
+        QCOMPARE(f.text(window, numberField), grades ? QString("235") : QString("100"));
+        // Leaving the record and closing the dialog save whatever is pending.
+        QVERIFY(chooseRow(window, 1));
+        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(settled());
+        QVERIFY(!f.window(window));
+        QVERIFY(!f.window(Window::hinweis));
+        QCOMPARE(rows(file, table), after);
+    }
+
+    // The material dialog, opened from the springback window, with its
+    // table's grades; false when a step could not be taken.
+    [[nodiscard]] bool openGrades()
+    {
+        return f.open(Window::Eingang, "rueckfederung", Window::frmrueck)
+            && f.open(Window::frmrueck, "werkstoff", Window::frmwst) && settled();
+    }
+
+    // A number of the material dialog within its range is saved; the ends of
+    // the ranges belong to them.
+    void gradeValueInRange_data()
+    {
+        // clang-format off
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: yield strength 275", n)    << b << "streckgrenze" << "275"     << 275.0;
+            QTest::addRow("%s: yield strength 10", n)     << b << "streckgrenze" << "10"      << 10.0;
+            QTest::addRow("%s: yield strength 3000", n)   << b << "streckgrenze" << "3000"    << 3000.0;
+            QTest::addRow("%s: modulus 10000", n)         << b << "emodul"       << "10000"   << 10000.0;
+            QTest::addRow("%s: modulus 500000", n)        << b << "emodul"       << "500000"  << 500000.0;
+            QTest::addRow("%s: modulus 70000,5", n)       << b << "emodul"       << "70000,5" << 70000.5;
+        }
+        // clang-format on
+    }
+    void gradeValueInRange()
+    {
+        KALMERO_FETCH_BACKEND();
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QVERIFY(openGrades());
+        QList<QVariantList> expected = rows("werkstoffe.sqlite", "werkstoffe");
+        QVERIFY(!expected.isEmpty());
+        expected[0][field == "streckgrenze" ? 1 : 2] = stored;
+        QVERIFY(f.typeOver(Window::frmwst, field, typed));
+        QVERIFY(chooseRow(Window::frmwst, 1));
+        QVERIFY(settled());
+        QVERIFY(f.control(Window::frmwst, "lbmeldung")->isHidden());
+        QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), expected);
+    }
+
+    // A number outside its range is refused with its reason, in the grid
+    // and in the bound field, and the table keeps what it held.
+    void gradeValueOutOfRange_data()
+    {
+        // clang-format off
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        const QString yield = "die Mindeststreckgrenze „%1“ liegt nicht zwischen 10 und 3000 N/mm²";
+        const QString modulus = "der Elastizitätsmodul „%1“ liegt nicht zwischen 10000 und 500000 N/mm²";
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: yield strength -235", n)  << b << "streckgrenze" << "-235"    << yield.arg("-235");
+            QTest::addRow("%s: yield strength 0", n)     << b << "streckgrenze" << "0"       << yield.arg("0");
+            QTest::addRow("%s: yield strength 9,9", n)   << b << "streckgrenze" << "9,9"     << yield.arg("9,9");
+            QTest::addRow("%s: yield strength 3001", n)  << b << "streckgrenze" << "3001"    << yield.arg("3001");
+            QTest::addRow("%s: yield strength 1e308", n) << b << "streckgrenze" << "1e308"   << yield.arg("1e308");
+            QTest::addRow("%s: modulus 0", n)            << b << "emodul"       << "0"       << modulus.arg("0");
+            QTest::addRow("%s: modulus -210000", n)      << b << "emodul"       << "-210000" << modulus.arg("-210000");
+            QTest::addRow("%s: modulus 9999", n)         << b << "emodul"       << "9999"    << modulus.arg("9999");
+            QTest::addRow("%s: modulus 1e308", n)        << b << "emodul"       << "1e308"   << modulus.arg("1e308");
+        }
+        // clang-format on
+    }
+    void gradeValueOutOfRange()
+    {
+        KALMERO_FETCH_BACKEND();
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        QVERIFY(openGrades());
+        const QList<QVariantList> before = rows("werkstoffe.sqlite", "werkstoffe");
+        const QString shown = f.text(Window::frmwst, field);
+        QVERIFY(f.typeOver(Window::frmwst, field, typed));
+        QVERIFY(chooseRow(Window::frmwst, 1));
+        QVERIFY(settled());
+        QVERIFY(f.control(Window::frmwst, "lbmeldung")->isVisible());
+        QCOMPARE(f.text(Window::frmwst, "lbmeldung"), notSavedIn("werkstoffe.sqlite", "werkstoffe") + reason + ").");
+        QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), before);
+        QVERIFY(chooseRow(Window::frmwst, 0));
+        QCOMPARE(f.text(Window::frmwst, field), shown);
+        // The grid cell takes the same way.
+        QVERIFY(editCell(Window::frmwst, 2, "S355 neu"));
+        QVERIFY(openCell(Window::frmwst, 2, field == "streckgrenze" ? 1 : 2));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(chooseRow(Window::frmwst, 0));
+        QVERIFY(settled());
+        QCOMPARE(f.text(Window::frmwst, "lbmeldung"), notSavedIn("werkstoffe.sqlite", "werkstoffe") + reason + ").");
+        QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), before);
+    }
+
+    // A material table whose numbers are declared as text is not used: it
+    // could hold any text as a yield strength. The dialog says why, and the
+    // table stays as it was.
+    void gradeTableWithTextNumbers_data() { backendRows(); }
+    void gradeTableWithTextNumbers()
+    {
+        KALMERO_FETCH_BACKEND();
+        const QString key
+            = backend == Backend::Server ? "id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, " : "";
+        QVERIFY(
+            run("werkstoffe.sqlite",
+                {"CREATE TABLE werkstoffe (" + key + "\"Bezeichnung\" text, \"Streckgrenze\" text, \"E-Modul\" text)",
+                 "INSERT INTO werkstoffe (\"Bezeichnung\", \"Streckgrenze\", \"E-Modul\") VALUES (?, ?, ?)"},
+                {{}, {"S235JR", "235", "210000"}}));
+        const QList<QVariantList> before = rows("werkstoffe.sqlite", "werkstoffe");
+        const QByteArray digestBefore = digest("werkstoffe.sqlite");
+        QVERIFY(openGrades());
+        const QString why = backend == Backend::Server
+            ? tableName("werkstoffe.sqlite", "werkstoffe")
+                + " kann nicht gelesen werden (das Feld „Streckgrenze“ ist für Text angelegt, nicht für Zahlen)."
+            : "In werkstoffe.sqlite ist das Feld „Streckgrenze“ der Tabelle „werkstoffe“ für Text angelegt, nicht für "
+              "Zahlen; die Datei bleibt unverändert.";
+        QCOMPARE(f.text(Window::frmwst, "lbmeldung"), why);
+        QCOMPARE(grid(Window::frmwst)->model()->rowCount(), 0);
+        QVERIFY(f.click(Window::frmwst, "neu"));
+        QVERIFY(f.typeOver(Window::frmwst, "streckgrenze", "viel"));
+        QVERIFY(f.click(Window::frmwst, "Command1"));
+        QVERIFY(settled());
+        QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), before);
+        QCOMPARE(digest("werkstoffe.sqlite"), digestBefore);
     }
 
     void loeschenOnAnEmptyTable_data() { backendRows(); }
