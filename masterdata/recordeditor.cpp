@@ -88,6 +88,7 @@ RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, Eingang &ein
     connect(m_records, &RecordSet::aboutToSave, this, &RecordEditor::submitEdits);
     connect(m_records, &RecordSet::problemChanged, this, &RecordEditor::showProblem);
     connect(m_records, &RecordSet::opened, this, &RecordEditor::opened);
+    connect(m_records, &RecordSet::writingChanged, this, &RecordEditor::followWriting);
     connect(neu, &QPushButton::clicked, this, &RecordEditor::neu);
     connect(loeschen, &QPushButton::clicked, this, &RecordEditor::loeschen);
     showProblem(m_records->problem());
@@ -134,6 +135,21 @@ void RecordEditor::loeschen()
 {
     m_records->update();
     m_records->deleteCurrent();
+}
+
+void RecordEditor::finish(std::function<void()> close)
+{
+    if (m_finishing)
+        return;
+    m_finishing = true;
+    m_records->savePending([this, close = std::move(close)](bool saved) {
+        const QString problem = m_records->problem();
+        m_records->discard();
+        close();
+        // The dialog and its line are gone.
+        if (!saved)
+            m_eingang.notice(problem);
+    });
 }
 
 bool RecordEditor::closeTable()
@@ -203,6 +219,15 @@ void RecordEditor::followCurrentRecord()
         return;
     }
     m_mapper->setCurrentIndex(row);
+    followWriting();
+}
+
+void RecordEditor::followWriting()
+{
+    const bool writing = m_records->isWriting(m_records->currentRow());
+    for (const Binding &b : std::as_const(m_bindings))
+        if (b.field && b.field->isReadOnly() != writing)
+            b.field->setReadOnly(writing);
 }
 
 void RecordEditor::submitEdits()
@@ -231,9 +256,10 @@ void RecordEditor::showProblem(const QString &problem)
 
 void RecordEditor::unloaded()
 {
-    // The dialog and its line are gone: the notice tells what was not saved.
-    if (!closeTable())
-        m_eingang.notice(m_records->problem());
+    // Unloaded otherwise than by OK (at the program's end), what is still
+    // pending is handed to the table's thread; nobody is left to wait.
+    if (!m_finishing)
+        closeTable();
 }
 
 bool RecordEditor::mayEnd()
@@ -241,11 +267,26 @@ bool RecordEditor::mayEnd()
     // A save that fails drops what it could not save, so the failure told
     // here is not met again: the next "Ende" ends over it, while a record
     // edited and refused since is a newer failure, told in its turn.
-    if (m_records->savePending())
+    submitEdits();
+    if (!m_records->isWriting() && !m_records->hasPendingEdits())
         return true;
-    if (m_dialog)
-        Forms::bringToFront(m_dialog);
-    m_eingang.notice(m_records->problem() + QLatin1Char('\n') + messages::kSecondEndeEndsWithoutSaving);
+    // The save is asked for once, and "Ende" goes on when it is in.
+    if (m_endWaiting)
+        return false;
+    m_endWaiting = true;
+    m_records->savePending([this](bool saved) {
+        m_endWaiting = false;
+        if (saved) {
+            // Asked again, unless a notice another window gave meanwhile
+            // waits to be read.
+            if (!m_forms.find(Window::hinweis))
+                m_eingang.ende();
+            return;
+        }
+        if (m_dialog)
+            Forms::bringToFront(m_dialog);
+        m_eingang.notice(m_records->problem() + QLatin1Char('\n') + messages::kSecondEndeEndsWithoutSaving);
+    });
     return false;
 }
 

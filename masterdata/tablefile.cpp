@@ -131,6 +131,14 @@ TableLayout gradeTable()
              {QStringLiteral("E-Modul"), QStringLiteral("der Elastizitätsmodul"), 10000, 500000, nPerMm2}}};
 }
 
+const FieldRange *TableLayout::range(const QString &field) const
+{
+    for (const FieldRange &r : ranges)
+        if (r.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &r;
+    return nullptr;
+}
+
 QString TableFile::reason(const QSqlError &error)
 {
     bool ok = false;

@@ -6,14 +6,6 @@
 
 namespace kalmero {
 
-const FieldRange *TableLayout::range(const QString &field) const
-{
-    for (const FieldRange &r : ranges)
-        if (r.field.compare(field, Qt::CaseInsensitive) == 0)
-            return &r;
-    return nullptr;
-}
-
 std::unique_ptr<TableSource> openTable(const TableLayout &layout)
 {
     const ServerSetting setting = serverSetting();

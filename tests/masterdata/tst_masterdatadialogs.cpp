@@ -106,7 +106,8 @@ class TestMasterDataDialogs : public QObject
         const QModelIndex index = view->model()->index(row, 0);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        return true;
+        // Leaving a record saves it: its answer comes from the table's thread.
+        return settled();
     }
 
     // Types into the grid cell of the current row, as after "neu", and
@@ -124,7 +125,7 @@ class TestMasterDataDialogs : public QObject
         QTest::keyClick(editor, Qt::Key_Return);
         // The grid hands the text to the record once the key is handled.
         QCoreApplication::processEvents();
-        return true;
+        return settled();
     }
 
     // Opens the editor of a cell as the operator does, by a double click;
@@ -161,7 +162,7 @@ class TestMasterDataDialogs : public QObject
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        return true;
+        return settled();
     }
 
     // Makes the next save of maschine.mdb fail the given way.
@@ -346,15 +347,15 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QVERIFY(grid(Window::frmmas)->hasFocus());
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "300"));
-        QVERIFY(f.click(Window::frmmas, "neu")); // saves the typed value first
+        QVERIFY(f.click(Window::frmmas, "neu") && settled()); // saves the typed value first
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
         QVERIFY(typeIntoGrid(Window::frmmas, "450"));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("450"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
         QVERIFY(f.mainLabel("lbmas")->isVisible());
@@ -366,7 +367,7 @@ private slots:
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
         QVERIFY(chooseRow(Window::frmmas, 1));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("450"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
 
         // Opening again shows the first record, not the one chosen last.
@@ -385,7 +386,7 @@ private slots:
         // Shown alike in the grid once the field is left.
         QTest::keyClick(f.field(Window::frmmas, "maschine"), Qt::Key_Tab);
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"350", "400"}));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("350"));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{350.0}, {400.0}}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
@@ -404,7 +405,7 @@ private slots:
         // Choosing another row saves the record left.
         QVERIFY(chooseRow(Window::frmmas, 0));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {425.0}}));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("300"));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "425"}));
@@ -417,16 +418,16 @@ private slots:
         QVERIFY(writeMachines({300.0, 400.0, 500.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(chooseRow(Window::frmmas, 1));
-        QVERIFY(f.click(Window::frmmas, "loeschen"));
+        QVERIFY(f.click(Window::frmmas, "loeschen") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
         // No other record is chosen; the bound field is empty.
         QCOMPARE(currentRow(Window::frmmas), -1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {500.0}}));
         // Deleting again with no record chosen changes nothing.
-        QVERIFY(f.click(Window::frmmas, "loeschen"));
+        QVERIFY(f.click(Window::frmmas, "loeschen") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString());
         QVERIFY(f.mainLabel("lbmas")->isVisible());
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
@@ -438,8 +439,8 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "rolle") && settled());
-        QVERIFY(f.click(Window::frmrol, "neu"));
-        QVERIFY(f.click(Window::frmrol, "neu"));
+        QVERIFY(f.click(Window::frmrol, "neu") && settled());
+        QVERIFY(f.click(Window::frmrol, "neu") && settled());
         QCOMPARE(listed(Window::frmrol, "Radius"), (QStringList{"", ""}));
         QCOMPARE(currentRow(Window::frmrol), 1);
         // The first new record was saved empty by the second "neu".
@@ -453,8 +454,8 @@ private slots:
         KALMERO_FETCH_BACKEND();
         QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
-        QVERIFY(f.click(Window::frmmas, "neu"));
-        QVERIFY(f.click(Window::frmmas, "loeschen"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
+        QVERIFY(f.click(Window::frmmas, "loeschen") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), QStringList{"300"});
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
     }
@@ -495,13 +496,13 @@ private slots:
         QList<QVariantList> after = before;
         if (step == "loeschen") {
             QVERIFY(chooseRow(window, int(before.size()) - 1));
-            QVERIFY(f.click(window, "loeschen"));
+            QVERIFY(f.click(window, "loeschen") && settled());
             after.removeLast();
         } else {
-            QVERIFY(f.click(window, "neu"));
+            QVERIFY(f.click(window, "neu") && settled());
             QVERIFY(f.typeOver(window, numberField, "abc"));
             if (step.endsWith("loeschen"))
-                QVERIFY(f.click(window, "loeschen"));
+                QVERIFY(f.click(window, "loeschen") && settled());
             else
                 QVERIFY(chooseRow(window, 0));
             QVERIFY(settled());
@@ -515,7 +516,7 @@ private slots:
         QCOMPARE(f.text(window, numberField), grades ? QString("235") : QString("100"));
         // Leaving the record and closing the dialog save whatever is pending.
         QVERIFY(chooseRow(window, 1));
-        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(f.click(window, "Command1") && settled());
         QVERIFY(settled());
         QVERIFY(!f.window(window));
         QVERIFY(!f.window(Window::hinweis));
@@ -646,9 +647,9 @@ private slots:
               "Zahlen; die Datei bleibt unverändert.";
         QCOMPARE(f.text(Window::frmwst, "lbmeldung"), why);
         QCOMPARE(grid(Window::frmwst)->model()->rowCount(), 0);
-        QVERIFY(f.click(Window::frmwst, "neu"));
+        QVERIFY(f.click(Window::frmwst, "neu") && settled());
         QVERIFY(f.typeOver(Window::frmwst, "streckgrenze", "viel"));
-        QVERIFY(f.click(Window::frmwst, "Command1"));
+        QVERIFY(f.click(Window::frmwst, "Command1") && settled());
         QVERIFY(settled());
         QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), before);
         QCOMPARE(digest("werkstoffe.sqlite"), digestBefore);
@@ -659,10 +660,10 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "werkzeug") && settled());
-        QVERIFY(f.click(Window::frmwkz, "loeschen"));
+        QVERIFY(f.click(Window::frmwkz, "loeschen") && settled());
         QCOMPARE(grid(Window::frmwkz)->model()->rowCount(), 0);
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), QString("0"));
-        QVERIFY(f.click(Window::frmwkz, "Command1"));
+        QVERIFY(f.click(Window::frmwkz, "Command1") && settled());
         QCOMPARE(f.main("txtbruecke")->text(), QString("0"));
         QCOMPARE(f.main("txtabzug")->text(), QString("0"));
     }
@@ -672,9 +673,9 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "rolle") && settled());
-        QVERIFY(f.click(Window::frmrol, "neu"));
+        QVERIFY(f.click(Window::frmrol, "neu") && settled());
         QVERIFY(f.typeOver(Window::frmrol, "rolle", "12,5"));
-        QVERIFY(f.click(Window::frmrol, "Command1"));
+        QVERIFY(f.click(Window::frmrol, "Command1") && settled());
         QCOMPARE(f.main("txtrolle")->text(), QString("12,5"));
         QCOMPARE(rows("walzen.mdb", "walzen"), QList<QVariantList>{{12.5}});
         QVERIFY(f.click(Window::Eingang, "rolle") && settled());
@@ -689,7 +690,7 @@ private slots:
         QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "312,50"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("312,50"));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{312.5}});
     }
@@ -702,7 +703,7 @@ private slots:
         const QByteArray before = digest("maschine.mdb");
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("abc"));
         QCOMPARE(digest("maschine.mdb"), before);
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
@@ -713,7 +714,7 @@ private slots:
 
         // Saved by "neu", it is refused there and then, and the dialog says so.
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", ""}));
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
         QCOMPARE(f.text(Window::frmmas, "lbmeldung"), notSaved() + "„abc“ ist keine Zahl).");
@@ -754,12 +755,12 @@ private slots:
                  file + " ist keine Tabellendatei dieses Programms; die Datei bleibt unverändert.");
         QVERIFY(f.control(window, "lbmeldung")->isVisible());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
-        QVERIFY(f.click(window, "neu"));
-        QVERIFY(f.click(window, "loeschen"));
+        QVERIFY(f.click(window, "neu") && settled());
+        QVERIFY(f.click(window, "loeschen") && settled());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
         for (const QString &field : fields)
             QCOMPARE(f.text(window, field), QString("0"));
-        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(f.click(window, "Command1") && settled());
         QVERIFY(!f.window(window));
         const QString mainField = window == Window::frmmas ? "txtmas"
             : window == Window::frmrol                     ? "txtrolle"
@@ -872,7 +873,7 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "werkzeug") && settled());
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), txtbruecke);
         QCOMPARE(f.text(Window::frmwkz, "abzug"), txtabzug);
-        QVERIFY(f.click(Window::frmwkz, "Command1"));
+        QVERIFY(f.click(Window::frmwkz, "Command1") && settled());
         QCOMPARE(f.main("txtbruecke")->text(), txtbruecke);
         QCOMPARE(f.main("txtabzug")->text(), txtabzug);
         QVERIFY(f.mainLabel("lbbruecke")->isVisible());
@@ -899,7 +900,7 @@ private slots:
         QCOMPARE(f.text(Window::frmm, "material"), QString("0"));
         if (!typed.isNull())
             QVERIFY(f.typeOver(Window::frmm, "material", typed));
-        QVERIFY(f.click(Window::frmm, "Command1"));
+        QVERIFY(f.click(Window::frmm, "Command1") && settled());
         QVERIFY(!f.window(Window::frmm));
         QCOMPARE(f.main("txtmat")->text(), txtmat);
         QVERIFY(f.mainLabel("lbmat")->isVisible());
@@ -961,7 +962,7 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
 
         QVERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.main("txtmas")->text(), QString("360"));
@@ -994,28 +995,28 @@ private slots:
         QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "310"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "450"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{310.0}, {450.0}}));
 
         QVERIFY(makeSaveFail(Failure::ServerStopped));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "500"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         const QString line = f.text(Window::frmmas, "lbmeldung");
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
         QCOMPARE(line, notSaved() + "die Verbindung zum Server ist unterbrochen).");
         QVERIFY(releaseFailure());
 
         if (reopen) {
-            QVERIFY(f.click(Window::frmmas, "Command1"));
+            QVERIFY(f.click(Window::frmmas, "Command1") && settled());
             QVERIFY(f.click(Window::Eingang, "maschine") && settled());
             QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
             QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"310", "450"}));
         }
         QVERIFY(chooseRow(Window::frmmas, 0));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "320"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
         // In the open dialog the empty record "neu" appended after the failed
         // save is saved when the first row is chosen, as without a restart.
@@ -1023,7 +1024,7 @@ private slots:
         QCOMPARE(stored.mid(0, 2), (QList<QVariantList>{{320.0}, {450.0}}));
         QCOMPARE(stored.size(), reopen ? 2 : 3);
         QVERIFY(reopen || stored.at(2).at(0).isNull());
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(f.main("txtmas")->text(), QString(""));
     }
@@ -1058,15 +1059,15 @@ private slots:
         QVERIFY(f.control(window, "lbmeldung")->isVisible());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
         QCOMPARE(f.text(window, field), QString("0"));
-        QVERIFY(f.click(window, "neu"));
-        QVERIFY(f.click(window, "loeschen"));
+        QVERIFY(f.click(window, "neu") && settled());
+        QVERIFY(f.click(window, "loeschen") && settled());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
         QVERIFY(f.typeOver(window, field, "350"));
-        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(f.click(window, "Command1") && settled());
         QCOMPARE(f.main(target)->text(), QString("350"));
         QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
-        QVERIFY(f.click(Window::frmm, "Command1"));
+        QVERIFY(f.click(Window::frmm, "Command1") && settled());
         QCOMPARE(f.main("txtmat")->text(), QString("40"));
         QCOMPARE(entries(), QStringList());
     }
@@ -1157,7 +1158,7 @@ private slots:
         QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
     }
@@ -1186,9 +1187,10 @@ private slots:
         if (failure == Failure::FolderReadOnly)
             KALMERO_ROW_AS_ORDINARY_USER();
         const auto end = [&] {
-            if (closeRequest)
+            if (closeRequest) {
                 f.eingang().close();
-            else
+                QVERIFY(settled());
+            } else
                 QVERIFY(f.click(Window::Eingang, "ende") && settled());
         };
         QVERIFY(writeMachines({300.0}));
@@ -1228,17 +1230,17 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
-        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.click(Window::Eingang, "ende") && settled());
         QVERIFY(f.window(Window::frmmas));
         QCOMPARE(f.notice(), notSaved() + "„abc“ ist keine Zahl).\n" + secondEnde);
 
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "xyz"));
-        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.click(Window::Eingang, "ende") && settled());
         QVERIFY(f.window(Window::Eingang));
         QVERIFY(f.window(Window::frmmas));
         QCOMPARE(f.notice(), notSaved() + "„xyz“ ist keine Zahl).\n" + secondEnde);
 
-        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.click(Window::Eingang, "ende") && settled());
         QVERIFY(!f.window(Window::Eingang));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
     }
@@ -1281,7 +1283,7 @@ private slots:
             QVERIFY(chooseRow(Window::frmmas, 1));
             QVERIFY(chooseRow(Window::frmmas, 0));
         }
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::frmmas));
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(digest("maschine.mdb"), before);
@@ -1325,7 +1327,7 @@ private slots:
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(field->text(), values.first());
         }
-        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(f.click(window, "Command1") && settled());
         QVERIFY(!f.window(window));
         for (int i = 0; i < fields.size(); ++i)
             QCOMPARE(f.main(fields.at(i))->text(), values.at(i));
@@ -1363,7 +1365,7 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
         }
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::hinweis));
         const QVariantList expected
             = column == 1 ? QVariantList{longText, longText + "xy"} : QVariantList{longText + "xy", longText};
@@ -1389,7 +1391,7 @@ private slots:
         QVERIFY(writeMachines(distances));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QTableView *view = grid(Window::frmmas);
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QAbstractItemModel *model = view->model();
         QCOMPARE(model->rowCount(), records + 1);
         QCOMPARE(currentRow(Window::frmmas), records);
@@ -1447,7 +1449,7 @@ private slots:
         QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), shown);
         QCOMPARE(listed(Window::frmmas, "Abstand").value(1), shown);
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), shown);
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {shown.toDouble()}}));
     }
@@ -1457,17 +1459,17 @@ private slots:
     {
         QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
-        QVERIFY(f.click(Window::frmm, "Command1"));
+        QVERIFY(f.click(Window::frmm, "Command1") && settled());
 
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QVERIFY(typeIntoGrid(Window::frmmas, "400"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
 
         QVERIFY(f.click(Window::Eingang, "rolle") && settled());
-        QVERIFY(f.click(Window::frmrol, "neu"));
+        QVERIFY(f.click(Window::frmrol, "neu") && settled());
         QVERIFY(f.typeOver(Window::frmrol, "rolle", "80"));
-        QVERIFY(f.click(Window::frmrol, "Command1"));
+        QVERIFY(f.click(Window::frmrol, "Command1") && settled());
 
         QCOMPARE(f.main("txtmat")->text(), QString("40"));
         QCOMPARE(f.main("txtmas")->text(), QString("400"));
