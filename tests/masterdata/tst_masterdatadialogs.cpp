@@ -4,6 +4,7 @@
 #include "ui/kit/look.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QTableView>
 
 #include <clocale>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -56,6 +58,29 @@ QString notSaved()
     return notSavedIn(QStringLiteral("maschine.mdb"), QStringLiteral("maschine"));
 }
 const QString secondEnde = messages::kSecondEndeEndsWithoutSaving;
+
+// Calls back when a key press reaches the watched widget, before the widget
+// handles it.
+class KeyWatch : public QObject
+{
+public:
+    KeyWatch(QWidget *watched, std::function<void()> pressed)
+        : m_pressed(std::move(pressed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_pressed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
 
 } // namespace
 
@@ -1149,6 +1174,76 @@ private slots:
         QVERIFY(opened);
         QCOMPARE(shown, line);
         QCOMPARE(grid(Window::frmmas)->model()->rowCount(), 0);
+    }
+
+    // A save on a server that hangs holds no input: the click on "neu" is
+    // handled at once, a key typed meanwhile into the next record reaches its
+    // field at once, the line says what the dialog
+    // waits for, the record being saved takes no edit, the save is told as
+    // not saved after its deadline with what was typed kept, and once the
+    // server is back OK saves both records.
+    void keysWhileASaveHangs()
+    {
+        KALMERO_SKIP_WITHOUT_TEST_SERVER(tablefiles::ServerUse::StopsAndStarts);
+        // The longest a key may wait while the save hangs: far below the
+        // save's deadline, all of which a key waited when the save held the
+        // input, and far above what a busy machine's scheduler takes from a
+        // process now and then.
+        constexpr qint64 kLongestKeyWaitMs = 1000;
+        constexpr int kKeyAfterMs = 500;
+        constexpr int kLineAfterMs = 1500;
+        QVERIFY(useBackend(Backend::Server));
+        QVERIFY(writeMachines({300.0}));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
+        QLineEdit *field = f.field(Window::frmmas, "maschine");
+        QAbstractItemModel *model = grid(Window::frmmas)->model();
+
+        HungServer hung;
+        QVERIFY(hung.stop());
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "455"));
+        // A key posted while the save waits, timed from its posting to its
+        // handling by the field.
+        QElapsedTimer clock;
+        qint64 posted = -1, handled = -1;
+        KeyWatch watch(field, [&] { handled = clock.elapsed(); });
+        QString waitingLine;
+        bool rowBeingSavedTakesEdits = true;
+        QTimer::singleShot(kKeyAfterMs, this, [&] {
+            rowBeingSavedTakesEdits
+                = (model->flags(model->index(0, 0)) & Qt::ItemIsEditable) || model->setData(model->index(0, 0), "999");
+            posted = clock.elapsed();
+            QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5"));
+        });
+        QTimer::singleShot(kLineAfterMs, this, [&] { waitingLine = f.text(Window::frmmas, "lbmeldung"); });
+        clock.start();
+        // The click is an input event too: while its handling waited for the
+        // save, the window system's input queued behind it.
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        const qint64 clickMs = clock.elapsed();
+        qInfo("the click on \"neu\" was handled in %lld ms (limit %lld ms)", clickMs, kLongestKeyWaitMs);
+        QVERIFY2(clickMs < kLongestKeyWaitMs, qPrintable(QString::number(clickMs)));
+        QTRY_VERIFY_WITH_TIMEOUT(handled >= 0 && !waitingLine.isEmpty(), (kalmero::kServerAnswerDeadlineS + 5) * 1000);
+        qInfo("the key waited %lld ms (limit %lld ms)", handled - posted, kLongestKeyWaitMs);
+        QVERIFY2(handled - posted < kLongestKeyWaitMs, qPrintable(QString::number(handled - posted)));
+        QVERIFY(!rowBeingSavedTakesEdits);
+        QCOMPARE(currentRow(Window::frmmas), 1);
+        QCOMPARE(field->text(), QString("5"));
+        const kalmero::ServerSetting setting = kalmero::parseServerSetting(tablefiles::serverSetting());
+        QCOMPARE(waitingLine,
+                 "Der Server „" + setting.serverName() + "“ antwortet noch nicht; der Datensatz wird gespeichert …");
+
+        QVERIFY(settled());
+        QCOMPARE(f.text(Window::frmmas, "lbmeldung"),
+                 notSaved()
+                     + QString("der Server hat nicht innerhalb von %1 Sekunden geantwortet).")
+                           .arg(kalmero::kServerAnswerDeadlineS));
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"455", ""}));
+        hung.resume();
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
+        QVERIFY(!f.window(Window::frmmas));
+        QVERIFY(!f.window(Window::hinweis));
+        QCOMPARE(f.main("txtmas")->text(), QString("5"));
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{455.0}, {5.0}}));
     }
 
     void savedOnOkTellsNothing_data() { backendRows(); }
