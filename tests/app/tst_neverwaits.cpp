@@ -330,6 +330,8 @@ private slots:
         }
         QTRY_COMPARE(f.text(Window::frmmas, "lbmeldung"), QString());
         QVERIFY(f.click(Window::frmmas, "Command1"));
+        // OK closes once its save has answered.
+        QTRY_VERIFY(!f.window(Window::frmmas));
         QCOMPARE(kalmero::ServerConnection::attempts() - attempts, 1);
         // The test's own look at the table opens a connection too.
         QCOMPARE(tablefiles::rows("maschine.mdb", "maschine"),
