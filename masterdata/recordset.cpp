@@ -26,6 +26,10 @@ constexpr int kRun = 256;
 constexpr std::size_t kRunsKept = 64;
 // A save the server has not answered after this long is said to be waited for.
 constexpr int kSlowAnswerMs = 300;
+// Stored rows a dialog's grid takes into its list at a time: the grid's
+// header keeps an entry per row, and making a million of them at once would
+// hold the screen for over a frame. Some milliseconds' worth.
+constexpr int kListedAtOnce = 50000;
 
 QString join(const QStringList &parts)
 {
@@ -141,6 +145,11 @@ void RecordSet::adopt(const Counted &counted)
     if (m_open && counted.ok) {
         m_lastKey = counted.lastKey;
         m_storedRows = counted.rows;
+        if (m_answers == Answers::Posted && counted.rows > kListedAtOnce) {
+            m_storedRows = kListedAtOnce;
+            m_unlistedRows = counted.rows - kListedAtOnce;
+            QTimer::singleShot(0, this, &RecordSet::listMore);
+        }
     } else if (m_open) {
         problem
             = tableName() + QStringLiteral(" konnte nicht gelesen werden (") + counted.reason + QStringLiteral(").");
@@ -156,6 +165,20 @@ void RecordSet::adopt(const Counted &counted)
             m_currentOnArrival = true;
     }
     emit opened();
+}
+
+void RecordSet::listMore()
+{
+    if (m_unlistedRows <= 0 || !isOpen())
+        return;
+    // Before the records added here, which stay at the end of the list.
+    const int count = qMin(m_unlistedRows, kListedAtOnce);
+    beginInsertRows({}, m_storedRows, m_storedRows + count - 1);
+    m_storedRows += count;
+    m_unlistedRows -= count;
+    endInsertRows();
+    if (m_unlistedRows > 0)
+        QTimer::singleShot(0, this, &RecordSet::listMore);
 }
 
 RecordSet::~RecordSet()
@@ -175,7 +198,7 @@ bool RecordSet::isReadOnly() const
 
 bool RecordSet::isBusy() const
 {
-    return m_opening || !m_reading.empty() || isWriting();
+    return m_opening || !m_reading.empty() || isWriting() || m_unlistedRows > 0;
 }
 
 bool RecordSet::isWriting(int row) const
@@ -669,7 +692,7 @@ void RecordSet::readRun(int row) const
         statement
             += QStringLiteral(" AND ") + key + QStringLiteral(" > ? ORDER BY ") + key + QStringLiteral(" LIMIT ?");
         arguments << *after << last - first;
-    } else if (before || (last == m_storedRows && m_droppedStoredRows == 0)) {
+    } else if (before || (last == m_storedRows && m_droppedStoredRows == 0 && m_unlistedRows == 0)) {
         if (before) {
             statement += QStringLiteral(" AND ") + key + QStringLiteral(" < ?");
             arguments << *before;

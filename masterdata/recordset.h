@@ -39,7 +39,10 @@ class StoreThread;
 // at once, and the records are read when they are shown, a run of them per
 // query read to its end; only a bounded number of runs is kept, so a table
 // of a million records costs no more memory than a small one. Every save is
-// a short transaction of its own.
+// a short transaction of its own. A dialog's grid takes a large table into
+// its list 50,000 records per turn of the event loop, since its header
+// makes an entry per record (a million at once would hold the screen for
+// over a frame); the whole list is there some tens of milliseconds later.
 //
 // For a dialog (Answers::Posted) the table is worked on by a thread of its
 // own (StoreThread): the dialog shows at once, on a server with a line
@@ -221,6 +224,8 @@ private:
     };
     static Counted countRows(TableSource &source);
     void adopt(const Counted &counted);
+    // Takes the next stored rows into the list.
+    void listMore();
     // Records read by one query on the table's thread.
     struct Fetched
     {
@@ -306,6 +311,9 @@ private:
     // row. The records added here follow them.
     qint64 m_lastKey = 0;
     int m_storedRows = 0;
+    // Stored rows counted but not yet in the list, which takes them a run
+    // at a time after them (listMore()).
+    int m_unlistedRows = 0;
     mutable std::map<int, Run> m_runs;
     mutable quint64 m_uses = 0;
     QList<Record> m_added;

@@ -945,22 +945,60 @@ private slots:
 
     // The grid knows every row from the start and reads them as it shows
     // them, so the last one is reached at once.
-    void largeTableReachesItsLastRow_data() { backendRows(); }
+    void largeTableReachesItsLastRow_data()
+    {
+        // clang-format off
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<int>("records");
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            QTest::addRow("%s: 20000 records", backendName(b)) << b << 20000;
+            // More than the grid takes into its list at once.
+            QTest::addRow("%s: 180000 records", backendName(b)) << b << 180000;
+        }
+        // clang-format on
+    }
     void largeTableReachesItsLastRow()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(writeManyMachines(20000));
+        QFETCH(int, records);
+        QVERIFY(writeManyMachines(records));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QTableView *view = grid(Window::frmmas);
         QAbstractItemModel *model = view->model();
-        QCOMPARE(model->rowCount(), 20000);
+        QCOMPARE(model->rowCount(), records);
         QVERIFY(!model->canFetchMore({}));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("1"));
         view->setFocus();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(view->currentIndex().row(), 19999);
-        QTRY_COMPARE(f.text(Window::frmmas, "maschine"), QString("20000"));
+        QCOMPARE(view->currentIndex().row(), records - 1);
+        QTRY_COMPARE(f.text(Window::frmmas, "maschine"), QString::number(records));
         QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+    }
+
+    // A record added at once, while the grid still takes a large table into
+    // its list, comes after every stored record and is saved as the last.
+    void neuWhileALargeTableIsListed_data() { backendRows(); }
+    void neuWhileALargeTableIsListed()
+    {
+        KALMERO_FETCH_BACKEND();
+        constexpr int kRecords = 180000;
+        QVERIFY(writeManyMachines(kRecords));
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QTRY_VERIFY(grid(Window::frmmas)->model()->rowCount() > 0);
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "4711"));
+        QVERIFY(settled());
+        QAbstractItemModel *model = grid(Window::frmmas)->model();
+        QCOMPARE(model->rowCount(), kRecords + 1);
+        QCOMPARE(currentRow(Window::frmmas), kRecords);
+        QCOMPARE(model->headerData(kRecords, Qt::Vertical).toString(), QString("*"));
+        QVERIFY(chooseRow(Window::frmmas, kRecords - 1));
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString::number(kRecords));
+        QCOMPARE(model->index(kRecords, 0).data().toString(), QString("4711"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
+        const QList<QVariantList> stored = rows("maschine.mdb", "maschine");
+        QCOMPARE(stored.size(), kRecords + 1);
+        QCOMPARE(stored.last(), QVariantList{4711.0});
     }
 
     // OK does all its steps; the failed save is told in the notice, since
