@@ -222,6 +222,13 @@ void RecordEditor::followCurrentRecord()
     followWriting();
 }
 
+QString RecordEditor::noticeShown() const
+{
+    QWidget *notice = m_forms.find(Window::hinweis);
+    QWidget *line = notice ? notice->findChild<QWidget *>(QStringLiteral("hinweis")) : nullptr;
+    return line ? line->property("text").toString() : QString();
+}
+
 void RecordEditor::followWriting()
 {
     const bool writing = m_records->isWriting(m_records->currentRow());
@@ -274,12 +281,12 @@ bool RecordEditor::mayEnd()
     if (m_endWaiting)
         return false;
     m_endWaiting = true;
-    m_records->savePending([this](bool saved) {
+    m_records->savePending([this, before = noticeShown()](bool saved) {
         m_endWaiting = false;
         if (saved) {
-            // Asked again, unless a notice another window gave meanwhile
-            // waits to be read.
-            if (!m_forms.find(Window::hinweis))
+            // Asked again, unless another window has told something at this
+            // "Ende", which waits to be read.
+            if (noticeShown() == before)
                 m_eingang.ende();
             return;
         }

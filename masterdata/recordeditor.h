@@ -83,6 +83,8 @@ private:
     bool mayEnd();
     // The fields of a record being saved take no typing until its answer.
     void followWriting();
+    // The text of the notice on the screen; empty when there is none.
+    QString noticeShown() const;
 
     Forms &m_forms;
     // Its notice tells what the dialog's own line can no longer show.
