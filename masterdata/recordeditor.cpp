@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -175,6 +176,17 @@ void RecordEditor::opened()
 {
     for (Binding &b : m_bindings)
         b.column = m_records->fieldIndex(b.fieldName);
+    // The row numbers are as wide at once as the last one will be: a header
+    // that widens while a large table is taken into the list lays all its
+    // rows out again each time.
+    if (m_grid) {
+        QHeaderView *rows = m_grid->verticalHeader();
+        QStyleOptionHeader option;
+        option.initFrom(rows);
+        option.text = QString::number(m_records->storedCount() + 1);
+        rows->setMinimumWidth(
+            rows->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), rows).width());
+    }
     followCurrentRecord();
 }
 

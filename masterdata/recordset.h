@@ -73,6 +73,8 @@ public:
     // Whether a write is under way or waits for one: of the row, or of any.
     bool isWriting(int row) const;
     bool isWriting() const { return m_stepRunning || !m_steps.empty(); }
+    // The stored records the list holds once it has taken them all in.
+    int storedCount() const { return m_storedRows + m_unlistedRows; }
     // Whether a record holds edits not saved yet.
     bool hasPendingEdits() const;
     bool isOpen() const;
