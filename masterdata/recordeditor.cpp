@@ -143,6 +143,8 @@ void RecordEditor::finish(std::function<void()> close)
     if (m_finishing)
         return;
     m_finishing = true;
+    // What OK passes on is what the fields show now.
+    followWriting();
     m_records->savePending([this, close = std::move(close)](bool saved) {
         const QString problem = m_records->problem();
         m_records->discard();
@@ -150,6 +152,9 @@ void RecordEditor::finish(std::function<void()> close)
         // The dialog and its line are gone.
         if (!saved)
             m_eingang.notice(problem);
+        // An "Ende" that waited for the dialog to close goes on.
+        if (m_endAfterClose && saved && noticeShown() == m_noticeAtEnde)
+            m_eingang.ende();
     });
 }
 
@@ -243,7 +248,7 @@ QString RecordEditor::noticeShown() const
 
 void RecordEditor::followWriting()
 {
-    const bool writing = m_records->isWriting(m_records->currentRow());
+    const bool writing = m_finishing || m_records->isWriting(m_records->currentRow());
     for (const Binding &b : std::as_const(m_bindings))
         if (b.field && b.field->isReadOnly() != writing)
             b.field->setReadOnly(writing);
@@ -286,6 +291,13 @@ bool RecordEditor::mayEnd()
     // A save that fails drops what it could not save, so the failure told
     // here is not met again: the next "Ende" ends over it, while a record
     // edited and refused since is a newer failure, told in its turn.
+    // OK closes the dialog once its save has answered; "Ende" goes on then.
+    if (m_finishing) {
+        if (!m_endAfterClose)
+            m_noticeAtEnde = noticeShown();
+        m_endAfterClose = true;
+        return false;
+    }
     submitEdits();
     if (!m_records->isWriting() && !m_records->hasPendingEdits())
         return true;

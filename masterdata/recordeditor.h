@@ -100,6 +100,9 @@ private:
     bool m_finishing = false;
     // "Ende" waits for a save of this dialog.
     bool m_endWaiting = false;
+    // "Ende" waits for OK to close the dialog, and the notice it met.
+    bool m_endAfterClose = false;
+    QString m_noticeAtEnde;
     // A record has been shown in the fields since the dialog opened.
     bool m_shownRecord = false;
 };
