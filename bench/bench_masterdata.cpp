@@ -11,15 +11,22 @@
 // table of 10 records, measured in the same run, and "peak_MiB" is the peak
 // memory of the process above that of the dialog on an empty table (goal:
 // at most 100 MiB).
+//
+// Opening it on 1,000,000 records, the input delay: input events posted from
+// a thread of their own every 2 ms while the dialog opens and takes the whole
+// table into its list, and the longest any of them waited for the screen's
+// thread (goal: within a frame, 16 ms), against the same on 10 records.
 
 #include "app/program.h"
 #include "bench/windowbench.h"
+#include "masterdata/recordset.h"
 #include "masterdata/tabledialog.h"
 #include "ui/kit/forms.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -32,9 +39,12 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -201,6 +211,107 @@ void ReachLastRecord(benchmark::State &state, Way way)
 }
 BENCHMARK_CAPTURE(ReachLastRecord, CtrlEnd, Way::CtrlEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ReachLastRecord, ScrollBar, Way::ScrollBar)->Unit(benchmark::kMillisecond);
+
+// Input events posted from a thread of their own every 2 ms, as the window
+// system's input arrives whatever the screen's thread does, and the longest
+// time one of them waited for its handling on the screen's thread.
+class InputProbe : public QObject
+{
+public:
+    InputProbe()
+    {
+        m_clock.start();
+        m_poster = std::thread([this] {
+            while (!m_stop) {
+                auto *press = new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+                press->setTimestamp(quint64(m_clock.nsecsElapsed()));
+                QCoreApplication::postEvent(this, press);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        });
+    }
+    ~InputProbe() override
+    {
+        m_stop = true;
+        m_poster.join();
+        QCoreApplication::removePostedEvents(this);
+    }
+    double longestMs() const { return m_longestNs / 1e6; }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return QObject::event(event);
+        const auto *press = static_cast<QKeyEvent *>(event);
+        m_longestNs = std::max(m_longestNs, m_clock.nsecsElapsed() - qint64(press->timestamp()));
+        return true;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_stop = false;
+    std::thread m_poster;
+    qint64 m_longestNs = 0;
+};
+
+// The longest input delay in ms while the machine dialog opens on the table
+// of the working directory, until its record set has every answer and its
+// whole list.
+double openingInputDelayMs(kalmero::Forms &forms)
+{
+    double longest = -1;
+    {
+        InputProbe probe;
+        kalmero::TableDialog::open(forms, kalmero::machineDialog);
+        const QDeadlineTimer deadline(60000);
+        const auto settled = [&] {
+            auto *dialog = forms.find<kalmero::TableDialog>(kalmero::Window::frmmas);
+            auto *records = dialog ? dialog->findChild<kalmero::RecordSet *>() : nullptr;
+            return records && records->isReady() && !records->isBusy();
+        };
+        while (!settled() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        QCoreApplication::processEvents();
+        if (settled())
+            longest = probe.longestMs();
+    }
+    unloadDialog(forms);
+    return longest;
+}
+
+// Opening the machine dialog on 1,000,000 records: "input_ms" is the longest
+// time an input event waited meanwhile (goal: within a frame, 16 ms), "ratio"
+// sets it against the same opening on 10 records in the same run.
+void OpeningInputDelay(benchmark::State &state)
+{
+    const QString oldDir = QDir::currentPath();
+    workingDirectory(1000000);
+    QDir::setCurrent(workingDirectory(10));
+    const auto program = kalmero::start();
+    kalmero::Forms &forms = program->forms();
+    std::vector<double> floors;
+    for (int i = 0; i < 5; ++i)
+        floors.push_back(openingInputDelayMs(forms));
+    std::sort(floors.begin(), floors.end());
+    const double floor = floors[floors.size() / 2];
+    QDir::setCurrent(workingDirectory(1000000));
+    double total = 0;
+    for (auto _ : state) {
+        const double ms = openingInputDelayMs(forms);
+        if (ms < 0)
+            state.SkipWithError("the table did not answer");
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    const double mean = state.iterations() > 0 ? total / double(state.iterations()) : 0.0;
+    state.counters["records"] = 1000000;
+    state.counters["input_ms"] = mean;
+    state.counters["floor_ms"] = floor;
+    state.counters["ratio"] = floor > 0 ? mean / floor : 0.0;
+    QDir::setCurrent(oldDir);
+}
+BENCHMARK(OpeningInputDelay)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

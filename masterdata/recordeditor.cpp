@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOptionHeader>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -73,7 +74,9 @@ RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, Eingang &ein
     QItemSelectionModel *viewSelection = grid->selectionModel();
     grid->setSelectionModel(m_records->selectionModel());
     delete viewSelection;
-    grid->setItemDelegate(new CellDelegate(grid));
+    auto *cells = new CellDelegate(grid);
+    grid->setItemDelegate(cells);
+    connect(cells, &QAbstractItemDelegate::commitData, this, [this] { m_editedInGrid = true; });
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
@@ -90,6 +93,7 @@ RecordEditor::RecordEditor(const TableLayout &layout, Forms &forms, Eingang &ein
     // A failed save is remembered by the main window, which outlives the
     // dialog: "Ende" tells it once, also after the dialog is gone.
     connect(m_records, &RecordSet::saveFailed, &eingang, &Eingang::saveFailed);
+    connect(m_records, &RecordSet::writingChanged, this, &RecordEditor::followWriting);
     connect(neu, &QPushButton::clicked, this, &RecordEditor::neu);
     connect(loeschen, &QPushButton::clicked, this, &RecordEditor::loeschen);
     showProblem(m_records->problem());
@@ -138,6 +142,26 @@ void RecordEditor::loeschen()
     m_records->deleteCurrent();
 }
 
+void RecordEditor::finish(std::function<void()> close)
+{
+    if (m_finishing)
+        return;
+    m_finishing = true;
+    // What OK passes on is what the fields show now.
+    followWriting();
+    m_records->savePending([this, close = std::move(close)](bool saved) {
+        const QString problem = m_records->problem();
+        m_records->discard();
+        close();
+        // The dialog and its line are gone.
+        if (!saved)
+            m_eingang.notice(problem);
+        // An "Ende" that waited for the dialog to close goes on.
+        if (m_endAfterClose && saved && noticeShown() == m_noticeAtEnde)
+            m_eingang.ende();
+    });
+}
+
 bool RecordEditor::closeTable()
 {
     return m_records->close();
@@ -161,6 +185,17 @@ void RecordEditor::opened()
 {
     for (Binding &b : m_bindings)
         b.column = m_records->fieldIndex(b.fieldName);
+    // The row numbers are as wide at once as the last one will be: a header
+    // that widens while a large table is taken into the list lays all its
+    // rows out again each time.
+    if (m_grid) {
+        QHeaderView *rows = m_grid->verticalHeader();
+        QStyleOptionHeader option;
+        option.initFrom(rows);
+        option.text = QString::number(m_records->storedCount() + 1);
+        rows->setMinimumWidth(
+            rows->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), rows).width());
+    }
     followCurrentRecord();
 }
 
@@ -172,23 +207,31 @@ void RecordEditor::followCurrentRecord()
         if (m_mapped) {
             m_mapper->clearMapping();
             m_mapped = false;
+            // Emptied, not typed: clearing a line edit marks it as modified,
+            // and the next record chosen would take the empty text.
             for (const Binding &b : std::as_const(m_bindings))
-                if (b.field)
+                if (b.field) {
                     b.field->clear();
+                    b.field->setModified(false);
+                }
         }
         return;
     }
     if (!m_mapped) {
         // What the operator typed while the table was still opening belongs
-        // to the first record shown, not under it.
+        // to the first record shown, not under it. Once a record was shown,
+        // a click on a row only chooses it: what was typed while none was
+        // current belonged to no record.
         QList<QPair<QLineEdit *, QString>> typed;
         for (const Binding &b : std::as_const(m_bindings))
             if (b.field && b.column >= 0) {
-                if (b.field->isModified())
+                if (b.field->isModified() && !m_shownRecord)
                     typed.append({b.field, b.field->text()});
+                b.field->setModified(false);
                 m_mapper->addMapping(b.field, b.column);
             }
         m_mapped = true;
+        m_shownRecord = true;
         m_mapper->setCurrentIndex(row);
         for (const auto &[field, text] : std::as_const(typed)) {
             field->setText(text);
@@ -197,6 +240,38 @@ void RecordEditor::followCurrentRecord()
         return;
     }
     m_mapper->setCurrentIndex(row);
+    followWriting();
+}
+
+QString RecordEditor::noticeShown() const
+{
+    QWidget *notice = m_forms.find(Window::hinweis);
+    QWidget *line = notice ? notice->findChild<QWidget *>(QStringLiteral("hinweis")) : nullptr;
+    return line ? line->property("text").toString() : QString();
+}
+
+void RecordEditor::followWriting()
+{
+    // A save the operator starts since (another row, "neu", OK) makes the
+    // next "Ende" save again.
+    if (m_records->isWriting() && !m_endWaiting) {
+        m_failureToldAtEnde = false;
+        m_editedInGrid = false;
+    }
+    const bool writing = m_finishing || m_records->isWriting(m_records->currentRow());
+    for (const Binding &b : std::as_const(m_bindings))
+        if (b.field && b.field->isReadOnly() != writing)
+            b.field->setReadOnly(writing);
+}
+
+bool RecordEditor::typedSinceFailure() const
+{
+    for (const Binding &b : m_bindings)
+        if (b.field && b.field->isModified())
+            return true;
+    // Handed to the record already (a field left, the grid clicked), unless
+    // they are those the failed save kept as typed.
+    return m_editedInGrid || (m_records->hasPendingEdits() && !m_keptAtFailure);
 }
 
 void RecordEditor::submitEdits()
@@ -225,19 +300,52 @@ void RecordEditor::showProblem(const QString &problem)
 
 void RecordEditor::unloaded()
 {
-    // The dialog and its line are gone: the notice tells what was not saved.
-    if (!closeTable())
-        m_eingang.notice(m_records->problem());
+    // Unloaded otherwise than by OK (at the program's end), what is still
+    // pending is handed to the table's thread; nobody is left to wait.
+    if (!m_finishing)
+        closeTable();
 }
 
 bool RecordEditor::mayEnd()
 {
-    // What is pending is saved before anything is unloaded; a save that
-    // fails joins the failures "Ende" tells (see Eingang::saveFailed), and
-    // the dialog comes to the front with its line.
-    if (!m_records->savePending() && m_dialog)
-        Forms::bringToFront(m_dialog);
-    return true;
+    // OK closes the dialog once its save has answered; "Ende" goes on then.
+    if (m_finishing) {
+        if (!m_endAfterClose)
+            m_noticeAtEnde = noticeShown();
+        m_endAfterClose = true;
+        return false;
+    }
+    // A failed save told at an "Ende" lets the next one end without saving,
+    // as its notice says: a server that hangs would otherwise take every
+    // "Ende" for a new save that fails again.
+    if (m_failureToldAtEnde && !typedSinceFailure())
+        return true;
+    m_failureToldAtEnde = false;
+    submitEdits();
+    if (!m_records->isWriting() && !m_records->hasPendingEdits())
+        return true;
+    // The save is asked for once, and "Ende" goes on when it is in.
+    if (m_endWaiting)
+        return false;
+    m_endWaiting = true;
+    m_records->savePending([this, before = noticeShown()](bool saved) {
+        m_endWaiting = false;
+        if (saved) {
+            // Asked again, unless another window has told something at this
+            // "Ende", which waits to be read.
+            if (noticeShown() == before)
+                m_eingang.ende();
+            return;
+        }
+        // The failure has joined those the main window tells at "Ende" (see
+        // Eingang::saveFailed): asked again, "Ende" tells it and stays open.
+        m_failureToldAtEnde = true;
+        m_keptAtFailure = m_records->hasPendingEdits();
+        if (m_dialog)
+            Forms::bringToFront(m_dialog);
+        m_eingang.ende();
+    });
+    return false;
 }
 
 } // namespace kalmero

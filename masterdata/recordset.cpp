@@ -26,6 +26,10 @@ constexpr int kRun = 256;
 constexpr std::size_t kRunsKept = 64;
 // A save the server has not answered after this long is said to be waited for.
 constexpr int kSlowAnswerMs = 300;
+// Stored rows a dialog's grid takes into its list at a time: the grid's
+// header keeps an entry per row, and making a million of them at once would
+// hold the screen for over a frame. Some milliseconds' worth.
+constexpr int kListedAtOnce = 50000;
 
 QString join(const QStringList &parts)
 {
@@ -65,6 +69,9 @@ RecordSet::RecordSet(const TableLayout &layout, QObject *parent, Answers answers
     m_name = server ? ServerTable::nameOn(layout, setting) : layout.fileName;
     m_serverName = setting.serverName();
     m_thread = new StoreThread(QStringLiteral("tabelle ") + layout.tableName, this);
+    // The line says what the dialog waits for when a write is slow to answer.
+    m_slowAnswer = new QTimer(this);
+    m_slowAnswer->setSingleShot(true);
     // The connection belongs to the table's thread and is closed there.
     m_thread->setFinish([held = m_held] { held->source.reset(); });
     m_opening = true;
@@ -138,6 +145,11 @@ void RecordSet::adopt(const Counted &counted)
     if (m_open && counted.ok) {
         m_lastKey = counted.lastKey;
         m_storedRows = counted.rows;
+        if (m_answers == Answers::Posted && counted.rows > kListedAtOnce) {
+            m_storedRows = kListedAtOnce;
+            m_unlistedRows = counted.rows - kListedAtOnce;
+            QTimer::singleShot(0, this, &RecordSet::listMore);
+        }
     } else if (m_open) {
         problem
             = tableName() + QStringLiteral(" konnte nicht gelesen werden (") + counted.reason + QStringLiteral(").");
@@ -153,6 +165,20 @@ void RecordSet::adopt(const Counted &counted)
             m_currentOnArrival = true;
     }
     emit opened();
+}
+
+void RecordSet::listMore()
+{
+    if (m_unlistedRows <= 0 || !isOpen())
+        return;
+    // Before the records added here, which stay at the end of the list.
+    const int count = qMin(m_unlistedRows, kListedAtOnce);
+    beginInsertRows({}, m_storedRows, m_storedRows + count - 1);
+    m_storedRows += count;
+    m_unlistedRows -= count;
+    endInsertRows();
+    if (m_unlistedRows > 0)
+        QTimer::singleShot(0, this, &RecordSet::listMore);
 }
 
 RecordSet::~RecordSet()
@@ -172,7 +198,21 @@ bool RecordSet::isReadOnly() const
 
 bool RecordSet::isBusy() const
 {
-    return m_opening || !m_reading.empty();
+    return m_opening || !m_reading.empty() || isWriting() || m_unlistedRows > 0;
+}
+
+bool RecordSet::isWriting(int row) const
+{
+    return row >= 0 && m_writingRow.isValid() && m_writingRow.row() == row;
+}
+
+bool RecordSet::hasPendingEdits() const
+{
+    for (const auto &[first, run] : m_runs)
+        for (const Record &r : run.records)
+            if (!r.edits.isEmpty())
+                return true;
+    return std::any_of(m_added.cbegin(), m_added.cend(), [](const Record &r) { return !r.edits.isEmpty(); });
 }
 
 const QList<Column> &RecordSet::columns() const
@@ -200,11 +240,13 @@ void RecordSet::run(const std::function<void(TableSource &)> &work, std::functio
     m_thread->post(job, std::move(answer));
 }
 
-bool RecordSet::await(const std::function<void(TableSource &)> &work)
+void RecordSet::request(const std::function<void(TableSource &)> &work, const QString &waiting,
+                        std::function<void(bool answered)> then)
 {
     if (!m_thread) {
         work(*m_source);
-        return true;
+        then(true);
+        return;
     }
     const auto job = [held = m_held, work] {
         if (held->source)
@@ -212,28 +254,38 @@ bool RecordSet::await(const std::function<void(TableSource &)> &work)
     };
     if (m_answers == Answers::Awaited) {
         m_thread->call(job);
-        return true;
+        then(true);
+        return;
     }
     // A file answers within its own wait for a lock; only a server is given
-    // a deadline. The line says what the dialog waits for when the server
-    // is slow to answer.
+    // a deadline. The caller says how it went; until then the line is as it
+    // was, or says what the dialog waits for once the answer is slow.
     const QString before = m_problem;
-    const QString waiting = QStringLiteral("Der Server „") + m_serverName
-        + QStringLiteral("“ antwortet noch nicht; der Datensatz wird gespeichert …");
-    QTimer slow;
-    slow.setSingleShot(true);
-    connect(&slow, &QTimer::timeout, this, [this, waiting] { setProblem(waiting); });
+    m_slowAnswer->disconnect();
+    if (!waiting.isEmpty()) {
+        connect(m_slowAnswer, &QTimer::timeout, this, [this, waiting] { setProblem(waiting); });
+        m_slowAnswer->start(kSlowAnswerMs);
+    }
+    m_thread->post(
+        job, m_line ? kServerAnswerDeadlineS * 1000 : -1,
+        [line = m_line] {
+            if (line)
+                line->cut();
+        },
+        [this, before, waiting, then = std::move(then)](bool answered) {
+            m_slowAnswer->stop();
+            if (!waiting.isEmpty() && m_problem == waiting)
+                setProblem(before);
+            then(answered);
+        });
+}
+
+QString RecordSet::waitingLine(const QString &what) const
+{
     if (m_line)
-        slow.start(kSlowAnswerMs);
-    const bool answered = m_thread->wait(job, m_line ? kServerAnswerDeadlineS * 1000 : std::numeric_limits<int>::max(),
-                                         [line = m_line] {
-                                             if (line)
-                                                 line->cut();
-                                         });
-    // The caller says how it went; until then the line is as it was.
-    if (m_problem == waiting)
-        setProblem(before);
-    return answered;
+        return QStringLiteral("Der Server „") + m_serverName
+            + QStringLiteral("“ antwortet noch nicht; der Datensatz wird ") + what + QStringLiteral(" …");
+    return QStringLiteral("Der Datensatz wird in ") + tableName() + QLatin1Char(' ') + what + QStringLiteral(" …");
 }
 
 int RecordSet::fieldIndex(const QString &field) const
@@ -269,16 +321,78 @@ void RecordSet::currentRowChanged(const QModelIndex &, const QModelIndex &previo
     const QPersistentModelIndex left(previous);
     emit aboutToSave();
     if (left.isValid())
-        save(left.row());
+        save(left.row(), {});
 }
 
-bool RecordSet::update()
+bool RecordSet::taken(const std::function<void(Answer)> &start, const Answer &answer)
+{
+    auto answered = std::make_shared<std::optional<bool>>();
+    start([answered, answer](bool ok) {
+        *answered = ok;
+        if (answer)
+            answer(ok);
+    });
+    return answered->value_or(true);
+}
+
+void RecordSet::enqueue(Step step)
+{
+    m_steps.push_back(std::move(step));
+    if (!m_stepRunning)
+        runNextStep();
+}
+
+void RecordSet::runNextStep()
+{
+    if (m_steps.empty()) {
+        m_stepRunning = false;
+        emit writingChanged();
+        return;
+    }
+    Step step = std::move(m_steps.front());
+    m_steps.pop_front();
+    m_stepRunning = true;
+    emit writingChanged();
+    step([this] { runNextStep(); });
+}
+
+bool RecordSet::update(Answer answer)
 {
     if (!isOpen())
         return false;
     emit aboutToSave();
     const int row = currentRow();
-    return row >= 0 && save(row);
+    if (row < 0)
+        return false;
+    return taken([this, row](Answer answered) { save(row, std::move(answered)); }, answer);
+}
+
+void RecordSet::save(int row, Answer answer)
+{
+    const QPersistentModelIndex at(index(row, 0));
+    // A record whose save is asked for already is not written twice (leaving
+    // it right after "neu" asks again): the second answer is the first's.
+    const bool asked = std::any_of(m_savesAsked.cbegin(), m_savesAsked.cend(),
+                                   [&](const QPersistentModelIndex &other) { return other == at; });
+    if (asked) {
+        enqueue([this, at, answer = std::move(answer)](auto done) {
+            const Record *r = record(at.isValid() ? at.row() : -1);
+            if (answer)
+                answer(r && r->key && r->edits.isEmpty());
+            done();
+        });
+        return;
+    }
+    m_savesAsked << at;
+    enqueue([this, at, answer = std::move(answer)](auto done) {
+        saveNow(at, [this, at, answer, done](bool ok) {
+            m_savesAsked.removeAll(at);
+            m_savesAsked.removeAll(QPersistentModelIndex());
+            if (answer)
+                answer(ok);
+            done();
+        });
+    });
 }
 
 bool RecordSet::addNew()
@@ -296,52 +410,100 @@ bool RecordSet::addNew()
     return true;
 }
 
-bool RecordSet::deleteCurrent()
+bool RecordSet::deleteCurrent(Answer answer)
 {
     const int row = currentRow();
     if (!isOpen() || isReadOnly() || row < 0)
         return false;
-    const Record *r = record(row);
-    if (!r)
-        return false;
-    if (r->key) {
-        // Only the record as it was read goes: one that another program has
-        // changed meanwhile stays.
-        const QString statement = QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE ") + asRead();
-        const Written written = write(statement, asReadArguments(*r), false);
-        if (!written.ok) {
-            setProblem(tableName() + QStringLiteral(": Der Datensatz wurde nicht gelöscht (") + why(written)
-                       + QStringLiteral(")."));
-            if (written.changedElsewhere)
-                reread(row);
-            return false;
-        }
-        setProblem(m_sourceProblem);
-    }
-    drop(row);
-    return true;
+    return taken(
+        [this, at = QPersistentModelIndex(index(row, 0))](Answer answered) {
+            enqueue([this, at, answered = std::move(answered)](auto done) {
+                deleteNow(at, [answered, done](bool ok) {
+                    answered(ok);
+                    done();
+                });
+            });
+        },
+        answer);
 }
 
-bool RecordSet::savePending()
+void RecordSet::deleteNow(const QPersistentModelIndex &at, const Answer &answer)
 {
-    if (!isOpen())
+    const int row = at.isValid() ? at.row() : -1;
+    const Record *r = record(row);
+    if (!isOpen() || isReadOnly() || !r)
+        return answer(false);
+    if (!r->key) {
+        drop(row);
+        return answer(true);
+    }
+    // Only the record as it was read goes: one that another program has
+    // changed meanwhile stays.
+    const QString statement = QStringLiteral("DELETE FROM ") + table() + QStringLiteral(" WHERE ") + asRead();
+    m_writingRow = at;
+    emit writingChanged();
+    write(statement, asReadArguments(*r), false, waitingLine(QStringLiteral("gelöscht")),
+          [this, at, answer](const Written &written) {
+              m_writingRow = QPersistentModelIndex();
+              const int row = at.isValid() ? at.row() : -1;
+              if (!written.ok) {
+                  setProblem(tableName() + QStringLiteral(": Der Datensatz wurde nicht gelöscht (") + why(written)
+                             + QStringLiteral(")."));
+                  if (written.changedElsewhere)
+                      return reread(at, [answer] { answer(false); });
+                  return answer(false);
+              }
+              setProblem(m_sourceProblem);
+              if (row >= 0)
+                  drop(row);
+              answer(true);
+          });
+}
+
+bool RecordSet::savePending(Answer answer)
+{
+    if (!isOpen()) {
+        if (answer)
+            answer(true);
         return true;
+    }
     emit aboutToSave();
-    // Only records at hand can hold edits. From the last one up, so that a
-    // new record refused and taken out moves none still to be saved.
-    QList<int> pending;
-    for (auto run = m_runs.cbegin(); run != m_runs.cend(); ++run)
-        for (int i = 0; i < run->second.records.size(); ++i)
-            if (!run->second.records.at(i).edits.isEmpty())
-                pending << run->first + i;
-    for (int i = 0; i < m_added.size(); ++i)
-        if (!m_added.at(i).edits.isEmpty())
-            pending << m_storedRows + i;
-    std::sort(pending.begin(), pending.end(), std::greater<int>());
-    bool saved = true;
-    for (const int row : std::as_const(pending))
-        saved = save(row) && saved;
-    return saved;
+    return taken(
+        [this](Answer answered) {
+            enqueue([this, answered = std::move(answered)](auto done) {
+                // The records pending once the writes before have answered.
+                // Only records at hand can hold edits. From the last one up,
+                // so that a new record refused and taken out moves none
+                // still to be saved.
+                QList<int> pending;
+                for (auto run = m_runs.cbegin(); run != m_runs.cend(); ++run)
+                    for (int i = 0; i < run->second.records.size(); ++i)
+                        if (!run->second.records.at(i).edits.isEmpty())
+                            pending << run->first + i;
+                for (int i = 0; i < m_added.size(); ++i)
+                    if (!m_added.at(i).edits.isEmpty())
+                        pending << m_storedRows + i;
+                std::sort(pending.begin(), pending.end(), std::greater<int>());
+                QList<QPersistentModelIndex> rows;
+                for (const int row : std::as_const(pending))
+                    rows << QPersistentModelIndex(index(row, 0));
+                // The next write begins first: the answer may go on to what
+                // waited for every write (the end of the program).
+                saveRows(rows, true, [answered, done](bool saved) {
+                    done();
+                    answered(saved);
+                });
+            });
+        },
+        answer);
+}
+
+void RecordSet::saveRows(QList<QPersistentModelIndex> rows, bool saved, const Answer &answer)
+{
+    if (rows.isEmpty())
+        return answer(saved);
+    const QPersistentModelIndex at = rows.takeFirst();
+    saveNow(at, [this, rows, saved, answer](bool ok) { saveRows(rows, saved && ok, answer); });
 }
 
 bool RecordSet::close()
@@ -412,11 +574,15 @@ bool RecordSet::setData(const QModelIndex &index, const QVariant &value, int rol
     }
     if (typed == text(*r, index.column()))
         return true;
+    // A record being written takes no edits until its answer: they would
+    // be taken for saved with it.
+    if (isWriting(index.row()))
+        return false;
     r->edits.insert(index.column(), typed);
     emit dataChanged(index, index);
     // Only the current record keeps edits pending.
     if (index.row() != currentRow())
-        return save(index.row());
+        return taken([this, row = index.row()](Answer answered) { save(row, std::move(answered)); }, {});
     return true;
 }
 
@@ -425,7 +591,7 @@ Qt::ItemFlags RecordSet::flags(const QModelIndex &index) const
     if (!index.isValid())
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    if (isOpen() && !isReadOnly())
+    if (isOpen() && !isReadOnly() && !isWriting(index.row()))
         f |= Qt::ItemIsEditable;
     return f;
 }
@@ -526,7 +692,7 @@ void RecordSet::readRun(int row) const
         statement
             += QStringLiteral(" AND ") + key + QStringLiteral(" > ? ORDER BY ") + key + QStringLiteral(" LIMIT ?");
         arguments << *after << last - first;
-    } else if (before || (last == m_storedRows && m_droppedStoredRows == 0)) {
+    } else if (before || (last == m_storedRows && m_droppedStoredRows == 0 && m_unlistedRows == 0)) {
         if (before) {
             statement += QStringLiteral(" AND ") + key + QStringLiteral(" < ?");
             arguments << *before;
@@ -655,64 +821,77 @@ QVariantList RecordSet::storedRowsArguments() const
     return arguments;
 }
 
-bool RecordSet::save(int row)
+void RecordSet::saveNow(const QPersistentModelIndex &at, const Answer &answer)
 {
+    const int row = at.isValid() ? at.row() : -1;
     if (!isOpen() || isReadOnly())
-        return false;
-    Record *r = record(row);
+        return answer(false);
+    const Record *r = record(row);
     if (!r || r->unread)
-        return false;
+        return answer(false);
     if (r->key && r->edits.isEmpty())
-        return true;
+        return answer(true);
 
-    Written written;
     // Text that is no number in the user's locale never reaches a numeric
     // column: SQLite would take some of it for a number of its own format
     // ("1E999" as infinity), and a table of another program would keep it.
-    const QString refused = refusedText(*r);
-    if (refused.isEmpty())
-        written = write(saveStatement(*r), saveArguments(*r), true);
-    // Asked afresh: reads may have answered while the save waited.
-    r = record(row);
-    if (!r)
-        return false;
-    if (written.ok) {
-        const bool added = !r->key;
-        r->key = written.returned.value(0).toLongLong();
-        r->values = written.returned.mid(1, columns().size());
-        r->version = written.returned.value(1 + columns().size());
-        r->edits.clear();
-        if (added && *r->key <= m_lastKey)
-            m_addedAmongStoredRows << *r->key;
-        setProblem(m_sourceProblem);
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        emit headerDataChanged(Qt::Vertical, row, row);
-        return true;
-    }
+    // Nor does a number outside its field's range.
+    const QString refused = refusal(*r);
+    if (!refused.isEmpty())
+        return afterFailedSave(at, {}, refused, [answer] { answer(false); });
+    m_writingRow = at;
+    emit writingChanged();
+    write(saveStatement(*r), saveArguments(*r), true, waitingLine(QStringLiteral("gespeichert")),
+          [this, at, answer](const Written &written) {
+              m_writingRow = QPersistentModelIndex();
+              // Asked afresh: reads may have answered, and rows moved, while
+              // the save waited.
+              Record *r = record(at.isValid() ? at.row() : -1);
+              if (!r)
+                  return answer(false);
+              if (!written.ok)
+                  return afterFailedSave(at, written, {}, [answer] { answer(false); });
+              const int row = at.row();
+              const bool added = !r->key;
+              r->key = written.returned.value(0).toLongLong();
+              r->values = written.returned.mid(1, columns().size());
+              r->version = written.returned.value(1 + columns().size());
+              r->edits.clear();
+              if (added && *r->key <= m_lastKey)
+                  m_addedAmongStoredRows << *r->key;
+              setProblem(m_sourceProblem);
+              emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+              emit headerDataChanged(Qt::Vertical, row, row);
+              answer(true);
+          });
+}
 
+void RecordSet::afterFailedSave(const QPersistentModelIndex &at, const Written &written, const QString &refused,
+                                const std::function<void()> &done)
+{
     // What was not saved is not kept: the record shows what the file holds.
     // Only when the server did not answer is it unknown what it holds; the
     // record then keeps what was typed, for the next save.
-    const QString reason = refused.isEmpty()
-        ? why(written)
-        : QStringLiteral("„") + TableSource::shortened(refused) + QStringLiteral("“ ist keine Zahl");
-    const bool added = !r->key;
+    const QString reason = refused.isEmpty() ? why(written) : refused;
+    const Record *r = record(at.isValid() ? at.row() : -1);
+    const bool added = r && !r->key;
     setProblem(tableName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (") + reason
                + QStringLiteral(")."));
     emit saveFailed(m_problem);
     // Asked afresh: the dialog's answer to the line may have read other runs.
-    r = record(row);
-    if (written.unanswered || !r) {
+    const int row = at.isValid() ? at.row() : -1;
+    Record *now = record(row);
+    if (written.unanswered || !now) {
         // Kept as typed.
     } else if (added) {
         drop(row);
     } else if (written.changedElsewhere) {
-        reread(row);
+        return reread(at, done);
     } else {
-        r->edits.clear();
+        now->edits.clear();
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     }
-    return false;
+    done();
 }
 
 QString RecordSet::saveStatement(const Record &r) const
@@ -748,11 +927,11 @@ QVariantList RecordSet::saveArguments(const Record &r) const
     return arguments;
 }
 
-void RecordSet::reread(int row)
+void RecordSet::reread(const QPersistentModelIndex &at, const std::function<void()> &done)
 {
-    Record *r = record(row);
+    const Record *r = record(at.isValid() ? at.row() : -1);
     if (!r || !r->key)
-        return;
+        return done();
     const QString statement = QStringLiteral("SELECT ") + readColumns() + QStringLiteral(" FROM ") + table()
         + QStringLiteral(" WHERE ") + m_source->key() + QStringLiteral(" = ?");
     const int n = int(columns().size());
@@ -764,35 +943,41 @@ void RecordSet::reread(int row)
         Record record;
     };
     auto reread = std::make_shared<Reread>();
-    const bool answered = await([statement, key = *r->key, n, versioned, reread](TableSource &source) {
-        QSqlQuery q(source.database());
-        q.setForwardOnly(true);
-        bool ok = q.prepare(statement);
-        q.addBindValue(key);
-        ok = ok && q.exec();
-        reread->found = ok && q.next();
-        reread->failed = !ok || q.lastError().isValid();
-        if (reread->found && !reread->failed)
-            readInto(q, 0, n, versioned, reread->record);
-        q.finish();
-    });
-    r = record(row);
-    if (!r)
-        return;
-    if (!answered || reread->failed) {
-        // Unknown how the file holds it: the record stays as it was read.
-        r->edits.clear();
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        return;
-    }
-    if (!reread->found) {
-        drop(row);
-        return;
-    }
-    r->values = reread->record.values;
-    r->version = reread->record.version;
-    r->edits.clear();
-    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    request(
+        [statement, key = *r->key, n, versioned, reread](TableSource &source) {
+            QSqlQuery q(source.database());
+            q.setForwardOnly(true);
+            bool ok = q.prepare(statement);
+            q.addBindValue(key);
+            ok = ok && q.exec();
+            reread->found = ok && q.next();
+            reread->failed = !ok || q.lastError().isValid();
+            if (reread->found && !reread->failed)
+                readInto(q, 0, n, versioned, reread->record);
+            q.finish();
+        },
+        {},
+        [this, at, reread, done](bool answered) {
+            const int row = at.isValid() ? at.row() : -1;
+            Record *r = record(row);
+            if (!r)
+                return done();
+            if (!answered || reread->failed) {
+                // Unknown how the file holds it: the record stays as it was read.
+                r->edits.clear();
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+                return done();
+            }
+            if (!reread->found) {
+                drop(row);
+                return done();
+            }
+            r->values = reread->record.values;
+            r->version = reread->record.version;
+            r->edits.clear();
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            done();
+        });
 }
 
 void RecordSet::drop(int row)
@@ -860,15 +1045,29 @@ QVariant RecordSet::value(const QString &text, int column) const
     return *number;
 }
 
-QString RecordSet::refusedText(const Record &record) const
+QString RecordSet::refusal(const Record &record) const
 {
-    for (auto edit = record.edits.cbegin(); edit != record.edits.cend(); ++edit)
-        if (value(edit.value(), edit.key()).typeId() == QMetaType::QString && columns().at(edit.key()).numeric)
-            return edit.value();
+    for (auto edit = record.edits.cbegin(); edit != record.edits.cend(); ++edit) {
+        const QVariant v = value(edit.value(), edit.key());
+        const Column &c = columns().at(edit.key());
+        if (v.typeId() == QMetaType::QString && c.numeric)
+            return QStringLiteral("„") + TableSource::shortened(edit.value()) + QStringLiteral("“ ist keine Zahl");
+        const FieldRange *range = m_layout.range(c.name);
+        if (!range || v.isNull())
+            continue;
+        const double number = v.toDouble();
+        // Written so that no number, too, lies outside.
+        if (!(number >= range->lowest && number <= range->highest))
+            return range->name + QStringLiteral(" „") + TableSource::shortened(edit.value())
+                + QStringLiteral("“ liegt nicht zwischen ") + qtext(calc::FormatReal(range->lowest, separators()))
+                + QStringLiteral(" und ") + qtext(calc::FormatReal(range->highest, separators())) + QLatin1Char(' ')
+                + range->unit;
+    }
     return {};
 }
 
-RecordSet::Written RecordSet::write(const QString &statement, const QVariantList &arguments, bool returning)
+void RecordSet::write(const QString &statement, const QVariantList &arguments, bool returning, const QString &waiting,
+                      std::function<void(const Written &)> then)
 {
     WriteJob job;
     job.statement = statement;
@@ -881,12 +1080,16 @@ RecordSet::Written RecordSet::write(const QString &statement, const QVariantList
     job.columns = int(columns().size());
     job.versioned = !m_source->version().isEmpty();
     auto written = std::make_shared<Written>();
-    if (!await([job, written](TableSource &source) { *written = runWrite(source, job); })) {
-        Written unanswered;
-        unanswered.unanswered = true;
-        return unanswered;
-    }
-    return *written;
+    request([job, written](TableSource &source) { *written = runWrite(source, job); }, waiting,
+            [written, then = std::move(then)](bool answered) {
+                if (answered) {
+                    then(*written);
+                    return;
+                }
+                Written unanswered;
+                unanswered.unanswered = true;
+                then(unanswered);
+            });
 }
 
 RecordSet::Written RecordSet::runWrite(TableSource &source, const WriteJob &job)

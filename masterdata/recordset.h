@@ -8,12 +8,14 @@
 #include <QSqlError>
 #include <QVariant>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 
 class QItemSelectionModel;
+class QTimer;
 class QSqlQuery;
 
 namespace kalmero {
@@ -37,15 +39,20 @@ class StoreThread;
 // at once, and the records are read when they are shown, a run of them per
 // query read to its end; only a bounded number of runs is kept, so a table
 // of a million records costs no more memory than a small one. Every save is
-// a short transaction of its own.
+// a short transaction of its own. A dialog's grid takes a large table into
+// its list 50,000 records per turn of the event loop, since its header
+// makes an entry per record (a million at once would hold the screen for
+// over a frame); the whole list is there some tens of milliseconds later.
 //
 // For a dialog (Answers::Posted) the table is worked on by a thread of its
 // own (StoreThread): the dialog shows at once, on a server with a line
-// saying that the connection is being made, and the records as they arrive;
-// a save waits for its answer while the screen draws, on a server at most
-// kServerAnswerDeadlineS, and is told as failed after that, with what was
-// typed kept. A caller without a screen waits for every answer where it
-// asks; a file is then read and written on the caller's own thread.
+// saying that the connection is being made, and the records as they arrive.
+// A save or a deletion is handed to that thread too and answered later, on
+// a server within kServerAnswerDeadlineS or told as failed, with what was
+// typed kept; the writes run one after the other in the order asked for,
+// each on the record it was asked for, and a record being written takes no
+// edits until its answer. A caller without a screen waits for every answer
+// where it asks; a file is then read and written on the caller's own thread.
 class RecordSet : public QAbstractTableModel
 {
     Q_OBJECT
@@ -61,8 +68,15 @@ public:
 
     // The table answered its opening: open, or problem() says why not.
     bool isReady() const { return !m_opening; }
-    // Whether a posted opening or read is still to answer.
+    // Whether a posted opening, read or write is still to answer.
     bool isBusy() const;
+    // Whether a write is under way or waits for one: of the row, or of any.
+    bool isWriting(int row) const;
+    bool isWriting() const { return m_stepRunning || !m_steps.empty(); }
+    // The stored records the list holds once it has taken them all in.
+    int storedCount() const { return m_storedRows + m_unlistedRows; }
+    // Whether a record holds edits not saved yet.
+    bool hasPendingEdits() const;
     bool isOpen() const;
     bool isReadOnly() const;
     // One line for the operator: why the table cannot be used, or why the
@@ -79,19 +93,25 @@ public:
     // -1 leaves no record current.
     void setCurrentRow(int row);
 
+    // The answer of a write: whether it succeeded. For a dialog it comes
+    // later; the functions below then return whether the write was taken
+    // up, and for a caller without a screen its answer, which has come.
+    using Answer = std::function<void(bool ok)>;
+
     // The pending edits of the current record are stored; with nothing
     // pending nothing changes. Fails without a current record and when the
     // table refuses a value, which is then dropped.
-    bool update();
+    bool update(Answer answer = {});
     // Appends an empty record and makes it current.
     bool addNew();
-    // Removes the current record from the table and the list; afterwards no
-    // record is current.
-    bool deleteCurrent();
-    // Saves every record with pending edits; false when one of them could
-    // not be saved, problem() then says which table and why. The table stays
-    // open either way. A new record nothing was typed into is not saved.
-    bool savePending();
+    // Removes the record current now from the table and the list, after
+    // the writes asked for before; afterwards no record is current.
+    bool deleteCurrent(Answer answer = {});
+    // Saves every record with pending edits once the writes asked for before
+    // have answered; false when one of them could not be saved, problem()
+    // then says which table and why. The table stays open either way. A new
+    // record nothing was typed into is not saved.
+    bool savePending(Answer answer = {});
     // Saves what is pending and releases the table; false when a pending save
     // failed (the table is released all the same).
     bool close();
@@ -115,6 +135,8 @@ signals:
     void saveFailed(const QString &problem);
     // The table has answered its opening; its fields are known now.
     void opened();
+    // A write began or answered (see isWriting()).
+    void writingChanged();
 
 private:
     struct Record
@@ -143,18 +165,31 @@ private:
     const Record *record(int row) const;
     Record *record(int row);
     void readRun(int row) const;
-    bool save(int row);
+    // A write waits for the one before it to answer: done() starts the next.
+    using Step = std::function<void(std::function<void()> done)>;
+    void enqueue(Step step);
+    void runNextStep();
+    // Runs a step's function and returns its answer if it has come.
+    static bool taken(const std::function<void(Answer)> &start, const Answer &answer);
+    void save(int row, Answer answer);
+    // The save itself, once no other write is under way.
+    void saveNow(const QPersistentModelIndex &at, const Answer &answer);
+    void deleteNow(const QPersistentModelIndex &at, const Answer &answer);
+    // Saves the rows one after the other, from the first of the list.
+    void saveRows(QList<QPersistentModelIndex> rows, bool saved, const Answer &answer);
     QString saveStatement(const Record &record) const;
     QVariantList saveArguments(const Record &record) const;
     // After a conflict: the record is read again, or taken out of the list
     // when the table no longer holds it.
-    void reread(int row);
+    void reread(const QPersistentModelIndex &at, const std::function<void()> &done);
     // Takes the record out of the list, leaving no record current if it was.
     void drop(int row);
     void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
     QString text(const Record &record, int column) const;
     QVariant value(const QString &text, int column) const;
-    QString refusedText(const Record &record) const;
+    // Why the record's edits may not be saved: a text that is no number, or
+    // a number outside its field's range; empty when they may.
+    QString refusal(const Record &record) const;
     struct Written
     {
         bool ok = false;
@@ -180,6 +215,10 @@ private:
         bool versioned = false;
     };
     static Written runWrite(TableSource &source, const WriteJob &job);
+    // Tells a failed save and leaves the record as the table holds it, or
+    // as typed where that is unknown.
+    void afterFailedSave(const QPersistentModelIndex &at, const Written &written, const QString &refused,
+                         const std::function<void()> &done);
     // The largest key and the number of rows when the table opens.
     struct Counted
     {
@@ -190,6 +229,8 @@ private:
     };
     static Counted countRows(TableSource &source);
     void adopt(const Counted &counted);
+    // Takes the next stored rows into the list.
+    void listMore();
     // Records read by one query on the table's thread.
     struct Fetched
     {
@@ -206,15 +247,19 @@ private:
     // Runs work on the table: at once for a file, on the table's thread for
     // a server, its answer awaited or posted (see Answers).
     void run(const std::function<void(TableSource &)> &work, std::function<void()> answer) const;
-    // Runs work on the table and waits for it, for a server at most
-    // kServerAnswerDeadlineS while the screen draws; false when the
-    // deadline passed.
-    bool await(const std::function<void(TableSource &)> &work);
+    // Runs work on the table and answers whether it was done: for a server
+    // false when kServerAnswerDeadlineS passed first. Posted for a dialog,
+    // whose line says what it waits for (waiting) when the answer is slow.
+    void request(const std::function<void(TableSource &)> &work, const QString &waiting,
+                 std::function<void(bool answered)> then);
     // Runs one statement in a transaction of its own, so that it is in the
-    // file once this returns true. A statement with a RETURNING clause must
+    // file once it answers ok. A statement with a RETURNING clause must
     // return the row id of a row, which is then read; any other must touch
     // exactly one row.
-    Written write(const QString &statement, const QVariantList &arguments, bool returning);
+    void write(const QString &statement, const QVariantList &arguments, bool returning, const QString &waiting,
+               std::function<void(const Written &)> then);
+    // The line of a write that is slow to answer.
+    QString waitingLine(const QString &what) const;
     QString why(const Written &written) const;
     void setProblem(const QString &problem);
     // For reads made while the grid paints: the line changes at once, the
@@ -271,6 +316,9 @@ private:
     // row. The records added here follow them.
     qint64 m_lastKey = 0;
     int m_storedRows = 0;
+    // Stored rows counted but not yet in the list, which takes them a run
+    // at a time after them (listMore()).
+    int m_unlistedRows = 0;
     mutable std::map<int, Run> m_runs;
     mutable quint64 m_uses = 0;
     QList<Record> m_added;
@@ -278,6 +326,14 @@ private:
     QList<qint64> m_addedAmongStoredRows;
     QItemSelectionModel *m_selection = nullptr;
     bool m_dropping = false;
+    // The writes asked for and not yet begun, and whether one is under way,
+    // and of which record.
+    std::deque<Step> m_steps;
+    bool m_stepRunning = false;
+    QPersistentModelIndex m_writingRow;
+    // The records whose save is asked for and has not answered.
+    QList<QPersistentModelIndex> m_savesAsked;
+    QTimer *m_slowAnswer = nullptr;
     mutable QString m_problem;
 };
 

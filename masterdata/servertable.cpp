@@ -179,6 +179,10 @@ bool ServerTable::readStructure()
                               [&](const Column &c) { return c.name.compare(field, Qt::CaseInsensitive) == 0; });
         if (c == m_columns.end())
             return unusable(QStringLiteral("das Feld „") + field + QStringLiteral("“ fehlt"));
+        // A field with a range must hold numbers, or the range checks nothing.
+        if (c->text && m_layout.range(field))
+            return unusable(QStringLiteral("das Feld „") + field
+                            + QStringLiteral("“ ist für Text angelegt, nicht für Zahlen"));
         // A bound field is a number unless its table declares it as text.
         c->numeric = !c->text;
     }

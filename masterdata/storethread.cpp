@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QPointer>
 #include <QSemaphore>
 #include <QThread>
 #include <QTimer>
@@ -102,6 +103,52 @@ void StoreThread::post(std::function<void()> work, std::function<void()> done)
                                       },
                                       Qt::QueuedConnection);
                               });
+}
+
+void StoreThread::post(std::function<void()> work, int deadlineMs, std::function<void()> cut,
+                       std::function<void(bool answered)> answered)
+{
+    struct Shared
+    {
+        std::atomic<bool> abandoned = false;
+        // Read and written only on this object's thread.
+        bool told = false;
+    };
+    auto shared = std::make_shared<Shared>();
+    auto flag = std::shared_ptr<std::atomic<bool>>(shared, &shared->abandoned);
+    auto tell = std::make_shared<std::function<void(bool)>>(std::move(answered));
+    QPointer<QTimer> deadline;
+    if (deadlineMs >= 0) {
+        deadline = new QTimer(this);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, this, [shared, tell, cut = std::move(cut), deadline] {
+            deadline->deleteLater();
+            if (shared->told)
+                return;
+            shared->told = true;
+            shared->abandoned = true;
+            if (cut)
+                cut();
+            if (*tell)
+                (*tell)(false);
+        });
+        deadline->start(deadlineMs);
+    }
+    post(
+        [work = std::move(work), flag] {
+            t_abandoned = flag;
+            work();
+            t_abandoned.reset();
+        },
+        [shared, tell, deadline] {
+            if (deadline)
+                deadline->deleteLater();
+            if (shared->told)
+                return;
+            shared->told = true;
+            if (*tell)
+                (*tell)(true);
+        });
 }
 
 void StoreThread::call(const std::function<void()> &work)

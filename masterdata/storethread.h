@@ -41,6 +41,14 @@ public:
     // work give up (see ConnectionLine), and abandoned() is true for the
     // work, which must then take back whatever it began.
     bool wait(std::function<void()> work, int deadlineMs, const std::function<void()> &cut);
+    // Runs work there and returns at once; answered(true) comes here once
+    // the work is done, or answered(false) when the deadline passed first
+    // (none for a negative one): cut is then called here, to make the work
+    // give up (see ConnectionLine), and abandoned() is true for the work,
+    // which must then take back whatever it began. Nothing comes once this
+    // object is gone.
+    void post(std::function<void()> work, int deadlineMs, std::function<void()> cut,
+              std::function<void(bool answered)> answered);
     // The work that runs last on the thread, when this object goes: closing
     // the connection that belongs to the thread.
     void setFinish(std::function<void()> finish) { m_finish = std::move(finish); }

@@ -180,24 +180,32 @@ void TableDialog::open(Forms &forms, const TableDialogDesign &design)
 
 void TableDialog::ok()
 {
-    Eingang::Ui &main = m_eingang.ui;
+    // The fields as shown at the click, passed on once what is pending is
+    // saved: a save shows the value as stored (12,5 for 12,50).
     QStringList fields;
-    bool toMain = false;
-    for (const TableDialogPrompt &prompt : m_design.prompts) {
-        if (!prompt.field)
-            continue;
-        fields << (ui.*prompt.field)->text();
-        if (!prompt.target)
-            continue;
-        toMain = true;
-        (main.*prompt.target)->setText((ui.*prompt.field)->text());
-        (main.*prompt.targetCaption)->show();
-    }
-    if (toMain)
-        Forms::bringToFront(&m_eingang);
-    else
-        emit chosen(fields);
-    m_forms.unload(m_design.name);
+    for (const TableDialogPrompt &prompt : m_design.prompts)
+        if (prompt.field)
+            fields << (ui.*prompt.field)->text();
+    m_editor->finish([this, fields] {
+        Eingang::Ui &main = m_eingang.ui;
+        bool toMain = false;
+        int i = 0;
+        for (const TableDialogPrompt &prompt : m_design.prompts) {
+            if (!prompt.field)
+                continue;
+            const QString &shown = fields.at(i++);
+            if (!prompt.target)
+                continue;
+            toMain = true;
+            (main.*prompt.target)->setText(shown);
+            (main.*prompt.targetCaption)->show();
+        }
+        if (toMain)
+            Forms::bringToFront(&m_eingang);
+        else
+            emit chosen(fields);
+        m_forms.unload(m_design.name);
+    });
 }
 
 } // namespace kalmero

@@ -51,8 +51,9 @@ public:
     // The click of the main window's button that opens the dialog: shows it
     // and puts the focus on OK.
     static void open(Forms &forms, const TableDialogDesign &design);
-    // "OK": each bound field as shown into the main window, in the order of
-    // the design, then closes.
+    // "OK": each bound field as shown at the click into the main window, in
+    // the order of the design, then closes; both once what is pending has
+    // been saved, or told as not saved.
     void ok();
 
 signals:

@@ -113,13 +113,30 @@ TableLayout gradeTable()
     };
     // The minimum yield strengths of the grades' standards, for thin walls;
     // the README names the standard and the form of each.
+    // The ranges hold every metal a tube or profile is bent from, with room
+    // to spare: a yield strength from soft annealed aluminium and copper
+    // (some 20 N/mm²) to the strongest spring and maraging steels (some
+    // 2,500 N/mm²), a modulus from lead (some 16,000 N/mm²) to tungsten
+    // (some 410,000 N/mm²). A value outside is a typing error (a sign, a
+    // missing or extra digit) that the springback would compute with.
+    const QString nPerMm2 = QStringLiteral("N/mm²");
     return {QStringLiteral("werkstoffe.sqlite"),
             QStringLiteral("werkstoffe"),
             {QStringLiteral("Bezeichnung"), QStringLiteral("Streckgrenze"), QStringLiteral("E-Modul")},
             {},
             {QStringLiteral("Bezeichnung")},
             {grade("S235JR", 235, 210000), grade("S355J2", 355, 210000), grade("E235+N", 235, 210000),
-             grade("1.4301", 230, 200000), grade("EN AW-6060 T66", 150, 70000), grade("EN AW-6082 T6", 260, 70000)}};
+             grade("1.4301", 230, 200000), grade("EN AW-6060 T66", 150, 70000), grade("EN AW-6082 T6", 260, 70000)},
+            {{QStringLiteral("Streckgrenze"), QStringLiteral("die Mindeststreckgrenze"), 10, 3000, nPerMm2},
+             {QStringLiteral("E-Modul"), QStringLiteral("der Elastizitätsmodul"), 10000, 500000, nPerMm2}}};
+}
+
+const FieldRange *TableLayout::range(const QString &field) const
+{
+    for (const FieldRange &r : ranges)
+        if (r.field.compare(field, Qt::CaseInsensitive) == 0)
+            return &r;
+    return nullptr;
 }
 
 QString TableFile::reason(const QSqlError &error)
@@ -719,6 +736,13 @@ bool TableFile::findBoundFields()
         if (!c) {
             fail(unchanged(QStringLiteral("In ") + m_layout.fileName + QStringLiteral(" fehlt der Tabelle „")
                            + m_layout.tableName + QStringLiteral("“ das Feld „") + field + QStringLiteral("“")));
+            return false;
+        }
+        // A field with a range must hold numbers, or the range checks nothing.
+        if (c->text && m_layout.range(field)) {
+            fail(unchanged(QStringLiteral("In ") + m_layout.fileName + QStringLiteral(" ist das Feld „") + field
+                           + QStringLiteral("“ der Tabelle „") + m_layout.tableName
+                           + QStringLiteral("“ für Text angelegt, nicht für Zahlen")));
             return false;
         }
         // A bound field is a number unless its table declares it as text.

@@ -16,6 +16,19 @@ namespace kalmero {
 
 class ConnectionLine;
 
+// The values a number field may take, where the field's physics bounds
+// them: a value outside is refused with its reason, and a table that
+// declares the field as text is not used, since text could not be checked.
+struct FieldRange
+{
+    QString field;
+    // The field as the operator's lines name it, with its article.
+    QString name;
+    double lowest = 0;
+    double highest = 0;
+    QString unit;
+};
+
 // One of the master-data files and the table it holds. The file name
 // is bare, so it is found in the working directory.
 struct TableLayout
@@ -33,6 +46,11 @@ struct TableLayout
     // fields. They are written in the transaction that makes the table, so
     // no table is ever found half-filled.
     QList<QVariantList> seed = {};
+    // The bound number fields with a range of their own.
+    QList<FieldRange> ranges = {};
+
+    // The range of a field, or null.
+    const FieldRange *range(const QString &field) const;
 };
 
 TableLayout machineTable();

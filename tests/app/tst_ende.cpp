@@ -164,17 +164,18 @@ private slots:
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
         if (seen == Seen::AtOk) {
+            // OK closes the dialog once its save has answered.
             QVERIFY(f.click(Window::frmmas, "Command1"));
-            QVERIFY(!f.window(Window::frmmas));
+            QTRY_VERIFY(!f.window(Window::frmmas));
         } else {
             QVERIFY(ende());
             QVERIFY(f.window(Window::Eingang));
-            QVERIFY(f.notice().endsWith(messages::kSecondEndeEndsWithoutSaving));
+            QTRY_VERIFY(f.notice().endsWith(messages::kSecondEndeEndsWithoutSaving));
             QVERIFY(closeNotice());
             // A newer failure, told in the dialog's line.
             QVERIFY(f.typeOver(Window::frmmas, "maschine", "370"));
-            QVERIFY(f.click(Window::frmmas, "neu"));
-            QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
+            QVERIFY(f.click(Window::frmmas, "neu") && ProgramFixture::settled());
+            QTRY_VERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
         }
         const QString failed = seen == Seen::AtOk ? f.notice() : f.text(Window::frmmas, "lbmeldung");
         QVERIFY2(failed.startsWith("maschine.mdb: Der Datensatz wurde nicht gespeichert ("), qPrintable(failed));
@@ -183,11 +184,11 @@ private slots:
 
         QVERIFY(ende());
         QVERIFY2(f.window(Window::Eingang), "the first Ende after the failed save ended the program");
-        QCOMPARE(f.notice(), failed + "\n" + messages::kSecondEndeEndsWithoutSaving);
+        QTRY_COMPARE(f.notice(), failed + "\n" + messages::kSecondEndeEndsWithoutSaving);
         QCOMPARE(QApplication::activeWindow(), f.window(Window::hinweis));
 
         QVERIFY(ende());
-        QVERIFY(!f.window(Window::Eingang));
+        QTRY_VERIFY(!f.window(Window::Eingang));
         releaseFailure();
         QCOMPARE(tablefiles::rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
     }
@@ -208,6 +209,7 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "maschine") && ProgramFixture::settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", failedBefore ? "abc" : "360"));
         QVERIFY(f.click(Window::frmmas, "Command1"));
+        QTRY_VERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.window(Window::hinweis) != nullptr, failedBefore);
         if (failedBefore) {
             QVERIFY(ende());
@@ -215,9 +217,10 @@ private slots:
             // Another dialog opened and closed, with nothing failing.
             QVERIFY(f.click(Window::Eingang, "maschine") && ProgramFixture::settled());
             QVERIFY(f.click(Window::frmmas, "Command1"));
+            QTRY_VERIFY(!f.window(Window::frmmas));
         }
         QVERIFY(ende());
-        QVERIFY(!f.window(Window::Eingang));
+        QTRY_VERIFY(!f.window(Window::Eingang));
     }
 
     // Against a stopped server the end takes one deadline for everything it
@@ -311,9 +314,15 @@ private:
         QVERIFY(program->forms().find(Window::frmmas));
         QVERIFY(click(&eingang, "auftragsbuch"));
         QVERIFY(program->forms().find(Window::Auftragsbuch));
-        QCOMPARE(program->journal().pending(), 2);
+        // The entries are on the disk, in the outbox, before anything is sent.
+        QTRY_COMPARE(program->journal().pending(), 0);
         std::printf("ende %lld\n", monotonicMs());
         std::fflush(stdout);
+        // The first "Ende" tells the entries that wait for the server; the
+        // second ends.
+        QVERIFY(click(&eingang, "ende"));
+        QVERIFY(program->forms().find(Window::Eingang));
+        QVERIFY(program->forms().find(Window::hinweis));
         QVERIFY(click(&eingang, "ende"));
         QVERIFY(!program->forms().find(Window::Eingang));
         program.reset();

@@ -321,6 +321,8 @@ private slots:
         }
         QTRY_COMPARE(f.text(Window::frmmas, "lbmeldung"), QString());
         QVERIFY(f.click(Window::frmmas, "Command1"));
+        // OK closes once its save has answered.
+        QTRY_VERIFY(!f.window(Window::frmmas));
         QCOMPARE(kalmero::ServerConnection::attempts() - attempts, 1);
         // The test's own look at the table opens a connection too.
         QCOMPARE(tablefiles::rows("maschine.mdb", "maschine"),
@@ -435,14 +437,17 @@ private slots:
         QString waitingLine;
         QTimer::singleShot(1000, this, [&] { waitingLine = f.text(Window::frmmas, "lbmeldung"); });
         QVERIFY(f.click(Window::frmmas, "neu"));
+        // The save answers on its own, after its deadline.
+        const QString host = setting.host();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            f.text(Window::frmmas, "lbmeldung"),
+            QString("„maschine“ auf %1: Der Datensatz wurde nicht gespeichert (der Server hat nicht innerhalb von "
+                    "%2 Sekunden geantwortet).")
+                .arg(host)
+                .arg(kalmero::kServerAnswerDeadlineS),
+            (kalmero::kServerAnswerDeadlineS + 5) * 1000);
         QCOMPARE(waitingLine,
                  "Der Server „" + setting.serverName() + "“ antwortet noch nicht; der Datensatz wird gespeichert …");
-        const QString host = setting.host();
-        QCOMPARE(f.text(Window::frmmas, "lbmeldung"),
-                 QString("„maschine“ auf %1: Der Datensatz wurde nicht gespeichert (der Server hat nicht innerhalb von "
-                         "%2 Sekunden geantwortet).")
-                     .arg(host)
-                     .arg(kalmero::kServerAnswerDeadlineS));
         QCOMPARE(cell(Window::frmmas, 0), QString("455"));
         QCOMPARE(grid(Window::frmmas)->model()->rowCount(), 2);
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "500"));
@@ -450,7 +455,7 @@ private slots:
 
         continueServer();
         QVERIFY(f.click(Window::frmmas, "Command1"));
-        QVERIFY(!f.window(Window::frmmas));
+        QTRY_VERIFY_WITH_TIMEOUT(!f.window(Window::frmmas), (kalmero::kServerAnswerDeadlineS + 5) * 1000);
         QCOMPARE(f.main("txtmas")->text(), QString("500"));
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(tablefiles::rows("maschine.mdb", "maschine"), (QList<QVariantList>{{455.0}, {500.0}}));

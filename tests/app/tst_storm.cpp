@@ -147,12 +147,15 @@ class TestStorm : public QObject
             return {}; // long sequences find more than many restarts
         KALMERO_REQUIRE(f.click(button));
         if (ende) {
+            // "Ende" goes on once the tables' saves have answered.
+            KALMERO_REQUIRE(f.settled());
             // A save that fails keeps the program running once, and says so.
             if (!openWindows().isEmpty()) {
                 KALMERO_REQUIRE(f.window(Window::hinweis));
                 KALMERO_REQUIRE2(f.text(Window::hinweis, "hinweis").contains("Der Datensatz wurde nicht gespeichert"),
                                  f.text(Window::hinweis, "hinweis"));
                 KALMERO_REQUIRE(f.click(Window::Eingang, "ende"));
+                KALMERO_REQUIRE(f.settled());
             }
             KALMERO_REQUIRE(openWindows().isEmpty());
             f.stop();

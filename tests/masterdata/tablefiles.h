@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -13,6 +14,7 @@
 #include <QVariantList>
 #include <QtTest>
 
+#include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -130,6 +132,63 @@ inline bool useBackend(Backend chosen)
     return runOnServer({QStringLiteral("CREATE SCHEMA IF NOT EXISTS ") + kalmero::quoted(schema),
                         QStringLiteral("DROP TABLE IF EXISTS \"maschine\", \"walzen\", \"Tabelle1\", \"werkstoffe\"")});
 }
+
+// The processes of the test server: the postmaster named in its data
+// folder's postmaster.pid and its children.
+inline QList<pid_t> serverProcesses()
+{
+    const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
+    QFile pidFile(QFileInfo(ctl).dir().filePath(QStringLiteral("data/postmaster.pid")));
+    if (ctl.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
+        return {};
+    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
+    if (postmaster <= 0)
+        return {};
+    QList<pid_t> pids{postmaster};
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
+        if (!entry.toInt() || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (name) state ppid ...: the name may hold spaces, so the fields
+        // after its closing parenthesis are read.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields.at(1).toInt() == postmaster)
+            pids << pid_t(entry.toInt());
+    }
+    return pids;
+}
+
+// The test server made to hang, as a server does that takes connections and
+// statements but never answers: its processes stopped (SIGSTOP) until
+// resume(), at the latest when this object goes.
+class HungServer
+{
+public:
+    HungServer() = default;
+    HungServer(const HungServer &) = delete;
+    HungServer &operator=(const HungServer &) = delete;
+    ~HungServer() { resume(); }
+
+    // False when the server's processes could not all be stopped.
+    [[nodiscard]] bool stop()
+    {
+        m_stopped = serverProcesses();
+        for (const pid_t pid : std::as_const(m_stopped))
+            if (::kill(pid, SIGSTOP) != 0)
+                return false;
+        return !m_stopped.isEmpty();
+    }
+    void resume()
+    {
+        for (const pid_t pid : std::as_const(m_stopped))
+            ::kill(pid, SIGCONT);
+        m_stopped.clear();
+    }
+
+private:
+    QList<pid_t> m_stopped;
+};
 
 inline void leaveBackend()
 {

@@ -4,6 +4,7 @@
 #include "ui/kit/look.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QProcess>
@@ -12,6 +13,7 @@
 #include <QTableView>
 
 #include <clocale>
+#include <functional>
 #include <string>
 #include <unistd.h>
 
@@ -38,18 +40,47 @@ enum class Failure {
 
 // How the lines name the machine table: its file, or the table on the test
 // server.
-QString machineTableName()
+QString tableName(const QString &file, const QString &table)
 {
     if (tablefiles::backend() == tablefiles::Backend::Files)
-        return QStringLiteral("maschine.mdb");
-    return QStringLiteral("„maschine“ auf ") + kalmero::parseServerSetting(tablefiles::serverSetting()).host();
+        return file;
+    return QStringLiteral("„") + table + QStringLiteral("“ auf ")
+        + kalmero::parseServerSetting(tablefiles::serverSetting()).host();
+}
+
+QString notSavedIn(const QString &file, const QString &table)
+{
+    return tableName(file, table) + QStringLiteral(": Der Datensatz wurde nicht gespeichert (");
 }
 
 QString notSaved()
 {
-    return machineTableName() + QStringLiteral(": Der Datensatz wurde nicht gespeichert (");
+    return notSavedIn(QStringLiteral("maschine.mdb"), QStringLiteral("maschine"));
 }
 const QString secondEnde = messages::kSecondEndeEndsWithoutSaving;
+
+// Calls back when a key press reaches the watched widget, before the widget
+// handles it.
+class KeyWatch : public QObject
+{
+public:
+    KeyWatch(QWidget *watched, std::function<void()> pressed)
+        : m_pressed(std::move(pressed))
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_pressed();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_pressed;
+};
 
 } // namespace
 
@@ -100,7 +131,8 @@ class TestMasterDataDialogs : public QObject
         const QModelIndex index = view->model()->index(row, 0);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
-        return true;
+        // Leaving a record saves it: its answer comes from the table's thread.
+        return settled();
     }
 
     // Types into the grid cell of the current row, as after "neu", and
@@ -118,7 +150,7 @@ class TestMasterDataDialogs : public QObject
         QTest::keyClick(editor, Qt::Key_Return);
         // The grid hands the text to the record once the key is handled.
         QCoreApplication::processEvents();
-        return true;
+        return settled();
     }
 
     // Opens the editor of a cell as the operator does, by a double click;
@@ -155,7 +187,7 @@ class TestMasterDataDialogs : public QObject
         QTest::keyClicks(editor, text);
         QTest::keyClick(editor, Qt::Key_Return);
         QCoreApplication::processEvents();
-        return true;
+        return settled();
     }
 
     // Makes the next save of maschine.mdb fail the given way.
@@ -340,15 +372,15 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QVERIFY(grid(Window::frmmas)->hasFocus());
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "300"));
-        QVERIFY(f.click(Window::frmmas, "neu")); // saves the typed value first
+        QVERIFY(f.click(Window::frmmas, "neu") && settled()); // saves the typed value first
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
         QVERIFY(typeIntoGrid(Window::frmmas, "450"));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("450"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
         QVERIFY(f.mainLabel("lbmas")->isVisible());
@@ -360,7 +392,7 @@ private slots:
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("300"));
         QVERIFY(chooseRow(Window::frmmas, 1));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("450"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("450"));
 
         // Opening again shows the first record, not the one chosen last.
@@ -379,7 +411,7 @@ private slots:
         // Shown alike in the grid once the field is left.
         QTest::keyClick(f.field(Window::frmmas, "maschine"), Qt::Key_Tab);
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"350", "400"}));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("350"));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{350.0}, {400.0}}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
@@ -398,7 +430,7 @@ private slots:
         // Choosing another row saves the record left.
         QVERIFY(chooseRow(Window::frmmas, 0));
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {425.0}}));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("300"));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "425"}));
@@ -411,16 +443,16 @@ private slots:
         QVERIFY(writeMachines({300.0, 400.0, 500.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(chooseRow(Window::frmmas, 1));
-        QVERIFY(f.click(Window::frmmas, "loeschen"));
+        QVERIFY(f.click(Window::frmmas, "loeschen") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
         // No other record is chosen; the bound field is empty.
         QCOMPARE(currentRow(Window::frmmas), -1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {500.0}}));
         // Deleting again with no record chosen changes nothing.
-        QVERIFY(f.click(Window::frmmas, "loeschen"));
+        QVERIFY(f.click(Window::frmmas, "loeschen") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", "500"}));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString());
         QVERIFY(f.mainLabel("lbmas")->isVisible());
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
@@ -432,8 +464,8 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "rolle") && settled());
-        QVERIFY(f.click(Window::frmrol, "neu"));
-        QVERIFY(f.click(Window::frmrol, "neu"));
+        QVERIFY(f.click(Window::frmrol, "neu") && settled());
+        QVERIFY(f.click(Window::frmrol, "neu") && settled());
         QCOMPARE(listed(Window::frmrol, "Radius"), (QStringList{"", ""}));
         QCOMPARE(currentRow(Window::frmrol), 1);
         // The first new record was saved empty by the second "neu".
@@ -447,10 +479,205 @@ private slots:
         KALMERO_FETCH_BACKEND();
         QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
-        QVERIFY(f.click(Window::frmmas, "neu"));
-        QVERIFY(f.click(Window::frmmas, "loeschen"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
+        QVERIFY(f.click(Window::frmmas, "loeschen") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), QStringList{"300"});
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
+    }
+
+    // A click on a row after "löschen", or after a new record was refused,
+    // only chooses it: the emptied fields are never written into it, and the
+    // table holds what it held, in the machine and in the material dialog.
+    void clickAfterAnEmptyingOnlyChooses_data()
+    {
+        // clang-format off
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("grades");
+        QTest::addColumn<QString>("step");
+        for (const Backend b : {Backend::Files, Backend::Server})
+            for (const bool grades : {false, true})
+                for (const char *step : {"loeschen", "new record refused by loeschen", "new record refused by a click"})
+                    QTest::addRow("%s: %s, %s", backendName(b), grades ? "materials" : "machines", step) << b << grades << step;
+        // clang-format on
+    }
+    void clickAfterAnEmptyingOnlyChooses()
+    {
+        KALMERO_FETCH_BACKEND();
+        QFETCH(bool, grades);
+        QFETCH(QString, step);
+        const Window window = grades ? Window::frmwst : Window::frmmas;
+        const QString file = grades ? "werkstoffe.sqlite" : "maschine.mdb";
+        const QString table = grades ? "werkstoffe" : "maschine";
+        const QString numberField = grades ? "streckgrenze" : "maschine";
+        if (grades) {
+            QVERIFY(f.open(Window::Eingang, "rueckfederung", Window::frmrueck));
+            QVERIFY(f.open(Window::frmrueck, "werkstoff", Window::frmwst) && settled());
+        } else {
+            QVERIFY(writeMachines({100.0, 200.0, 300.0}));
+            QVERIFY(f.click(Window::Eingang, "maschine") && settled());
+        }
+        const QList<QVariantList> before = rows(file, table);
+        QVERIFY(before.size() >= 3);
+        QList<QVariantList> after = before;
+        if (step == "loeschen") {
+            QVERIFY(chooseRow(window, int(before.size()) - 1));
+            QVERIFY(f.click(window, "loeschen") && settled());
+            after.removeLast();
+        } else {
+            QVERIFY(f.click(window, "neu") && settled());
+            QVERIFY(f.typeOver(window, numberField, "abc"));
+            if (step.endsWith("loeschen"))
+                QVERIFY(f.click(window, "loeschen") && settled());
+            else
+                QVERIFY(chooseRow(window, 0));
+            QVERIFY(settled());
+            QCOMPARE(f.text(window, "lbmeldung"), notSavedIn(file, table) + "„abc“ ist keine Zahl).");
+        }
+        QVERIFY(settled());
+        QCOMPARE(rows(file, table), after);
+        QVERIFY(chooseRow(window, 0));
+        QVERIFY(settled());
+        QCOMPARE(currentRow(window), 0);
+        QCOMPARE(f.text(window, numberField), grades ? QString("235") : QString("100"));
+        // Leaving the record and closing the dialog save whatever is pending.
+        QVERIFY(chooseRow(window, 1));
+        QVERIFY(f.click(window, "Command1") && settled());
+        QVERIFY(settled());
+        QVERIFY(!f.window(window));
+        QVERIFY(!f.window(Window::hinweis));
+        QCOMPARE(rows(file, table), after);
+    }
+
+    // The material dialog, opened from the springback window, with its
+    // table's grades; false when a step could not be taken.
+    [[nodiscard]] bool openGrades()
+    {
+        return f.open(Window::Eingang, "rueckfederung", Window::frmrueck)
+            && f.open(Window::frmrueck, "werkstoff", Window::frmwst) && settled();
+    }
+
+    // A number of the material dialog within its range is saved; the ends of
+    // the ranges belong to them.
+    void gradeValueInRange_data()
+    {
+        // clang-format off
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: yield strength 275", n)    << b << "streckgrenze" << "275"     << 275.0;
+            QTest::addRow("%s: yield strength 10", n)     << b << "streckgrenze" << "10"      << 10.0;
+            QTest::addRow("%s: yield strength 3000", n)   << b << "streckgrenze" << "3000"    << 3000.0;
+            QTest::addRow("%s: modulus 10000", n)         << b << "emodul"       << "10000"   << 10000.0;
+            QTest::addRow("%s: modulus 500000", n)        << b << "emodul"       << "500000"  << 500000.0;
+            QTest::addRow("%s: modulus 70000,5", n)       << b << "emodul"       << "70000,5" << 70000.5;
+        }
+        // clang-format on
+    }
+    void gradeValueInRange()
+    {
+        KALMERO_FETCH_BACKEND();
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QVERIFY(openGrades());
+        QList<QVariantList> expected = rows("werkstoffe.sqlite", "werkstoffe");
+        QVERIFY(!expected.isEmpty());
+        expected[0][field == "streckgrenze" ? 1 : 2] = stored;
+        QVERIFY(f.typeOver(Window::frmwst, field, typed));
+        QVERIFY(chooseRow(Window::frmwst, 1));
+        QVERIFY(settled());
+        QVERIFY(f.control(Window::frmwst, "lbmeldung")->isHidden());
+        QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), expected);
+    }
+
+    // A number outside its range is refused with its reason, in the grid
+    // and in the bound field, and the table keeps what it held.
+    void gradeValueOutOfRange_data()
+    {
+        // clang-format off
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("reason");
+        const QString yield = "die Mindeststreckgrenze „%1“ liegt nicht zwischen 10 und 3000 N/mm²";
+        const QString modulus = "der Elastizitätsmodul „%1“ liegt nicht zwischen 10000 und 500000 N/mm²";
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            const char *n = backendName(b);
+            QTest::addRow("%s: yield strength -235", n)  << b << "streckgrenze" << "-235"    << yield.arg("-235");
+            QTest::addRow("%s: yield strength 0", n)     << b << "streckgrenze" << "0"       << yield.arg("0");
+            QTest::addRow("%s: yield strength 9,9", n)   << b << "streckgrenze" << "9,9"     << yield.arg("9,9");
+            QTest::addRow("%s: yield strength 3001", n)  << b << "streckgrenze" << "3001"    << yield.arg("3001");
+            QTest::addRow("%s: yield strength 1e308", n) << b << "streckgrenze" << "1e308"   << yield.arg("1e308");
+            QTest::addRow("%s: modulus 0", n)            << b << "emodul"       << "0"       << modulus.arg("0");
+            QTest::addRow("%s: modulus -210000", n)      << b << "emodul"       << "-210000" << modulus.arg("-210000");
+            QTest::addRow("%s: modulus 9999", n)         << b << "emodul"       << "9999"    << modulus.arg("9999");
+            QTest::addRow("%s: modulus 1e308", n)        << b << "emodul"       << "1e308"   << modulus.arg("1e308");
+        }
+        // clang-format on
+    }
+    void gradeValueOutOfRange()
+    {
+        KALMERO_FETCH_BACKEND();
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, reason);
+        QVERIFY(openGrades());
+        const QList<QVariantList> before = rows("werkstoffe.sqlite", "werkstoffe");
+        const QString shown = f.text(Window::frmwst, field);
+        QVERIFY(f.typeOver(Window::frmwst, field, typed));
+        QVERIFY(chooseRow(Window::frmwst, 1));
+        QVERIFY(settled());
+        QVERIFY(f.control(Window::frmwst, "lbmeldung")->isVisible());
+        QCOMPARE(f.text(Window::frmwst, "lbmeldung"), notSavedIn("werkstoffe.sqlite", "werkstoffe") + reason + ").");
+        QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), before);
+        QVERIFY(chooseRow(Window::frmwst, 0));
+        QCOMPARE(f.text(Window::frmwst, field), shown);
+        // The grid cell takes the same way.
+        QVERIFY(editCell(Window::frmwst, 2, "S355 neu"));
+        QVERIFY(openCell(Window::frmwst, 2, field == "streckgrenze" ? 1 : 2));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(chooseRow(Window::frmwst, 0));
+        QVERIFY(settled());
+        QCOMPARE(f.text(Window::frmwst, "lbmeldung"), notSavedIn("werkstoffe.sqlite", "werkstoffe") + reason + ").");
+        QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), before);
+    }
+
+    // A material table whose numbers are declared as text is not used: it
+    // could hold any text as a yield strength. The dialog says why, and the
+    // table stays as it was.
+    void gradeTableWithTextNumbers_data() { backendRows(); }
+    void gradeTableWithTextNumbers()
+    {
+        KALMERO_FETCH_BACKEND();
+        const QString key
+            = backend == Backend::Server ? "id bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY, " : "";
+        QVERIFY(
+            run("werkstoffe.sqlite",
+                {"CREATE TABLE werkstoffe (" + key + "\"Bezeichnung\" text, \"Streckgrenze\" text, \"E-Modul\" text)",
+                 "INSERT INTO werkstoffe (\"Bezeichnung\", \"Streckgrenze\", \"E-Modul\") VALUES (?, ?, ?)"},
+                {{}, {"S235JR", "235", "210000"}}));
+        const QList<QVariantList> before = rows("werkstoffe.sqlite", "werkstoffe");
+        const QByteArray digestBefore = digest("werkstoffe.sqlite");
+        QVERIFY(openGrades());
+        const QString why = backend == Backend::Server
+            ? tableName("werkstoffe.sqlite", "werkstoffe")
+                + " kann nicht gelesen werden (das Feld „Streckgrenze“ ist für Text angelegt, nicht für Zahlen)."
+            : "In werkstoffe.sqlite ist das Feld „Streckgrenze“ der Tabelle „werkstoffe“ für Text angelegt, nicht für "
+              "Zahlen; die Datei bleibt unverändert.";
+        QCOMPARE(f.text(Window::frmwst, "lbmeldung"), why);
+        QCOMPARE(grid(Window::frmwst)->model()->rowCount(), 0);
+        QVERIFY(f.click(Window::frmwst, "neu") && settled());
+        QVERIFY(f.typeOver(Window::frmwst, "streckgrenze", "viel"));
+        QVERIFY(f.click(Window::frmwst, "Command1") && settled());
+        QVERIFY(settled());
+        QCOMPARE(rows("werkstoffe.sqlite", "werkstoffe"), before);
+        QCOMPARE(digest("werkstoffe.sqlite"), digestBefore);
     }
 
     void loeschenOnAnEmptyTable_data() { backendRows(); }
@@ -458,10 +685,10 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "werkzeug") && settled());
-        QVERIFY(f.click(Window::frmwkz, "loeschen"));
+        QVERIFY(f.click(Window::frmwkz, "loeschen") && settled());
         QCOMPARE(grid(Window::frmwkz)->model()->rowCount(), 0);
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), QString("0"));
-        QVERIFY(f.click(Window::frmwkz, "Command1"));
+        QVERIFY(f.click(Window::frmwkz, "Command1") && settled());
         QCOMPARE(f.main("txtbruecke")->text(), QString("0"));
         QCOMPARE(f.main("txtabzug")->text(), QString("0"));
     }
@@ -471,9 +698,9 @@ private slots:
     {
         KALMERO_FETCH_BACKEND();
         QVERIFY(f.click(Window::Eingang, "rolle") && settled());
-        QVERIFY(f.click(Window::frmrol, "neu"));
+        QVERIFY(f.click(Window::frmrol, "neu") && settled());
         QVERIFY(f.typeOver(Window::frmrol, "rolle", "12,5"));
-        QVERIFY(f.click(Window::frmrol, "Command1"));
+        QVERIFY(f.click(Window::frmrol, "Command1") && settled());
         QCOMPARE(f.main("txtrolle")->text(), QString("12,5"));
         QCOMPARE(rows("walzen.mdb", "walzen"), QList<QVariantList>{{12.5}});
         QVERIFY(f.click(Window::Eingang, "rolle") && settled());
@@ -488,7 +715,7 @@ private slots:
         QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "312,50"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("312,50"));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{312.5}});
     }
@@ -501,7 +728,7 @@ private slots:
         const QByteArray before = digest("maschine.mdb");
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), QString("abc"));
         QCOMPARE(digest("maschine.mdb"), before);
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
@@ -512,7 +739,7 @@ private slots:
 
         // Saved by "neu", it is refused there and then, and the dialog says so.
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"300", ""}));
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
         QCOMPARE(f.text(Window::frmmas, "lbmeldung"), notSaved() + "„abc“ ist keine Zahl).");
@@ -553,12 +780,12 @@ private slots:
                  file + " ist keine Tabellendatei dieses Programms; die Datei bleibt unverändert.");
         QVERIFY(f.control(window, "lbmeldung")->isVisible());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
-        QVERIFY(f.click(window, "neu"));
-        QVERIFY(f.click(window, "loeschen"));
+        QVERIFY(f.click(window, "neu") && settled());
+        QVERIFY(f.click(window, "loeschen") && settled());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
         for (const QString &field : fields)
             QCOMPARE(f.text(window, field), QString("0"));
-        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(f.click(window, "Command1") && settled());
         QVERIFY(!f.window(window));
         const QString mainField = window == Window::frmmas ? "txtmas"
             : window == Window::frmrol                     ? "txtrolle"
@@ -671,7 +898,7 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "werkzeug") && settled());
         QCOMPARE(f.text(Window::frmwkz, "bruecke"), txtbruecke);
         QCOMPARE(f.text(Window::frmwkz, "abzug"), txtabzug);
-        QVERIFY(f.click(Window::frmwkz, "Command1"));
+        QVERIFY(f.click(Window::frmwkz, "Command1") && settled());
         QCOMPARE(f.main("txtbruecke")->text(), txtbruecke);
         QCOMPARE(f.main("txtabzug")->text(), txtabzug);
         QVERIFY(f.mainLabel("lbbruecke")->isVisible());
@@ -698,7 +925,7 @@ private slots:
         QCOMPARE(f.text(Window::frmm, "material"), QString("0"));
         if (!typed.isNull())
             QVERIFY(f.typeOver(Window::frmm, "material", typed));
-        QVERIFY(f.click(Window::frmm, "Command1"));
+        QVERIFY(f.click(Window::frmm, "Command1") && settled());
         QVERIFY(!f.window(Window::frmm));
         QCOMPARE(f.main("txtmat")->text(), txtmat);
         QVERIFY(f.mainLabel("lbmat")->isVisible());
@@ -718,22 +945,60 @@ private slots:
 
     // The grid knows every row from the start and reads them as it shows
     // them, so the last one is reached at once.
-    void largeTableReachesItsLastRow_data() { backendRows(); }
+    void largeTableReachesItsLastRow_data()
+    {
+        // clang-format off
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<int>("records");
+        for (const Backend b : {Backend::Files, Backend::Server}) {
+            QTest::addRow("%s: 20000 records", backendName(b)) << b << 20000;
+            // More than the grid takes into its list at once.
+            QTest::addRow("%s: 180000 records", backendName(b)) << b << 180000;
+        }
+        // clang-format on
+    }
     void largeTableReachesItsLastRow()
     {
         KALMERO_FETCH_BACKEND();
-        QVERIFY(writeManyMachines(20000));
+        QFETCH(int, records);
+        QVERIFY(writeManyMachines(records));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QTableView *view = grid(Window::frmmas);
         QAbstractItemModel *model = view->model();
-        QCOMPARE(model->rowCount(), 20000);
+        QCOMPARE(model->rowCount(), records);
         QVERIFY(!model->canFetchMore({}));
         QCOMPARE(f.text(Window::frmmas, "maschine"), QString("1"));
         view->setFocus();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
-        QCOMPARE(view->currentIndex().row(), 19999);
-        QTRY_COMPARE(f.text(Window::frmmas, "maschine"), QString("20000"));
+        QCOMPARE(view->currentIndex().row(), records - 1);
+        QTRY_COMPARE(f.text(Window::frmmas, "maschine"), QString::number(records));
         QVERIFY(view->viewport()->rect().contains(view->visualRect(view->currentIndex())));
+    }
+
+    // A record added at once, while the grid still takes a large table into
+    // its list, comes after every stored record and is saved as the last.
+    void neuWhileALargeTableIsListed_data() { backendRows(); }
+    void neuWhileALargeTableIsListed()
+    {
+        KALMERO_FETCH_BACKEND();
+        constexpr int kRecords = 180000;
+        QVERIFY(writeManyMachines(kRecords));
+        QVERIFY(f.click(Window::Eingang, "maschine"));
+        QTRY_VERIFY(grid(Window::frmmas)->model()->rowCount() > 0);
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "4711"));
+        QVERIFY(settled());
+        QAbstractItemModel *model = grid(Window::frmmas)->model();
+        QCOMPARE(model->rowCount(), kRecords + 1);
+        QCOMPARE(currentRow(Window::frmmas), kRecords);
+        QCOMPARE(model->headerData(kRecords, Qt::Vertical).toString(), QString("*"));
+        QVERIFY(chooseRow(Window::frmmas, kRecords - 1));
+        QCOMPARE(f.text(Window::frmmas, "maschine"), QString::number(kRecords));
+        QCOMPARE(model->index(kRecords, 0).data().toString(), QString("4711"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
+        const QList<QVariantList> stored = rows("maschine.mdb", "maschine");
+        QCOMPARE(stored.size(), kRecords + 1);
+        QCOMPARE(stored.last(), QVariantList{4711.0});
     }
 
     // OK does all its steps; the failed save is told in the notice, since
@@ -760,7 +1025,7 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
         QVERIFY(makeSaveFail(failure));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
 
         QVERIFY(!f.window(Window::frmmas));
         QCOMPARE(f.main("txtmas")->text(), QString("360"));
@@ -793,28 +1058,28 @@ private slots:
         QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "310"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "450"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{310.0}, {450.0}}));
 
         QVERIFY(makeSaveFail(Failure::ServerStopped));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "500"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         const QString line = f.text(Window::frmmas, "lbmeldung");
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isVisible());
         QCOMPARE(line, notSaved() + "die Verbindung zum Server ist unterbrochen).");
         QVERIFY(releaseFailure());
 
         if (reopen) {
-            QVERIFY(f.click(Window::frmmas, "Command1"));
+            QVERIFY(f.click(Window::frmmas, "Command1") && settled());
             QVERIFY(f.click(Window::Eingang, "maschine") && settled());
             QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
             QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"310", "450"}));
         }
         QVERIFY(chooseRow(Window::frmmas, 0));
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "320"));
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QVERIFY(f.control(Window::frmmas, "lbmeldung")->isHidden());
         // In the open dialog the empty record "neu" appended after the failed
         // save is saved when the first row is chosen, as without a restart.
@@ -822,7 +1087,7 @@ private slots:
         QCOMPARE(stored.mid(0, 2), (QList<QVariantList>{{320.0}, {450.0}}));
         QCOMPARE(stored.size(), reopen ? 2 : 3);
         QVERIFY(reopen || stored.at(2).at(0).isNull());
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(f.main("txtmas")->text(), QString(""));
     }
@@ -857,15 +1122,15 @@ private slots:
         QVERIFY(f.control(window, "lbmeldung")->isVisible());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
         QCOMPARE(f.text(window, field), QString("0"));
-        QVERIFY(f.click(window, "neu"));
-        QVERIFY(f.click(window, "loeschen"));
+        QVERIFY(f.click(window, "neu") && settled());
+        QVERIFY(f.click(window, "loeschen") && settled());
         QCOMPARE(grid(window)->model()->rowCount(), 0);
         QVERIFY(f.typeOver(window, field, "350"));
-        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(f.click(window, "Command1") && settled());
         QCOMPARE(f.main(target)->text(), QString("350"));
         QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
-        QVERIFY(f.click(Window::frmm, "Command1"));
+        QVERIFY(f.click(Window::frmm, "Command1") && settled());
         QCOMPARE(f.main("txtmat")->text(), QString("40"));
         QCOMPARE(entries(), QStringList());
     }
@@ -949,6 +1214,76 @@ private slots:
         QCOMPARE(grid(Window::frmmas)->model()->rowCount(), 0);
     }
 
+    // A save on a server that hangs holds no input: the click on "neu" is
+    // handled at once, a key typed meanwhile into the next record reaches its
+    // field at once, the line says what the dialog
+    // waits for, the record being saved takes no edit, the save is told as
+    // not saved after its deadline with what was typed kept, and once the
+    // server is back OK saves both records.
+    void keysWhileASaveHangs()
+    {
+        KALMERO_SKIP_WITHOUT_TEST_SERVER(tablefiles::ServerUse::StopsAndStarts);
+        // The longest a key may wait while the save hangs: far below the
+        // save's deadline, all of which a key waited when the save held the
+        // input, and far above what a busy machine's scheduler takes from a
+        // process now and then.
+        constexpr qint64 kLongestKeyWaitMs = 1000;
+        constexpr int kKeyAfterMs = 500;
+        constexpr int kLineAfterMs = 1500;
+        QVERIFY(useBackend(Backend::Server));
+        QVERIFY(writeMachines({300.0}));
+        QVERIFY(f.click(Window::Eingang, "maschine") && settled());
+        QLineEdit *field = f.field(Window::frmmas, "maschine");
+        QAbstractItemModel *model = grid(Window::frmmas)->model();
+
+        HungServer hung;
+        QVERIFY(hung.stop());
+        QVERIFY(f.typeOver(Window::frmmas, "maschine", "455"));
+        // A key posted while the save waits, timed from its posting to its
+        // handling by the field.
+        QElapsedTimer clock;
+        qint64 posted = -1, handled = -1;
+        KeyWatch watch(field, [&] { handled = clock.elapsed(); });
+        QString waitingLine;
+        bool rowBeingSavedTakesEdits = true;
+        QTimer::singleShot(kKeyAfterMs, this, [&] {
+            rowBeingSavedTakesEdits
+                = (model->flags(model->index(0, 0)) & Qt::ItemIsEditable) || model->setData(model->index(0, 0), "999");
+            posted = clock.elapsed();
+            QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5"));
+        });
+        QTimer::singleShot(kLineAfterMs, this, [&] { waitingLine = f.text(Window::frmmas, "lbmeldung"); });
+        clock.start();
+        // The click is an input event too: while its handling waited for the
+        // save, the window system's input queued behind it.
+        QVERIFY(f.click(Window::frmmas, "neu"));
+        const qint64 clickMs = clock.elapsed();
+        qInfo("the click on \"neu\" was handled in %lld ms (limit %lld ms)", clickMs, kLongestKeyWaitMs);
+        QVERIFY2(clickMs < kLongestKeyWaitMs, qPrintable(QString::number(clickMs)));
+        QTRY_VERIFY_WITH_TIMEOUT(handled >= 0 && !waitingLine.isEmpty(), (kalmero::kServerAnswerDeadlineS + 5) * 1000);
+        qInfo("the key waited %lld ms (limit %lld ms)", handled - posted, kLongestKeyWaitMs);
+        QVERIFY2(handled - posted < kLongestKeyWaitMs, qPrintable(QString::number(handled - posted)));
+        QVERIFY(!rowBeingSavedTakesEdits);
+        QCOMPARE(currentRow(Window::frmmas), 1);
+        QCOMPARE(field->text(), QString("5"));
+        const kalmero::ServerSetting setting = kalmero::parseServerSetting(tablefiles::serverSetting());
+        QCOMPARE(waitingLine,
+                 "Der Server „" + setting.serverName() + "“ antwortet noch nicht; der Datensatz wird gespeichert …");
+
+        QVERIFY(settled());
+        QCOMPARE(f.text(Window::frmmas, "lbmeldung"),
+                 notSaved()
+                     + QString("der Server hat nicht innerhalb von %1 Sekunden geantwortet).")
+                           .arg(kalmero::kServerAnswerDeadlineS));
+        QCOMPARE(listed(Window::frmmas, "Abstand"), (QStringList{"455", ""}));
+        hung.resume();
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
+        QVERIFY(!f.window(Window::frmmas));
+        QVERIFY(!f.window(Window::hinweis));
+        QCOMPARE(f.main("txtmas")->text(), QString("5"));
+        QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{455.0}, {5.0}}));
+    }
+
     void savedOnOkTellsNothing_data() { backendRows(); }
     void savedOnOkTellsNothing()
     {
@@ -956,7 +1291,7 @@ private slots:
         QVERIFY(writeMachines({300.0}));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "360"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{360.0}});
     }
@@ -985,9 +1320,10 @@ private slots:
         if (failure == Failure::FolderReadOnly)
             KALMERO_ROW_AS_ORDINARY_USER();
         const auto end = [&] {
-            if (closeRequest)
+            if (closeRequest) {
                 f.eingang().close();
-            else
+                QVERIFY(settled());
+            } else
                 QVERIFY(f.click(Window::Eingang, "ende") && settled());
         };
         QVERIFY(writeMachines({300.0}));
@@ -1027,17 +1363,17 @@ private slots:
         QVERIFY(f.click(Window::Eingang, "maschine"));
         QVERIFY(settled());
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "abc"));
-        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.click(Window::Eingang, "ende") && settled());
         QVERIFY(f.window(Window::frmmas));
         QCOMPARE(f.notice(), notSaved() + "„abc“ ist keine Zahl).\n" + secondEnde);
 
         QVERIFY(f.typeOver(Window::frmmas, "maschine", "xyz"));
-        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.click(Window::Eingang, "ende") && settled());
         QVERIFY(f.window(Window::Eingang));
         QVERIFY(f.window(Window::frmmas));
         QCOMPARE(f.notice(), notSaved() + "„xyz“ ist keine Zahl).\n" + secondEnde);
 
-        QVERIFY(f.click(Window::Eingang, "ende"));
+        QVERIFY(f.click(Window::Eingang, "ende") && settled());
         QVERIFY(!f.window(Window::Eingang));
         QCOMPARE(rows("maschine.mdb", "maschine"), QList<QVariantList>{{300.0}});
     }
@@ -1080,7 +1416,7 @@ private slots:
             QVERIFY(chooseRow(Window::frmmas, 1));
             QVERIFY(chooseRow(Window::frmmas, 0));
         }
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::frmmas));
         QVERIFY(!f.window(Window::hinweis));
         QCOMPARE(digest("maschine.mdb"), before);
@@ -1124,7 +1460,7 @@ private slots:
             QTest::keyClick(field, Qt::Key_V, Qt::ControlModifier);
             QCOMPARE(field->text(), values.first());
         }
-        QVERIFY(f.click(window, "Command1"));
+        QVERIFY(f.click(window, "Command1") && settled());
         QVERIFY(!f.window(window));
         for (int i = 0; i < fields.size(); ++i)
             QCOMPARE(f.main(fields.at(i))->text(), values.at(i));
@@ -1162,7 +1498,7 @@ private slots:
             QTest::keyClick(editor, Qt::Key_Return);
             QCoreApplication::processEvents();
         }
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QVERIFY(!f.window(Window::hinweis));
         const QVariantList expected
             = column == 1 ? QVariantList{longText, longText + "xy"} : QVariantList{longText + "xy", longText};
@@ -1188,7 +1524,7 @@ private slots:
         QVERIFY(writeMachines(distances));
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
         QTableView *view = grid(Window::frmmas);
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QAbstractItemModel *model = view->model();
         QCOMPARE(model->rowCount(), records + 1);
         QCOMPARE(currentRow(Window::frmmas), records);
@@ -1246,7 +1582,7 @@ private slots:
         QCOMPARE(view->selectionModel()->selectedRows().size(), 1);
         QCOMPARE(f.text(Window::frmmas, "maschine"), shown);
         QCOMPARE(listed(Window::frmmas, "Abstand").value(1), shown);
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
         QCOMPARE(f.main("txtmas")->text(), shown);
         QCOMPARE(rows("maschine.mdb", "maschine"), (QList<QVariantList>{{300.0}, {shown.toDouble()}}));
     }
@@ -1256,17 +1592,17 @@ private slots:
     {
         QVERIFY(f.click(Window::Eingang, "material") && settled());
         QVERIFY(f.typeOver(Window::frmm, "material", "40"));
-        QVERIFY(f.click(Window::frmm, "Command1"));
+        QVERIFY(f.click(Window::frmm, "Command1") && settled());
 
         QVERIFY(f.click(Window::Eingang, "maschine") && settled());
-        QVERIFY(f.click(Window::frmmas, "neu"));
+        QVERIFY(f.click(Window::frmmas, "neu") && settled());
         QVERIFY(typeIntoGrid(Window::frmmas, "400"));
-        QVERIFY(f.click(Window::frmmas, "Command1"));
+        QVERIFY(f.click(Window::frmmas, "Command1") && settled());
 
         QVERIFY(f.click(Window::Eingang, "rolle") && settled());
-        QVERIFY(f.click(Window::frmrol, "neu"));
+        QVERIFY(f.click(Window::frmrol, "neu") && settled());
         QVERIFY(f.typeOver(Window::frmrol, "rolle", "80"));
-        QVERIFY(f.click(Window::frmrol, "Command1"));
+        QVERIFY(f.click(Window::frmrol, "Command1") && settled());
 
         QCOMPARE(f.main("txtmat")->text(), QString("40"));
         QCOMPARE(f.main("txtmas")->text(), QString("400"));

@@ -431,8 +431,9 @@ void Eingang::ende()
         m_failedSaves.clear();
         return;
     }
-    // This window is asked last, for what the program as a whole has to tell.
-    if (!m_forms.queryEnd({Window::Eingang}) || !windowsMayEnd)
+    // This window is asked last, for what the program as a whole has to tell,
+    // once every other window lets the program end.
+    if (!windowsMayEnd || !m_forms.queryEnd({Window::Eingang}))
         return;
     for (const Window window : windows)
         m_forms.unload(window);
