@@ -41,6 +41,21 @@ struct Material
     double modulus = 0;       // modulus of elasticity, N/mm²
 };
 
+// What a grade's values may be, in the material table and in the springback
+// window alike. The ranges hold every metal a tube or profile is bent from,
+// with room to spare: a yield strength from soft annealed aluminium and
+// copper (some 20 N/mm²) to the strongest spring and maraging steels (some
+// 2,500 N/mm²), a modulus from lead (some 16,000 N/mm²) to tungsten (some
+// 410,000 N/mm²). A value outside is a typing error (a sign, a missing or
+// extra digit) that the springback would compute with.
+struct MaterialRange
+{
+    double low;
+    double high;
+};
+inline constexpr MaterialRange kYieldStrengthRange{10, 3000};
+inline constexpr MaterialRange kModulusRange{10000, 500000};
+
 // Whether the dimensions describe a section: all positive and finite, a wall
 // no thicker than half the section (a round tube of wall D/2 is solid).
 bool IsValidSection(const Section &section);

@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QPointer>
 #include <QSemaphore>
 #include <QThread>
@@ -159,43 +158,6 @@ void StoreThread::call(const std::function<void()> &work)
         done.release();
     });
     done.acquire();
-}
-
-bool StoreThread::wait(std::function<void()> work, int deadlineMs, const std::function<void()> &cut)
-{
-    struct Shared
-    {
-        std::atomic<bool> abandoned = false;
-        std::atomic<bool> finished = false;
-    };
-    auto shared = std::make_shared<Shared>();
-    auto flag = std::shared_ptr<std::atomic<bool>>(shared, &shared->abandoned);
-    QObject *home = QCoreApplication::instance();
-    QMetaObject::invokeMethod(m_worker, [work = std::move(work), shared, flag, home]() mutable {
-        t_abandoned = flag;
-        work();
-        t_abandoned.reset();
-        shared->finished = true;
-        // Wakes the waiting thread.
-        QMetaObject::invokeMethod(
-            home, [] {}, Qt::QueuedConnection);
-    });
-    bool expired = false;
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    connect(&deadline, &QTimer::timeout, &deadline, [&expired] { expired = true; });
-    deadline.start(deadlineMs);
-    // Events are handled one call at a time rather than in an event loop of
-    // its own: a window deleted later by the caller (a dialog being
-    // unloaded, whose table saves here) is not deleted under it.
-    while (!shared->finished && !expired)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
-    if (shared->finished)
-        return true;
-    shared->abandoned = true;
-    if (cut)
-        cut();
-    return false;
 }
 
 bool StoreThread::abandoned()

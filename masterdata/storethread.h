@@ -35,12 +35,6 @@ public:
     // Runs work there and blocks until it is done: for callers without a
     // screen.
     void call(const std::function<void()> &work);
-    // Runs work there and waits for it, drawing and timing meanwhile but
-    // holding back the operator's input, which follows afterwards; false
-    // when the deadline passed first. cut is then called here, to make the
-    // work give up (see ConnectionLine), and abandoned() is true for the
-    // work, which must then take back whatever it began.
-    bool wait(std::function<void()> work, int deadlineMs, const std::function<void()> &cut);
     // Runs work there and returns at once; answered(true) comes here once
     // the work is done, or answered(false) when the deadline passed first
     // (none for a negative one): cut is then called here, to make the work

@@ -1,5 +1,6 @@
 #include "masterdata/tablefile.h"
 
+#include "calc/springback.h"
 #include "core/systemreason.h"
 #include "masterdata/otherusers.h"
 #include "masterdata/server.h"
@@ -113,12 +114,7 @@ TableLayout gradeTable()
     };
     // The minimum yield strengths of the grades' standards, for thin walls;
     // the README names the standard and the form of each.
-    // The ranges hold every metal a tube or profile is bent from, with room
-    // to spare: a yield strength from soft annealed aluminium and copper
-    // (some 20 N/mm²) to the strongest spring and maraging steels (some
-    // 2,500 N/mm²), a modulus from lead (some 16,000 N/mm²) to tungsten
-    // (some 410,000 N/mm²). A value outside is a typing error (a sign, a
-    // missing or extra digit) that the springback would compute with.
+    // The ranges are the springback model's (see calc/springback.h).
     const QString nPerMm2 = QStringLiteral("N/mm²");
     return {QStringLiteral("werkstoffe.sqlite"),
             QStringLiteral("werkstoffe"),
@@ -127,8 +123,10 @@ TableLayout gradeTable()
             {QStringLiteral("Bezeichnung")},
             {grade("S235JR", 235, 210000), grade("S355J2", 355, 210000), grade("E235+N", 235, 210000),
              grade("1.4301", 230, 200000), grade("EN AW-6060 T66", 150, 70000), grade("EN AW-6082 T6", 260, 70000)},
-            {{QStringLiteral("Streckgrenze"), QStringLiteral("die Mindeststreckgrenze"), 10, 3000, nPerMm2},
-             {QStringLiteral("E-Modul"), QStringLiteral("der Elastizitätsmodul"), 10000, 500000, nPerMm2}}};
+            {{QStringLiteral("Streckgrenze"), QStringLiteral("die Mindeststreckgrenze"), calc::kYieldStrengthRange.low,
+              calc::kYieldStrengthRange.high, nPerMm2},
+             {QStringLiteral("E-Modul"), QStringLiteral("der Elastizitätsmodul"), calc::kModulusRange.low,
+              calc::kModulusRange.high, nPerMm2}}};
 }
 
 const FieldRange *TableLayout::range(const QString &field) const

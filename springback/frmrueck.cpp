@@ -94,13 +94,10 @@ struct Range
     bool contains(double v) const { return low <= v && v <= high; }
 };
 
-// Yield strengths of the metals such machines bend: from soft aluminium
-// (EN AW-1050A O, 20 N/mm²) to quenched and tempered steel (S1100QL,
-// 1100 N/mm²) and spring steel.
-constexpr Range kYieldRange{10, 2000, "N/mm²"};
-// Moduli of elasticity from magnesium (45 000 N/mm²) and aluminium (70 000)
-// to steel (210 000) and tungsten (410 000).
-constexpr Range kModulusRange{10000, 500000, "N/mm²"};
+// A grade's values and a certificate's yield strength: the material table's
+// ranges (see calc/springback.h).
+constexpr Range kYieldRange{calc::kYieldStrengthRange.low, calc::kYieldStrengthRange.high, "N/mm²"};
+constexpr Range kModulusRange{calc::kModulusRange.low, calc::kModulusRange.high, "N/mm²"};
 // The tolerance of the radius, per cent either side: no three-roll machine
 // holds a radius to better than ±0,05 %, nor does a bridge measure it so
 // finely; a band wider than ±10 % is no tolerance.

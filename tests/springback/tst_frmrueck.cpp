@@ -311,7 +311,7 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("line");
-        const QString yield = "Streckgrenze laut Zeugnis muss zwischen 10 und 2000 N/mm² liegen";
+        const QString yield = "Streckgrenze laut Zeugnis muss zwischen 10 und 3000 N/mm² liegen";
         const QString tolerance = "Toleranz muss zwischen 0,05 und 10 % liegen";
         const QString width = "Breite muss zwischen 1 und 500 mm liegen";
         const QString infeed = "eingestellte Zustellung muss zwischen 0,01 und 142,85 mm liegen";
@@ -320,7 +320,7 @@ private slots:
         QTest::newRow("certificate 0")                  << 0 << "txtzeugnis"     << "0"       << yield;
         QTest::newRow("certificate −100")               << 0 << "txtzeugnis"     << "-100"    << yield;
         QTest::newRow("certificate 9,9")                << 0 << "txtzeugnis"     << "9,9"     << yield;
-        QTest::newRow("certificate 2000,5")             << 0 << "txtzeugnis"     << "2000,5"  << yield;
+        QTest::newRow("certificate 3000,5")             << 0 << "txtzeugnis"     << "3000,5"  << yield;
         QTest::newRow("certificate 300000")             << 0 << "txtzeugnis"     << "300000"  << yield;
         QTest::newRow("certificate no number")          << 0 << "txtzeugnis"     << "viel"    << "Streckgrenze laut Zeugnis ist keine Zahl";
         QTest::newRow("tolerance 100")                  << 0 << "txttoleranz"    << "100"     << tolerance;
@@ -399,7 +399,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         // clang-format off
         QTest::newRow("certificate 10")            << 0 << "txtzeugnis"     << "10";
-        QTest::newRow("certificate 2000")          << 0 << "txtzeugnis"     << "2000";
+        QTest::newRow("certificate 3000")          << 0 << "txtzeugnis"     << "3000";
         QTest::newRow("tolerance 0,05")            << 0 << "txttoleranz"    << "0,05";
         QTest::newRow("tolerance 10")              << 0 << "txttoleranz"    << "10";
         QTest::newRow("wall 0,1")                  << 0 << "txtwand"        << "0,1";
@@ -436,7 +436,7 @@ private slots:
         QTest::addColumn<QString>("yield");
         QTest::addColumn<QString>("modulus");
         QTest::addColumn<QString>("line");
-        const QString yield = "Werkstoff S235JR hat keine gültige Streckgrenze (10 bis 2000 N/mm²)";
+        const QString yield = "Werkstoff S235JR hat keine gültige Streckgrenze (10 bis 3000 N/mm²)";
         const QString modulus = "Werkstoff S235JR hat keinen gültigen E-Modul (10000 bis 500000 N/mm²)";
         // clang-format off
         QTest::newRow("yield 0")                << "0"      << "210000"  << yield;
