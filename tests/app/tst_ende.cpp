@@ -44,33 +44,9 @@ qint64 monotonicMs()
     return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-// The processes of the test server: the postmaster named in its data
-// folder's postmaster.pid and its children.
-QList<pid_t> serverProcesses()
-{
-    const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
-    QFile pidFile(QFileInfo(ctl).dir().filePath("data/postmaster.pid"));
-    if (ctl.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
-        return {};
-    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
-    if (postmaster <= 0)
-        return {};
-    QList<pid_t> pids{postmaster};
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (!entry.toInt() || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == postmaster)
-            pids << pid_t(entry.toInt());
-    }
-    return pids;
-}
-
 bool signalServer(int signal)
 {
-    const QList<pid_t> pids = serverProcesses();
+    const QList<pid_t> pids = tablefiles::serverProcesses();
     for (const pid_t pid : pids)
         if (::kill(pid, signal) != 0)
             return false;

@@ -92,32 +92,6 @@ int listenSilently(quint16 &port)
     return -1;
 }
 
-// The processes of the test server: the postmaster named in its data
-// folder's postmaster.pid and its children.
-QList<pid_t> serverProcesses()
-{
-    const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
-    QFile pidFile(QFileInfo(ctl).dir().filePath("data/postmaster.pid"));
-    if (ctl.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
-        return {};
-    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
-    if (postmaster <= 0)
-        return {};
-    QList<pid_t> pids{postmaster};
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-        QFile stat("/proc/" + entry + "/stat");
-        if (!entry.toInt() || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (name) state ppid ...: the name may hold spaces, so the fields
-        // after its closing parenthesis are read.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == postmaster)
-            pids << pid_t(entry.toInt());
-    }
-    return pids;
-}
-
 } // namespace
 
 // The screen never waits for the network: with a server that takes the
@@ -160,7 +134,7 @@ class TestNeverWaits : public QObject
 
     bool stopServer()
     {
-        m_stopped = serverProcesses();
+        m_stopped = tablefiles::serverProcesses();
         for (const pid_t pid : std::as_const(m_stopped))
             if (::kill(pid, SIGSTOP) != 0)
                 return false;
