@@ -26,6 +26,7 @@
 #include "masterdata/servertable.h"
 #include "masterdata/tabledialog.h"
 #include "tests/inputdelay.h"
+#include "tests/serverprocesses.h"
 #include "ui/kit/forms.h"
 
 #include <benchmark/benchmark.h>
@@ -164,34 +165,9 @@ Waits waits(const std::function<void()> &act, const std::function<bool()> &done)
     return {probe.longestHoldMs(), probe.longestInputDelayMs()};
 }
 
-// The processes of the test server: the postmaster named in its data
-// folder's postmaster.pid and its children.
-QList<pid_t> serverProcesses()
-{
-    const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
-    QFile pidFile(QFileInfo(ctl).dir().filePath(QStringLiteral("data/postmaster.pid")));
-    if (ctl.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
-        return {};
-    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
-    if (postmaster <= 0)
-        return {};
-    QList<pid_t> pids{postmaster};
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!entry.toInt() || !stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == postmaster)
-            pids << pid_t(entry.toInt());
-    }
-    return pids;
-}
-
 void signalServer(int signal)
 {
-    for (const pid_t pid : serverProcesses())
-        ::kill(pid, signal);
+    tablefiles::signalServerProcesses(signal);
 }
 
 void settle()
@@ -351,7 +327,7 @@ void GuiShare(benchmark::State &state)
         state.SkipWithError("no test server: KALMERO_TEST_SERVER is not set");
         return;
     }
-    if (store == Store::Server && action == Action::Save && serverProcesses().isEmpty()) {
+    if (store == Store::Server && action == Action::Save && tablefiles::serverProcesses().isEmpty()) {
         state.SkipWithError("the test server's processes are not known: KALMERO_TEST_SERVER_CTL is not set");
         return;
     }

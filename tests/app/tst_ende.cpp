@@ -46,11 +46,7 @@ qint64 monotonicMs()
 
 bool signalServer(int signal)
 {
-    const QList<pid_t> pids = tablefiles::serverProcesses();
-    for (const pid_t pid : pids)
-        if (::kill(pid, signal) != 0)
-            return false;
-    return !pids.isEmpty();
+    return !tablefiles::signalServerProcesses(signal).isEmpty();
 }
 
 // The entries in the outbox file of the folder; -1 when it cannot be read.

@@ -134,10 +134,7 @@ class TestNeverWaits : public QObject
 
     bool stopServer()
     {
-        m_stopped = tablefiles::serverProcesses();
-        for (const pid_t pid : std::as_const(m_stopped))
-            if (::kill(pid, SIGSTOP) != 0)
-                return false;
+        m_stopped = tablefiles::signalServerProcesses(SIGSTOP);
         const QList<pid_t> stopped = m_stopped;
         m_waker = std::thread([this, stopped] {
             std::unique_lock lock(m_wakerMutex);

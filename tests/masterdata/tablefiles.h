@@ -21,6 +21,7 @@
 #include "masterdata/server.h"
 #include "masterdata/servertable.h"
 #include "masterdata/tablesource.h"
+#include "tests/serverprocesses.h"
 
 // Table files written and read past the program, through a connection of
 // the test's own, so that what the program stored is checked in the file.
@@ -133,32 +134,6 @@ inline bool useBackend(Backend chosen)
                         QStringLiteral("DROP TABLE IF EXISTS \"maschine\", \"walzen\", \"Tabelle1\", \"werkstoffe\"")});
 }
 
-// The processes of the test server: the postmaster named in its data
-// folder's postmaster.pid and its children.
-inline QList<pid_t> serverProcesses()
-{
-    const QString ctl = qEnvironmentVariable("KALMERO_TEST_SERVER_CTL");
-    QFile pidFile(QFileInfo(ctl).dir().filePath(QStringLiteral("data/postmaster.pid")));
-    if (ctl.isEmpty() || !pidFile.open(QIODevice::ReadOnly))
-        return {};
-    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toInt());
-    if (postmaster <= 0)
-        return {};
-    QList<pid_t> pids{postmaster};
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/") + entry + QStringLiteral("/stat"));
-        if (!entry.toInt() || !stat.open(QIODevice::ReadOnly))
-            continue;
-        // pid (name) state ppid ...: the name may hold spaces, so the fields
-        // after its closing parenthesis are read.
-        const QByteArray line = stat.readAll();
-        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-        if (fields.size() > 1 && fields.at(1).toInt() == postmaster)
-            pids << pid_t(entry.toInt());
-    }
-    return pids;
-}
-
 // The test server made to hang, as a server does that takes connections and
 // statements but never answers: its processes stopped (SIGSTOP) until
 // resume(), at the latest when this object goes.
@@ -173,10 +148,7 @@ public:
     // False when the server's processes could not all be stopped.
     [[nodiscard]] bool stop()
     {
-        m_stopped = serverProcesses();
-        for (const pid_t pid : std::as_const(m_stopped))
-            if (::kill(pid, SIGSTOP) != 0)
-                return false;
+        m_stopped = signalServerProcesses(SIGSTOP);
         return !m_stopped.isEmpty();
     }
     void resume()
