@@ -468,4 +468,34 @@ std::optional<PassAdvice> InfeedForNextPart(const BendJob &job, const PassPlanSe
     return bendAdvice(infeed, predict, effectiveYield);
 }
 
+// ---- Learning the machine, the band it holds, the batch ----
+// First forms, to be worked out: the machine is not learned yet, the band
+// asked for is taken as holdable, the batch is calibrated on its last pass.
+
+std::optional<MachineKnowledge> LearnMachine(const std::vector<PastBend> &bends)
+{
+    (void)bends;
+    return std::nullopt;
+}
+
+std::optional<double> HoldableTolerance(const BendJob &job, const PassPlanSettings &settings)
+{
+    if (!isValidJob(job) || !isValidSettings(settings))
+        return std::nullopt;
+    return settings.tolerance;
+}
+
+BatchAdvice AdviseBatch(const BendJob &job, const PassPlanSettings &settings, const std::vector<MeasuredPass> &passes)
+{
+    BatchAdvice advice;
+    if (passes.empty())
+        return advice;
+    const MeasuredPass &last = passes.back();
+    if (const std::optional<double> loaded = OuterRadiusForInfeed(job.rollRadius, job.shaftDistance, last.infeedSet))
+        advice.effectiveYield = EffectiveYield(job.section, job.material.modulus, *loaded, last.measuredOuterRadius);
+    if (advice.effectiveYield)
+        advice.nextPart = InfeedForNextPart(job, settings, *advice.effectiveYield);
+    return advice;
+}
+
 } // namespace calc

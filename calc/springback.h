@@ -1,6 +1,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace calc {
 
@@ -8,9 +10,10 @@ namespace calc {
 // elastic–perfectly plastic pure bending of the section about its neutral
 // axis, with elastic unloading. Lengths in mm, stresses in N/mm², curvatures
 // in 1/mm (of the neutral axis, which lies in the middle of the section's
-// height), moments in N·mm. Work hardening, ovalisation of a tube and the
-// uneven curvature between the rolls are left out; the batch's effective
-// yield strength, calibrated on a measured part, absorbs them.
+// height), moments in N·mm. Linear work hardening is taken into the moment;
+// ovalisation of a tube and the uneven curvature between the rolls are left
+// out: the batch's effective yield strength and the machine's curvature
+// factor, learned from measured parts, absorb them.
 
 enum class SectionShape {
     RoundTube,       // height = outer diameter (the material field), wall
@@ -37,8 +40,9 @@ struct Section
 
 struct Material
 {
-    double yieldStrength = 0; // N/mm²
-    double modulus = 0;       // modulus of elasticity, N/mm²
+    double yieldStrength = 0;    // N/mm²
+    double modulus = 0;          // modulus of elasticity, N/mm²
+    double hardeningModulus = 0; // plastic (tangent) modulus beyond the yield, N/mm²; 0 for none
 };
 
 // What a grade's values may be, in the material table and in the springback
@@ -113,6 +117,48 @@ struct BendJob
     double desiredOuterRadius = 0;
 };
 
+// What the journal's measured bends tell of one machine. The machine bends
+// a loaded curvature of its geometry's times the factor, and scatters around
+// that from bend to bend (hand-set scale, backlash, the stock's own
+// variation). Default constructed it is what is assumed of a machine the
+// journal does not know: its geometry, with a conservative uncertainty.
+struct MachineKnowledge
+{
+    // The machine's loaded curvature against its geometry's (1: as the
+    // geometry says; 1,02: 2 % tighter).
+    double curvatureFactor = 1.0;
+    // The standard deviation of the factor as known, a share of it: wide
+    // while few bends are known.
+    double factorUncertainty = 0.03;
+    // The standard deviation from bend to bend of the loaded curvature, a
+    // share of it.
+    double scatter = 0.005;
+    // The bends it rests on; 0 for the default.
+    int bends = 0;
+};
+
+// One measured pass from the journal, for learning a machine.
+struct PastBend
+{
+    Section section;
+    double modulus = 0;          // N/mm²
+    double minimumYield = 0;     // the grade's minimum yield strength, N/mm²
+    double hardeningModulus = 0; // the grade's plastic modulus, N/mm²
+    double rollRadius = 0;
+    double shaftDistance = 0;
+    double infeedSet = 0;           // the direct infeed set for the pass, mm
+    double measuredOuterRadius = 0; // what the part reached after it, mm
+    std::string batch;              // the grade and batch, as one key
+    int part = 0;                   // the part's number within the batch, from 1
+    int pass = 0;                   // the pass's number on the part, from 1
+};
+
+// The machine as its journal shows it: from plausible measurements on it
+// (all of one machine), its curvature factor, scatter and their certainty.
+// Empty where they do not say enough (no batch measured at two infeeds,
+// fewer bends than a factor can rest on).
+std::optional<MachineKnowledge> LearnMachine(const std::vector<PastBend> &bends);
+
 struct PassPlanSettings
 {
     // The band around the desired outer radius that counts as reached, as a
@@ -128,7 +174,18 @@ struct PassPlanSettings
     // measurement; a pass always goes at least far enough to aim at a radius a
     // quarter of the tolerance flatter than the desired one.
     double approachFraction = 0.85;
+    // What is known of the machine.
+    MachineKnowledge machine;
+    // The accepted chance that a pass ends tighter than the band.
+    double overBendRisk = 0.01;
 };
+
+// The narrowest band (a share of the desired radius on either side) that a
+// pass on this machine reaches with no more than the settings' risk of
+// ending tighter than it, for the job; empty when the job gives no bend.
+// Where it is wider than the settings' tolerance, the band asked for is not
+// safely reachable on this machine.
+std::optional<double> HoldableTolerance(const BendJob &job, const PassPlanSettings &settings);
 
 // The infeed on the machine's scale: the largest step at or below the value
 // (less infeed leaves the part flatter). A value that lies on a step but for
@@ -173,5 +230,32 @@ std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &s
 // well within it. Empty when the job gives no bend or the settings are none.
 std::optional<PassAdvice> InfeedForNextPart(const BendJob &job, const PassPlanSettings &settings,
                                             double effectiveYield);
+
+// ---- The batch: one owner for its effective yield and the next part ----
+
+// A pass measured on a part of the batch.
+struct MeasuredPass
+{
+    double infeedSet = 0;           // the direct infeed set, mm
+    double measuredOuterRadius = 0; // the outer radius reached, mm
+    int part = 1;                   // the part's number within the batch, from 1
+};
+
+struct BatchAdvice
+{
+    // The batch's effective yield strength from its passes; none where no
+    // yield strength explains them (a part that reached its loaded radius
+    // or a tighter one).
+    std::optional<double> effectiveYield;
+    // The first infeed for the next part: from the effective yield, and
+    // flatter than any infeed that over-bent a part of the batch. None when
+    // the job gives no bend.
+    std::optional<PassAdvice> nextPart;
+};
+
+// What the batch's measured passes, in their order, say: the one place the
+// batch's effective yield and the next part's infeed are computed. The
+// window, the journal, the experience line and the job sheet show its answer.
+BatchAdvice AdviseBatch(const BendJob &job, const PassPlanSettings &settings, const std::vector<MeasuredPass> &passes);
 
 } // namespace calc

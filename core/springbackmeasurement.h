@@ -26,6 +26,9 @@ struct SpringbackMeasurement
     // The batch's effective yield strength, N/mm²; none where no yield
     // strength explains the part (it reached its loaded radius or a tighter one).
     std::optional<double> effectiveYield;
+    // The first infeed for the batch's next part, as the batch's passes so
+    // far advise it (calc::AdviseBatch); none where they advise none.
+    std::optional<double> nextPartInfeed;
 };
 
 } // namespace kalmero

@@ -778,6 +778,13 @@ QString FrmRueck::sectionText(const calc::Section &section) const
     return text + QStringLiteral(" mm");
 }
 
+void FrmRueck::setMachineKnowledge(double shaftDistance, const std::optional<calc::MachineKnowledge> &knowledge)
+{
+    m_knownShaftDistance = shaftDistance;
+    m_machine = knowledge;
+    recompute();
+}
+
 void FrmRueck::measurementTaken(const Job &evaluated)
 {
     m_mainJob = evaluated;

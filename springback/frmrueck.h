@@ -104,6 +104,10 @@ public:
 
     // The main window's job has changed.
     void setMainJob(const Job &job);
+    // What the journal knows of the machine with this shaft distance; none
+    // where it does not know it (the plan then assumes a conservative
+    // default).
+    void setMachineKnowledge(double shaftDistance, const std::optional<calc::MachineKnowledge> &knowledge);
     // The main window has evaluated a reading: the radius it reached
     // calibrates the batch.
     void measurementTaken(const Job &evaluated);
@@ -161,6 +165,9 @@ private:
     std::optional<SpringbackMeasurement> m_last;
     // The operator typed the infeed set: the plan no longer writes it.
     bool m_infeedTyped = false;
+    // The machine as the journal last told it, for its shaft distance.
+    double m_knownShaftDistance = 0;
+    std::optional<calc::MachineKnowledge> m_machine;
     bool m_loadingScale = false;
 };
 
