@@ -83,16 +83,14 @@ bool operator==(const SpringbackQuery &a, const SpringbackQuery &b)
         return x.section.shape == y.section.shape && x.section.height == y.section.height
             && x.section.width == y.section.width && x.section.wall == y.section.wall
             && x.material.yieldStrength == y.material.yieldStrength && x.material.modulus == y.material.modulus
-            && x.material.hardeningModulus == y.material.hardeningModulus
-            && x.rollRadius == y.rollRadius && x.shaftDistance == y.shaftDistance
-            && x.desiredOuterRadius == y.desiredOuterRadius;
+            && x.material.hardeningModulus == y.material.hardeningModulus && x.rollRadius == y.rollRadius
+            && x.shaftDistance == y.shaftDistance && x.desiredOuterRadius == y.desiredOuterRadius;
     };
     const auto sameSettings = [](const calc::PassPlanSettings &x, const calc::PassPlanSettings &y) {
         return x.tolerance == y.tolerance && x.scaleStep == y.scaleStep && x.machineMargin == y.machineMargin
             && x.overBendRisk == y.overBendRisk && x.machine.curvatureFactor == y.machine.curvatureFactor
             && x.machine.factorUncertainty == y.machine.factorUncertainty && x.machine.scatter == y.machine.scatter
-            && x.machine.bends == y.machine.bends
-            && x.approachFraction == y.approachFraction;
+            && x.machine.bends == y.machine.bends && x.approachFraction == y.approachFraction;
     };
     return a.grade == b.grade && a.section == b.section && a.batch == b.batch && sameJob(a.job, b.job)
         && sameSettings(a.settings, b.settings) && a.decimals == b.decimals && a.likeJobs == b.likeJobs;
