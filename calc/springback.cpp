@@ -485,6 +485,33 @@ std::optional<double> HoldableTolerance(const BendJob &job, const PassPlanSettin
     return settings.tolerance;
 }
 
+std::optional<RadiusRange> PlausibleOuterRadii(const BendJob &job, const MachineKnowledge &machine, double infeedSet,
+                                               double lowYieldShare, double highYieldShare)
+{
+    if (!isValidJob(job) || !std::isfinite(lowYieldShare) || lowYieldShare < 0.0 || !positive(highYieldShare)
+        || highYieldShare < lowYieldShare)
+        return std::nullopt;
+    const double spread
+        = 3 * std::sqrt(machine.factorUncertainty * machine.factorUncertainty + machine.scatter * machine.scatter);
+    const double tightFactor = machine.curvatureFactor * (1 + spread);
+    const double flatFactor = machine.curvatureFactor * (1 - spread);
+    if (!positive(flatFactor))
+        return std::nullopt;
+    std::optional<double> tightest;
+    if (lowYieldShare > 0.0) {
+        tightest = modelOuterRadius(job, job.material.yieldStrength * lowYieldShare, tightFactor, infeedSet);
+    } else if (const std::optional<double> geometric
+               = OuterRadiusForInfeed(job.rollRadius, job.shaftDistance, infeedSet)) {
+        if (const std::optional<double> kappa = curvatureForOuterRadius(job.section, *geometric))
+            tightest = outerRadiusForCurvature(job.section, *kappa * tightFactor);
+    }
+    const std::optional<double> flattest
+        = modelOuterRadius(job, job.material.yieldStrength * highYieldShare, flatFactor, infeedSet);
+    if (!tightest || !flattest)
+        return std::nullopt;
+    return RadiusRange{*tightest, *flattest};
+}
+
 BatchAdvice AdviseBatch(const BendJob &job, const PassPlanSettings &settings, const std::vector<MeasuredPass> &passes)
 {
     BatchAdvice advice;

@@ -231,6 +231,24 @@ std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &s
 std::optional<PassAdvice> InfeedForNextPart(const BendJob &job, const PassPlanSettings &settings,
                                             double effectiveYield);
 
+// ---- A reading held against what the job makes possible ----
+
+struct RadiusRange
+{
+    double tightest = 0; // the tightest outer radius a part plausibly reaches, mm
+    double flattest = 0; // the flattest; infinite where it may spring back straight
+};
+
+// The outer radii a part bent with the direct infeed set plausibly reaches
+// after springback: from the tightest (a yield strength of lowYieldShare ×
+// the job's, the machine bending tighter by its factor, its uncertainty and
+// scatter three standard deviations over) to the flattest (highYieldShare ×
+// the job's, as far flatter). A lowYieldShare of 0 takes the tightest as the
+// loaded radius itself (no springback). Empty where the infeed gives no bend
+// or the job is none.
+std::optional<RadiusRange> PlausibleOuterRadii(const BendJob &job, const MachineKnowledge &machine, double infeedSet,
+                                               double lowYieldShare = 0.7, double highYieldShare = 2.0);
+
 // ---- The batch: one owner for its effective yield and the next part ----
 
 // A pass measured on a part of the batch.

@@ -26,6 +26,12 @@ constexpr QuantityColumn kColumns[kQuantityCount] = {
     {"streckgrenze_wirksam", "wirksame Streckgrenze N/mm²"},
     {"pc", "PC"},
     {"benutzer", "Benutzer"},
+    {"messwert_bestaetigt", "Messwert trotz Zweifel bestätigt"},
+    {"querschnitt_form", "Querschnittsform"},
+    {"querschnitt_hoehe", "Querschnitt Höhe mm"},
+    {"querschnitt_breite", "Querschnitt Breite mm"},
+    {"querschnitt_wand", "Querschnitt Wanddicke mm"},
+    {"zustellung_naechstes_teil", "Zustellung nächstes Teil mm"},
 };
 
 } // namespace

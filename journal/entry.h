@@ -41,8 +41,19 @@ enum class Quantity {
     // one journal.
     Host,
     User,
+    // A reading that gave a radius outside what the job makes possible,
+    // taken because the operator confirmed it: it never enters the
+    // experience or what is learned of the machine.
+    ReadingConfirmed,
+    // The section as numbers (its shape by name), and the infeed the batch's
+    // passes advise for its next part; empty without the springback window.
+    SectionShape,
+    SectionHeight,
+    SectionWidth,
+    SectionWall,
+    NextPartInfeed,
 };
-constexpr int kQuantityCount = int(Quantity::User) + 1;
+constexpr int kQuantityCount = int(Quantity::NextPartInfeed) + 1;
 
 // How a value is stored and shown: its column in the file (the number; the
 // text as shown stands beside it under the same name with "_text") and its

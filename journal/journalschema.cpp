@@ -36,8 +36,10 @@ QList<AddedColumn> addedColumns()
     quantity(Quantity::NetReading);
     added << AddedColumn{kKeyColumn, QStringLiteral("TEXT"), QStringLiteral("text")};
     // The springback window's values and the writer's PC and user.
-    for (const Quantity q : {Quantity::Section, Quantity::Grade, Quantity::Batch, Quantity::InfeedSet,
-                             Quantity::EffectiveYield, Quantity::Host, Quantity::User})
+    for (const Quantity q :
+         {Quantity::Section, Quantity::Grade, Quantity::Batch, Quantity::InfeedSet, Quantity::EffectiveYield,
+          Quantity::Host, Quantity::User, Quantity::ReadingConfirmed, Quantity::SectionShape, Quantity::SectionHeight,
+          Quantity::SectionWidth, Quantity::SectionWall, Quantity::NextPartInfeed})
         quantity(q);
     return added;
 }
