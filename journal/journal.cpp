@@ -25,6 +25,9 @@ constexpr int kRetryMs = 30000;
 // the journal's line says they wait.
 constexpr int kQuietServerMs = 1000;
 
+// The entries of the outbox read at a time for sending.
+constexpr int kSendPart = 200;
+
 // The last line of a notice at "Ende".
 const QString kEndAgain = QStringLiteral("Zum Beenden erneut „Ende“.");
 
@@ -150,8 +153,8 @@ public:
             }
             if (m_shared->waiting)
                 ++*m_shared->waiting;
-            else if (const QList<std::pair<qint64, QVariantList>> all = m_outbox->entries(); m_outbox->isOpen())
-                m_shared->waiting = int(all.size());
+            else if (const std::optional<JournalStore::Extent> extent = m_outbox->extent())
+                m_shared->waiting = extent->count;
             answer.waiting = m_shared->waiting.value_or(1);
         }
         answer.outcome = Outcome::Waiting;
@@ -197,6 +200,7 @@ public:
         // Entries kept meanwhile are sent in the same run.
         for (bool more = true; more && !m_shared->abandoned;) {
             QList<std::pair<qint64, QVariantList>> entries;
+            qint64 newest = 0;
             {
                 QMutexLocker lock(&m_shared->outboxMutex);
                 if (!QFileInfo::exists(JournalStore::outboxName())) {
@@ -204,8 +208,13 @@ public:
                 } else {
                     if (!m_outbox || !m_outbox->isOpen())
                         m_outbox = std::make_unique<JournalStore>(JournalStore::Place::Outbox, OpenFor::Writing);
+                    // A part at a time, so that the writer, which waits
+                    // for the outbox meanwhile, is never held for long.
+                    std::optional<JournalStore::Extent> extent;
                     if (m_outbox->isOpen())
-                        entries = m_outbox->entries();
+                        extent = m_outbox->extent();
+                    if (extent)
+                        entries = m_outbox->entries(kSendPart);
                     if (!m_outbox->isOpen()) {
                         problem = m_outbox->problem();
                         m_outbox.reset();
@@ -213,12 +222,15 @@ public:
                         retryLater();
                         break;
                     }
-                    m_shared->waiting = int(entries.size());
+                    m_shared->waiting = extent->count;
+                    newest = extent->lastId;
+                    // What the first look finds is left from an earlier run.
+                    if (!m_heldUpTo)
+                        m_heldUpTo = extent->lastId;
                 }
             }
-            // What the first look finds is left from an earlier run.
             if (!m_heldUpTo)
-                m_heldUpTo = entries.isEmpty() ? 0 : entries.last().first;
+                m_heldUpTo = 0;
             if (entries.isEmpty()) {
                 // The outbox numbers its entries from 1 again.
                 m_heldUpTo = 0;
@@ -234,7 +246,7 @@ public:
                 const bool written = write(values, why, unreachable);
                 if (!written && (unreachable || id <= *m_heldUpTo)) {
                     // Everything read waits behind it now.
-                    m_heldUpTo = qMax(*m_heldUpTo, entries.last().first);
+                    m_heldUpTo = qMax(*m_heldUpTo, qMax(newest, entries.last().first));
                     problem = why;
                     retryLater();
                     more = false;

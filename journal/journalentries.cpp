@@ -64,7 +64,7 @@ bool JournalStore::isUnreachable() const
     return m_server && !m_server->setting().unusable && (!m_server->isOpen() || m_connectionLost);
 }
 
-QList<std::pair<qint64, QVariantList>> JournalStore::entries()
+QList<std::pair<qint64, QVariantList>> JournalStore::entries(int limit)
 {
     QList<std::pair<qint64, QVariantList>> rows;
     if (!isOpen())
@@ -74,8 +74,9 @@ QList<std::pair<qint64, QVariantList>> JournalStore::entries()
         names << quoted(c);
     QSqlQuery q(database());
     q.setForwardOnly(true);
+    const QString part = limit >= 0 ? QStringLiteral(" LIMIT %1").arg(limit) : QString();
     if (!q.exec(QStringLiteral("SELECT id, ") + names.join(QStringLiteral(", "))
-                + QStringLiteral(" FROM auftragsbuch ORDER BY id"))) {
+                + QStringLiteral(" FROM auftragsbuch ORDER BY id") + part)) {
         fail(QStringLiteral("kann nicht gelesen werden"), reason(q.lastError()));
         return rows;
     }
@@ -90,6 +91,19 @@ QList<std::pair<qint64, QVariantList>> JournalStore::entries()
         rows.clear();
     }
     return rows;
+}
+
+std::optional<JournalStore::Extent> JournalStore::extent()
+{
+    if (!isOpen())
+        return std::nullopt;
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT count(*), coalesce(max(id), 0) FROM auftragsbuch")) || !q.next()) {
+        fail(QStringLiteral("kann nicht gelesen werden"), reason(q.lastError()));
+        return std::nullopt;
+    }
+    return Extent{q.value(0).toInt(), q.value(1).toLongLong()};
 }
 
 bool JournalStore::remove(qint64 id)

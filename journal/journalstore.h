@@ -85,9 +85,19 @@ public:
     // running, the connection lost, the network down), rather than a refusal:
     // an entry may be sent again later.
     bool isUnreachable() const;
-    // Every entry with its key in the file, oldest first, as append() takes
-    // them; empty, with problem() saying why, when they cannot be read.
-    QList<std::pair<qint64, QVariantList>> entries();
+    // The entries with their keys in the file, oldest first, as append()
+    // takes them: every one, or the first `limit` of them, so that a long
+    // outbox is read in parts; empty, with problem() saying why, when they
+    // cannot be read.
+    QList<std::pair<qint64, QVariantList>> entries(int limit = -1);
+    // How many entries the file holds, and the key of the newest (0 for
+    // none); empty, with problem() saying why, when it cannot be read.
+    struct Extent
+    {
+        int count = 0;
+        qint64 lastId = 0;
+    };
+    std::optional<Extent> extent();
     // Takes an entry out of the outbox.
     bool remove(qint64 id);
     // Marks the entry "ungültig" with the reason; its values stay as they were.

@@ -1522,7 +1522,10 @@ private slots:
             // Each round numbers its entries from a million of its own on.
             child.start(KALMERO_JOURNAL_CHILD, {QString::number(1000000 * (round + 1))});
             QVERIFY(child.waitForStarted());
-            QThread::msleep(std::uniform_int_distribution<int>(50, 400)(random));
+            // Killed at a random moment once it has announced its first
+            // entry, however busy the machine is.
+            QVERIFY(child.waitForReadyRead(60000));
+            QThread::msleep(std::uniform_int_distribution<int>(0, 350)(random));
             QCOMPARE(::kill(pid_t(child.processId()), SIGKILL), 0);
             QVERIFY(child.waitForFinished());
             QCOMPARE(child.exitStatus(), QProcess::CrashExit);
