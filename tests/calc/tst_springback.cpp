@@ -1017,6 +1017,73 @@ private slots:
         QCOMPARE(advice->infeed, infeed);
     }
 
+    // A radius so large that its square leaves the range of reals still has
+    // its infeed, the depth of a chord of the shaft distance on that circle:
+    // s ≈ (a/2)² ÷ (2c), z = s·(a/2) ÷ (a/2 + r), never a silent 0.
+    void directInfeedForHugeRadius_data()
+    {
+        QTest::addColumn<double>("radius");
+        // clang-format off
+        QTest::newRow("2e154 mm, the square beyond the reals") << 2e154;
+        QTest::newRow("1e200 mm")                               << 1e200;
+        QTest::newRow("1e300 mm")                               << 1e300;
+        QTest::newRow("1e308 mm, near the largest real")        << 1e308;
+        // clang-format on
+    }
+    void directInfeedForHugeRadius()
+    {
+        QFETCH(double, radius);
+        const double roll = 80.0, halfA = 200.0;
+        const std::optional<double> z = DirectInfeedForOuterRadius(roll, 2 * halfA, radius);
+        QVERIFY(z);
+        const double expected = halfA / (radius + roll) / 2 * halfA * halfA / (halfA + roll);
+        QVERIFY2(*z > 0.0 && near(*z, expected, 1e-9), qPrintable(QString::number(*z, 'g', 17)));
+    }
+
+    // A desired radius within half the section gives no next pass, as it
+    // gives no first one, whatever is measured (it used to say "done").
+    void nextPassWithinSection_data()
+    {
+        QTest::addColumn<double>("desired");
+        QTest::addColumn<double>("measured");
+        // clang-format off
+        QTest::newRow("desired 20, measured 20")        << 20.0  << 20.0;
+        QTest::newRow("desired 24,15, measured 24,2")   << 24.15 << 24.2;
+        QTest::newRow("desired 20, measured 1000")      << 20.0  << 1000.0;
+        // clang-format on
+    }
+    void nextPassWithinSection()
+    {
+        QFETCH(double, desired);
+        QFETCH(double, measured);
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, desired};
+        const PassPlanSettings settings;
+        QVERIFY(!FirstPass(job, settings));
+        QVERIFY(!NextPass(job, settings, 14.0, measured));
+    }
+
+    // A desired radius whose loaded radius the machine does not reach (its
+    // deepest infeed bends to a/2 − r = 120 mm, which springs back to some
+    // 120,6 mm): after a measurement the part
+    // stays as it is, and the yield calibrated on it is kept, not dropped.
+    void nextPassOutOfReachKeepsYield()
+    {
+        const double half = 48.3 / 2, trueYield = 280.0;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 120.3};
+        PassPlanSettings settings;
+        settings.machine = repeating();
+        QVERIFY(!FirstPass(job, settings));
+        const double infeed = 60.0;
+        const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
+        const double measured = 1 / *UnloadedCurvature(job.section, {trueYield, steel}, 1 / (loaded - half)) + half;
+        QVERIFY(measured > 120.3 * (1 + settings.tolerance));
+        const std::optional<PassAdvice> advice = NextPass(job, settings, infeed, measured);
+        QVERIFY(advice);
+        QCOMPARE(advice->kind, PassAdviceKind::ScaleTooCoarse);
+        QCOMPARE(advice->infeed, infeed);
+        QVERIFY(advice->effectiveYield && near(*advice->effectiveYield, trueYield, 1e-6));
+    }
+
     void passPlanErrors_data()
     {
         QTest::addColumn<double>("desired");
