@@ -799,7 +799,7 @@ BatchAdvice AdviseBatch(const BendJob &job, const PassPlanSettings &settings, co
                 information += 1 / (c.perShare * c.perShare);
                 rhoSum += std::min(c.kappa / *kappaCentre, 1.0) / (c.perShare * c.perShare);
             }
-            calibration = positive(perShare) ? perShare * perShare / information : 1.0;
+            calibration = positive(perShare) ? 1 / (information * perShare * perShare) : 1.0;
             rho = rhoSum / information;
         }
         const double unknown
