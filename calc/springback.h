@@ -68,10 +68,11 @@ bool IsValidSection(const Section &section);
 std::optional<double> SecondMomentOfArea(const Section &section);
 
 // The moment that holds the section at the curvature kappa of its neutral
-// axis: the stress E·κ·y, capped at ±σ_y, integrated over the section. Up to
-// the first yield (the outer fibre at σ_y) it is E·I·κ. Empty when the section
-// or the material is no such thing, kappa is not finite, or the moment leaves
-// the range of reals.
+// axis: the stress E·κ·y, capped at ±σ_y, integrated over the section; with
+// linear hardening the stress beyond the yield grows on as σ_y + E_p·(ε − ε_y).
+// Up to the first yield (the outer fibre at σ_y) it is E·I·κ. Empty when the
+// section or the material is no such thing (a plastic modulus negative or not
+// below E), kappa is not finite, or the moment leaves the range of reals.
 std::optional<double> BendingMoment(const Section &section, const Material &material, double kappa);
 
 // The curvature left when the load is taken off the part bent to kappa: the
@@ -91,6 +92,11 @@ std::optional<double> LoadedOuterRadius(const Section &section, const Material &
 // loaded radius or a tighter one) or the inputs are no section or radii.
 std::optional<double> EffectiveYield(const Section &section, double modulus, double loadedOuterRadius,
                                      double reachedOuterRadius);
+// The same for a grade that hardens with the plastic modulus given: the
+// yield strength that, with that hardening, explains the pair. Empty also
+// where the hardening alone springs back further than the part did.
+std::optional<double> EffectiveYield(const Section &section, double modulus, double hardeningModulus,
+                                     double loadedOuterRadius, double reachedOuterRadius);
 
 // The outer radius under load that a direct infeed bends to: the exact
 // inverse, in reals, of the infeed's geometry (the outer arc resting on both
@@ -121,7 +127,10 @@ struct BendJob
 // a loaded curvature of its geometry's times the factor, and scatters around
 // that from bend to bend (hand-set scale, backlash, the stock's own
 // variation). Default constructed it is what is assumed of a machine the
-// journal does not know: its geometry, with a conservative uncertainty.
+// journal does not know: its geometry, with a conservative uncertainty (the
+// pass plan takes PassPlanSettings::machineMargin for it while bends is 0)
+// and a scatter at which a band of ±0,5 % is not held at 1 % risk: until the
+// journal shows the machine repeats better, the plan stays flat of such a band.
 struct MachineKnowledge
 {
     // The machine's loaded curvature against its geometry's (1: as the
@@ -155,8 +164,18 @@ struct PastBend
 
 // The machine as its journal shows it: from plausible measurements on it
 // (all of one machine), its curvature factor, scatter and their certainty.
-// Empty where they do not say enough (no batch measured at two infeeds,
-// fewer bends than a factor can rest on).
+// Each batch has a yield of its own (a constant springback offset); the
+// factor is what the passes of a part, or the parts of a batch, at different
+// infeeds share (an offset proportional to the curvature). Least squares over
+// both; the scatter is the spread of the passes around their batch's fit as a
+// share of the loaded curvature (at least 0,1 %, the gauge's own), the
+// factor's uncertainty its standard error. A grade's hardening error also
+// acts in proportion to the curvature: the factor learned absorbs it, which
+// the plan, working with the same table, wants. A pass that bent its part no
+// further (no more infeed than before) is left out. Empty where the bends do
+// not say enough: no batch measured at two curvatures, fewer than two bends
+// beyond the batches' yields and the factor, a best factor outside 0,7 … 1,4.
+// The hardening itself is not refined.
 std::optional<MachineKnowledge> LearnMachine(const std::vector<PastBend> &bends);
 
 struct PassPlanSettings
@@ -166,25 +185,35 @@ struct PassPlanSettings
     double tolerance = 0.005;
     // The resolution of the machine's infeed scale, mm (0,1 / 0,05 / 0,01).
     double scaleStep = 0.1;
-    // How much tighter than its geometry (as a share of the curvature) the
-    // machine may bend, as long as it is not known better: the first pass
-    // assumes it, so a machine that does bend tighter still leaves it flat.
+    // The standard deviation of the curvature factor, as a share, of a
+    // machine the journal does not know yet (machine.bends 0): it stands in
+    // for machine.factorUncertainty until bends are known, so that the first
+    // pass on such a machine is safe against one that bends tighter than its
+    // geometry by some per cent.
     double machineMargin = 0.03;
-    // The share of the remaining infeed difference closed by one pass after a
-    // measurement; a pass always goes at least far enough to aim at a radius a
-    // quarter of the tolerance flatter than the desired one.
-    double approachFraction = 0.85;
+    // The share of the way from the infeed set to the infeed the calibrated
+    // model asks for (the desired radius, or flatter where the risk asks it)
+    // that one pass after a measurement closes: 1 the whole way; less creeps
+    // up more slowly where the model is not trusted. The risk alone keeps a
+    // pass safe; the share can only leave it flatter.
+    double approachFraction = 1.0;
     // What is known of the machine.
     MachineKnowledge machine;
-    // The accepted chance that a pass ends tighter than the band.
+    // The accepted chance that a pass ends tighter than the band: a pass aims
+    // its loaded curvature z standard deviations (2,33 for 1 %) below the one
+    // that ends on the band's tight edge, the deviation made of the machine's
+    // scatter and its factor's uncertainty, as far as they bear on the pass.
     double overBendRisk = 0.01;
 };
 
 // The narrowest band (a share of the desired radius on either side) that a
 // pass on this machine reaches with no more than the settings' risk of
-// ending tighter than it, for the job; empty when the job gives no bend.
-// Where it is wider than the settings' tolerance, the band asked for is not
-// safely reachable on this machine.
+// ending tighter than it, for the job: a pass calibrated on a measurement
+// close to the band (two bends' scatter, √2·s) aimed flat enough for the
+// risk must still aim inside the band, one step of the scale from its flat
+// edge. Empty when the job gives no bend or the settings are none. Where it
+// is wider than the settings' tolerance, the band asked for is not safely
+// reachable on this machine: the plan then aims flat of the band.
 std::optional<double> HoldableTolerance(const BendJob &job, const PassPlanSettings &settings);
 
 // The infeed on the machine's scale: the largest step at or below the value
@@ -209,25 +238,38 @@ struct PassAdvice
     std::optional<double> effectiveYield; // calibrated from the measurement, when there was one
 };
 
-// The first pass: the infeed for the minimum yield strength and a machine that
-// bends tighter by the margin, on the scale, so that the part comes out flat
-// rather than tight when the real yield is higher. Empty when the job gives no
-// bend (no section, no radius the machine reaches) or the settings are none
-// (a tolerance, scale step or share that is not positive, a share above 1).
+// The first pass: the infeed for the minimum yield strength and no hardening
+// (a higher real yield and any hardening only leave the part flatter), on the
+// machine's factor, aimed at the desired radius or flatter, so far that the
+// factor's uncertainty and the bend's scatter end it tighter than the band
+// with at most the settings' risk; the flat step of the scale. Its expected
+// radius is the model's for those values. Empty when the job gives no bend
+// (no section, a radius within half the section, no radius the machine
+// reaches) or the settings are none (a tolerance, scale step, share or risk
+// that is not positive, a share above 1, a risk of a half or more, a machine
+// knowledge that is none).
 std::optional<PassAdvice> FirstPass(const BendJob &job, const PassPlanSettings &settings);
 
 // After a pass: the infeed that was set and the outer radius measured on the
-// part. Calibrates the batch's effective yield on it and gives the next pass,
-// a safe share of the way to the infeed the calibrated model asks for, on the
-// scale; or says the part is done, over-bent, or as close as the scale allows.
-// Empty when the job gives no bend or the settings are none.
+// part. Calibrates the batch's effective yield on it (the table's hardening,
+// the machine's factor) and gives the next pass: the settings' share of the
+// way to the infeed for the desired radius, or flatter where the risk asks it
+// (the scatter of this bend and of the one calibrated on, the factor's
+// uncertainty on the step between them), on the scale; or says the part is
+// done, over-bent, or stays as it is (ScaleTooCoarse: the next step of the
+// scale is not safe, or the machine does not reach the loaded radius the
+// desired one needs; the yield calibrated is kept). Empty when the job gives
+// no bend or the settings are none.
 std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &settings, double infeedSet,
                                    double measuredOuterRadius);
 
 // The infeed for the next part of the batch, from the effective yield the
-// batch has shown: aimed at the desired radius, on the scale, the flat step
-// unless it would leave the part outside the band while the tight one stays
-// well within it. Empty when the job gives no bend or the settings are none.
+// batch has shown (calibrated near the desired radius): aimed at the desired
+// radius or flatter where the risk asks it (the scatter of the new bend and
+// of one bend calibrated on), on the scale, the flat step unless it would
+// leave the part outside the band while the tight one stays safe and well
+// within it. AdviseBatch uses all the batch's passes instead. Empty when the
+// job gives no bend or the settings are none.
 std::optional<PassAdvice> InfeedForNextPart(const BendJob &job, const PassPlanSettings &settings,
                                             double effectiveYield);
 
@@ -241,11 +283,12 @@ struct RadiusRange
 
 // The outer radii a part bent with the direct infeed set plausibly reaches
 // after springback: from the tightest (a yield strength of lowYieldShare ×
-// the job's, the machine bending tighter by its factor, its uncertainty and
-// scatter three standard deviations over) to the flattest (highYieldShare ×
-// the job's, as far flatter). A lowYieldShare of 0 takes the tightest as the
-// loaded radius itself (no springback). Empty where the infeed gives no bend
-// or the job is none.
+// the job's, no hardening, the machine bending tighter by its factor, its
+// uncertainty and scatter three standard deviations over) to the flattest
+// (highYieldShare × the job's, a hardening twice the table's or E/30 where
+// that is more, as far flatter). A lowYieldShare of 0 takes the tightest as
+// the loaded radius itself (no springback). Empty where the infeed gives no
+// bend or the job or the machine knowledge is none.
 std::optional<RadiusRange> PlausibleOuterRadii(const BendJob &job, const MachineKnowledge &machine, double infeedSet,
                                                double lowYieldShare = 0.7, double highYieldShare = 2.0);
 
@@ -274,6 +317,15 @@ struct BatchAdvice
 // What the batch's measured passes, in their order, say: the one place the
 // batch's effective yield and the next part's infeed are computed. The
 // window, the journal, the experience line and the job sheet show its answer.
+// Each pass that bent its part further gives a yield (the table's hardening,
+// the machine's factor); the batch's is their mean weighted by how little one
+// bend's scatter moves each (a pass close to the desired radius counts more
+// than a wide first one). The next part aims by it at the risk (its bend's
+// scatter, the calibration's, the factor's uncertainty on the step from the
+// curvatures measured). After an over-bend it starts no deeper than that
+// bend's own calibration allows at the risk, and at least one step of the
+// scale below the infeed that over-bent: never with the same infeed. A batch
+// that no yield explains goes by the geometry and its largest shortfall.
 BatchAdvice AdviseBatch(const BendJob &job, const PassPlanSettings &settings, const std::vector<MeasuredPass> &passes);
 
 } // namespace calc

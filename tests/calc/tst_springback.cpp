@@ -14,6 +14,7 @@ using namespace calc;
 
 Q_DECLARE_METATYPE(calc::Section)
 Q_DECLARE_METATYPE(calc::PassAdviceKind)
+Q_DECLARE_METATYPE(calc::MachineKnowledge)
 
 namespace {
 
@@ -27,10 +28,14 @@ Section tube(double D, double t)
     return Section::roundTube(D, t);
 }
 
-// The stress of an elastic–perfectly plastic fibre at the height y.
-double fibreStress(double E, double yield, double kappa, double y)
+// The stress of an elastic–perfectly plastic fibre at the height y; with a
+// plastic modulus, the strain beyond the yield strain adds E_p per unit.
+double fibreStress(double E, double yield, double kappa, double y, double hardening = 0.0)
 {
-    return std::clamp(E * kappa * y, -yield, yield);
+    const double strain = kappa * y, yieldStrain = yield / E;
+    if (std::abs(strain) <= yieldStrain)
+        return E * strain;
+    return std::copysign(yield + hardening * (std::abs(strain) - yieldStrain), strain);
 }
 
 // Composite Simpson rule with n (even) intervals.
@@ -49,9 +54,9 @@ double simpson(F f, double from, double to, int n)
 // coordinates over its annulus (ρ from the bore to the outside, θ round the
 // circle, y = ρ·sin θ, dA = ρ dρ dθ); a rectangular one over its walls, each
 // a plate of constant width (so the hole is never subtracted).
-double numericMoment(const Section &s, double E, double yield, double kappa)
+double numericMoment(const Section &s, double E, double yield, double kappa, double hardening = 0.0)
 {
-    const auto sigmaY = [&](double y) { return fibreStress(E, yield, kappa, y) * y; };
+    const auto sigmaY = [&](double y) { return fibreStress(E, yield, kappa, y, hardening) * y; };
     switch (s.shape) {
     case SectionShape::RoundTube:
     case SectionShape::SolidRound: {
@@ -79,6 +84,56 @@ double firstYield(const Section &s, double E, double yield)
 {
     return yield / (E * s.height / 2);
 }
+
+// A machine the journal knows well: its factor, barely uncertain, and a
+// scatter at the gauge's resolution, so that a ±0,5 % band is held.
+MachineKnowledge repeating(double factor = 1.0)
+{
+    return {factor, 0.001, 0.0005, 60};
+}
+
+// A standard normal number from the generator's bits (Box–Muller), the same
+// on every library.
+double standardNormal(std::mt19937_64 &gen)
+{
+    const auto unit = [&gen] { return (static_cast<double>(gen() >> 11) + 0.5) * 0x1.0p-53; };
+    const double u = unit(), v = unit();
+    return std::sqrt(-2 * std::log(u)) * std::cos(2 * pi * v);
+}
+
+// An independent workshop for the plan's risk and the machine's learning:
+// the springback notes' thin ring with linear hardening, sin φ = κ_y ÷ κ,
+// M = 4a²t[(σ_y/sin φ)(φ/2 − sin 2φ/4) + (σ_y − E_p·ε_y)·cos φ
+//      + E_p·κ·a·(π/4 − φ/2 + sin 2φ/4)], unloaded elastically over I = π·a³·t;
+// a machine that bends its geometry's curvature times a factor, scattering
+// from bend to bend; a part that keeps the tightest curvature it was bent to.
+struct RingWorkshop
+{
+    double D, t, E, yield, hardening;
+    double roll, shaft;
+    double factor, scatter;
+
+    double unloaded(double kappa) const
+    {
+        const double a = (D - t) / 2, kappaY = yield / (E * a);
+        if (kappa <= kappaY)
+            return 0.0;
+        const double phi = std::asin(kappaY / kappa);
+        const double M = 4 * a * a * t
+            * (yield / std::sin(phi) * (phi / 2 - std::sin(2 * phi) / 4)
+               + (yield - hardening * yield / E) * std::cos(phi)
+               + hardening * kappa * a * (pi / 4 - phi / 2 + std::sin(2 * phi) / 4));
+        return kappa - M / (E * pi * a * a * a * t);
+    }
+    // Bends the part (its tightest loaded curvature so far) with the infeed; the outer radius after it.
+    double bend(double &partCurvature, double infeed, std::mt19937_64 &gen) const
+    {
+        const double geometric = *OuterRadiusForInfeed(roll, shaft, infeed) - D / 2;
+        const double kappa = factor / geometric * (1 + scatter * standardNormal(gen));
+        partCurvature = std::max(partCurvature, kappa);
+        return 1 / unloaded(partCurvature) + D / 2;
+    }
+};
 
 bool near(double actual, double expected, double relative)
 {
@@ -297,6 +352,133 @@ private slots:
         const std::optional<double> moment = BendingMoment(section, {yield, steel}, kappa);
         QVERIFY(moment);
         QVERIFY2(near(*moment, numeric, 1e-6), qPrintable(QString("%1 against %2").arg(*moment).arg(numeric)));
+    }
+
+    // With linear hardening (plastic modulus E_p) the closed forms against the
+    // Simpson sum over the true section, whose fibres carry σ_y + E_p·(ε − ε_y).
+    void hardeningMomentAgainstIntegration_data()
+    {
+        QTest::addColumn<Section>("section");
+        QTest::addColumn<double>("yield");
+        QTest::addColumn<double>("hardening");
+        QTest::addColumn<double>("kappaOverYield");
+        // clang-format off
+        QTest::newRow("round tube 48,3 × 2,6, E/100, 20 κy")       << tube(48.3, 2.6)                          << 235.0 << 2100.0  << 20.0;
+        QTest::newRow("round tube 48,3 × 2,6, E/30, 1,3 κy")       << tube(48.3, 2.6)                          << 235.0 << 7000.0  << 1.3;
+        QTest::newRow("thick tube 40 × 10, E/30, 6 κy")            << tube(40.0, 10.0)                         << 355.0 << 7000.0  << 6.0;
+        QTest::newRow("solid round 30, 2 GPa, 3 κy")               << Section::solidRound(30.0)                << 235.0 << 2000.0  << 3.0;
+        QTest::newRow("flat bar 10 × 50, E/10, 4 κy")              << Section::rectangle(10.0, 50.0)           << 235.0 << 21000.0 << 4.0;
+        QTest::newRow("rectangular tube 60×40×3, 2 GPa, 8 κy")     << Section::rectangularTube(60.0, 40.0, 3.0) << 355.0 << 2000.0  << 8.0;
+        QTest::newRow("round tube 48,3 × 2,6, E/30, 0,8 κy elastic") << tube(48.3, 2.6)                        << 235.0 << 7000.0  << 0.8;
+        // clang-format on
+    }
+    void hardeningMomentAgainstIntegration()
+    {
+        QFETCH(Section, section);
+        QFETCH(double, yield);
+        QFETCH(double, hardening);
+        QFETCH(double, kappaOverYield);
+        const double kappa = kappaOverYield * firstYield(section, steel, yield);
+        const double numeric = numericMoment(section, steel, yield, kappa, hardening);
+        const std::optional<double> moment = BendingMoment(section, {yield, steel, hardening}, kappa);
+        QVERIFY(moment);
+        QVERIFY2(near(*moment, numeric, 1e-6), qPrintable(QString("%1 against %2").arg(*moment).arg(numeric)));
+        // Hardening only adds moment beyond the first yield.
+        const double plain = *BendingMoment(section, {yield, steel}, kappa);
+        QVERIFY(kappaOverYield > 1.0 ? *moment > plain : *moment == plain);
+    }
+
+    // The normalised springback offset (κ_l − κ_u) ÷ κ_y of 48,3 × 2,6, S235,
+    // with E_p = 2 GPa, bent under load to the centre radius R: the springback
+    // notes give 1,302 / 1,356 / 1,455 / 1,650 at 4000 / 2000 / 1000 / 500 mm
+    // (1,265 … 1,273 without hardening): hardening adds a part proportional to
+    // the curvature. The notes' values are the thin ring's; the true annulus
+    // lies some 0,003 below (its wall carries less than a ring at its mean
+    // radius, as without hardening: 1,2704 against 4/π at 500 mm).
+    void hardeningOffset_data()
+    {
+        QTest::addColumn<double>("loadedCentreRadius");
+        QTest::addColumn<double>("offset");
+        // clang-format off
+        QTest::newRow("4000") << 4000.0 << 1.302;
+        QTest::newRow("2000") << 2000.0 << 1.356;
+        QTest::newRow("1000") << 1000.0 << 1.455;
+        QTest::newRow("500")  << 500.0  << 1.650;
+        // clang-format on
+    }
+    void hardeningOffset()
+    {
+        QFETCH(double, loadedCentreRadius);
+        QFETCH(double, offset);
+        const double yield = 235.0;
+        const std::optional<double> unloaded
+            = UnloadedCurvature(tube(48.3, 2.6), {yield, steel, 2000.0}, 1 / loadedCentreRadius);
+        QVERIFY(unloaded);
+        const double kappaY = yield / (steel * (48.3 - 2.6) / 2);
+        const double found = (1 / loadedCentreRadius - *unloaded) / kappaY;
+        QVERIFY2(found < offset && found > offset - 0.005, qPrintable(QString::number(found, 'f', 4)));
+    }
+
+    // The thin tube far beyond the first yield: κ_u ≈ κ·(1 − E_p/E) − 4σ_y ÷
+    // (π·E·a) (the springback notes), to the order of κ_y·E_p/E that the
+    // approximation leaves out.
+    void hardeningThinTube_data()
+    {
+        QTest::addColumn<double>("hardening");
+        QTest::addColumn<double>("kappaOverYield");
+        // clang-format off
+        QTest::newRow("E/100, 50 κy")   << 2100.0  << 50.0;
+        QTest::newRow("E/30, 200 κy")   << 7000.0  << 200.0;
+        QTest::newRow("E/10, 1000 κy")  << 21000.0 << 1000.0;
+        // clang-format on
+    }
+    void hardeningThinTube()
+    {
+        QFETCH(double, hardening);
+        QFETCH(double, kappaOverYield);
+        const double D = 1000.0, t = 1.0, yield = 235.0, a = (D - t) / 2;
+        const double kappaY = yield / (steel * a), kappa = kappaOverYield * kappaY;
+        const double expected = kappa * (1 - hardening / steel) - 4 * yield / (pi * steel * a);
+        const std::optional<double> unloaded = UnloadedCurvature(tube(D, t), {yield, steel, hardening}, kappa);
+        QVERIFY(unloaded);
+        const double allowed = kappaY * (hardening / steel + 1 / (kappaOverYield * kappaOverYield)) * 2;
+        QVERIFY2(std::abs(*unloaded - expected) <= allowed,
+                 qPrintable(QString("%1 against %2").arg(*unloaded / kappaY).arg(expected / kappaY)));
+    }
+
+    // The effective yield with a given hardening gives back the yield that
+    // made the pair; calibrated without it, the same pair asks for more.
+    void effectiveYieldWithHardening_data()
+    {
+        QTest::addColumn<Section>("section");
+        QTest::addColumn<double>("yield");
+        QTest::addColumn<double>("hardening");
+        QTest::addColumn<double>("reached");
+        // clang-format off
+        QTest::newRow("48,3 × 2,6, 280, 2 GPa, 1000")       << tube(48.3, 2.6)                << 280.0 << 2000.0 << 1000.0;
+        QTest::newRow("42,4 × 2, 260, E/30, 3000")           << tube(42.4, 2.0)                << 260.0 << 6667.0 << 3000.0;
+        QTest::newRow("flat bar 10 × 40, 300, 4 GPa, 600")   << Section::rectangle(10.0, 40.0) << 300.0 << 4000.0 << 600.0;
+        // clang-format on
+    }
+    void effectiveYieldWithHardening()
+    {
+        QFETCH(Section, section);
+        QFETCH(double, yield);
+        QFETCH(double, hardening);
+        QFETCH(double, reached);
+        const std::optional<double> loaded = LoadedOuterRadius(section, {yield, steel, hardening}, reached);
+        QVERIFY(loaded);
+        const std::optional<double> found = EffectiveYield(section, steel, hardening, *loaded, reached);
+        QVERIFY(found);
+        QVERIFY2(near(*found, yield, 1e-9), qPrintable(QString::number(*found, 'g', 15)));
+        const std::optional<double> plain = EffectiveYield(section, steel, *loaded, reached);
+        QVERIFY(plain && *plain > yield);
+        // A part that kept more than (1 − E_p/E) of its loaded curvature needs no yield strength.
+        const double half = section.height / 2;
+        const double kept = 1 / ((1 - hardening / steel) * 1.0001 / (*loaded - half)) + half;
+        QVERIFY(!EffectiveYield(section, steel, hardening, *loaded, kept));
+        QVERIFY(!EffectiveYield(section, steel, steel, *loaded, reached));
+        QVERIFY(!EffectiveYield(section, steel, -1.0, *loaded, reached));
     }
 
     // The check values of the springback notes, E = 210000 N/mm²: the loaded
@@ -684,6 +866,7 @@ private slots:
         const BendJob job{section, {minimumYield, modulus}, roll, shaft, desired};
         PassPlanSettings settings;
         settings.scaleStep = step;
+        settings.machine = repeating(machineFactor);
         const Material truth{minimumYield * trueYieldFactor, modulus};
         const double half = section.height / 2;
         const auto bend = [&](double infeed) {
@@ -740,6 +923,7 @@ private slots:
         const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 1000.0};
         PassPlanSettings settings;
         settings.scaleStep = 0.01;
+        settings.machine = repeating();
         const std::optional<PassAdvice> advice = NextPass(job, settings, 14.0, measured);
         QVERIFY(advice);
         QCOMPARE(advice->kind, kind);
@@ -751,30 +935,31 @@ private slots:
         }
     }
 
-    // One pass after a measurement closes its share of the remaining infeed
-    // difference, not all of it: the calibration is good near the radius it was
-    // made at. The workshop is the model with a known yield strength on a
-    // machine that bends its geometry, so the calibration finds that yield and
-    // the infeed that closes the whole difference is the one at which the
-    // workshop reaches the desired radius, found here by bisection. The rule
-    // (the pass plan's comment): the set infeed plus 85 % of the difference to
-    // it, at least the infeed that reaches a quarter of the tolerance flat of
-    // the desired radius, at most the whole; then on the scale, the flat step
-    // or the next one up. Rows where the share governs fail on a plan that
-    // closes the whole difference; the row where the floor governs holds it
-    // to the floor. The part measured lies flat of the band by the given
-    // multiple of the tolerance.
+    // One pass after a measurement closes its share of the way to the infeed
+    // that reaches the desired radius, and no more: the calibration is good
+    // near the radius it was made at. The workshop is the model with a known
+    // yield strength on a machine that bends its geometry (and the plan knows
+    // it repeats), so the calibration finds that yield and the whole way ends
+    // at the infeed where the workshop reaches the desired radius, found here
+    // by bisection. The rule (the settings' comment): the set infeed plus the
+    // share of the difference, then on the scale, the flat step or the next
+    // one up. Shares of 0,3, 0,5 and 0,85 give three different infeeds (an
+    // earlier floor of a quarter of the tolerance made them one); a share of
+    // 1 goes the whole way. The part measured lies flat of the band by the
+    // given multiple of the tolerance.
     void nextPassClosesItsShare_data()
     {
         QTest::addColumn<double>("tolerance");
         QTest::addColumn<double>("step");
         QTest::addColumn<double>("flatByTolerances");
-        QTest::addColumn<bool>("shareGoverns");
+        QTest::addColumn<double>("fraction");
         // clang-format off
-        QTest::newRow("±2 %, 0,01 mm, 1,3 tolerances flat: the share")  << 0.02  << 0.01 << 1.3 << true;
-        QTest::newRow("±1 %, 0,01 mm, 1,3 tolerances flat: the share")  << 0.01  << 0.01 << 1.3 << true;
-        QTest::newRow("±5 %, 0,05 mm, 1,3 tolerances flat: the share")  << 0.05  << 0.05 << 1.3 << true;
-        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat: the floor")  << 0.005 << 0.01 << 6.0 << false;
+        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat, share 0,3")  << 0.005 << 0.01 << 6.0 << 0.3;
+        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat, share 0,5")  << 0.005 << 0.01 << 6.0 << 0.5;
+        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat, share 0,85") << 0.005 << 0.01 << 6.0 << 0.85;
+        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat, share 1")    << 0.005 << 0.01 << 6.0 << 1.0;
+        QTest::newRow("±2 %, 0,01 mm, 1,3 tolerances flat, share 0,85") << 0.02  << 0.01 << 1.3 << 0.85;
+        QTest::newRow("±5 %, 0,05 mm, 1,3 tolerances flat, share 0,5")  << 0.05  << 0.05 << 1.3 << 0.5;
         // clang-format on
     }
     void nextPassClosesItsShare()
@@ -782,12 +967,14 @@ private slots:
         QFETCH(double, tolerance);
         QFETCH(double, step);
         QFETCH(double, flatByTolerances);
-        QFETCH(bool, shareGoverns);
+        QFETCH(double, fraction);
         const double desired = 1000.0, half = 48.3 / 2;
         const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, desired};
         PassPlanSettings settings;
         settings.tolerance = tolerance;
         settings.scaleStep = step;
+        settings.approachFraction = fraction;
+        settings.machine = repeating();
         const Material truth{235.0 * 1.2, steel};
         const auto bend = [&](double infeed) {
             const double geometric = *OuterRadiusForInfeed(80.0, 400.0, infeed);
@@ -803,29 +990,21 @@ private slots:
             return (lo + hi) / 2;
         };
         const double full = infeedFor(desired);
-        const double floor = infeedFor(desired * (1 + tolerance / 4));
         const double set = InfeedOnScale(infeedFor(desired * (1 + flatByTolerances * tolerance)), step);
         const double measured = bend(set);
         QVERIFY(measured > desired * (1 + tolerance));
-        const double share = set + settings.approachFraction * (full - set);
-        QCOMPARE(share > floor, shareGoverns);
 
         const std::optional<PassAdvice> advice = NextPass(job, settings, set, measured);
         QVERIFY(advice);
         QCOMPARE(advice->kind, PassAdviceKind::Bend);
         QVERIFY(advice->effectiveYield && near(*advice->effectiveYield, truth.yieldStrength, 1e-6));
-        const double aimed = std::clamp(share, floor, full);
-        const QString why = QString("set %1, share %2, floor %3, full %4, advised %5")
-                                .arg(set)
-                                .arg(share)
-                                .arg(floor)
-                                .arg(full)
-                                .arg(advice->infeed);
-        // A row of the share tells it from the whole difference on the scale.
-        if (shareGoverns)
-            QVERIFY2(InfeedOnScale(aimed, step) + step < InfeedOnScale(full, step) - 1e-9, qPrintable(why));
+        const double aimed = set + fraction * (full - set);
+        const QString why
+            = QString("set %1, aimed %2, full %3, advised %4").arg(set).arg(aimed).arg(full).arg(advice->infeed);
         QVERIFY2(advice->infeed >= InfeedOnScale(aimed, step) - 1e-9, qPrintable(why));
         QVERIFY2(advice->infeed <= InfeedOnScale(aimed, step) + step + 1e-9, qPrintable(why));
+        // Never beyond the whole way by more than the scale's step.
+        QVERIFY2(advice->infeed <= full + step, qPrintable(why));
     }
 
     // A part that came out tighter than the radius its infeed bends to under
@@ -838,6 +1017,7 @@ private slots:
         const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 1000.0};
         PassPlanSettings settings;
         settings.scaleStep = 0.01;
+        settings.machine = repeating();
         const double infeed = 13.0;
         const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
         const double measured = loaded - 8.0;
@@ -879,6 +1059,451 @@ private slots:
         QVERIFY(advice);
         QCOMPARE(advice->kind, PassAdviceKind::ScaleTooCoarse);
         QCOMPARE(advice->infeed, infeed);
+    }
+
+    // A radius so large that its square leaves the range of reals still has
+    // its infeed, the depth of a chord of the shaft distance on that circle:
+    // s ≈ (a/2)² ÷ (2c), z = s·(a/2) ÷ (a/2 + r), never a silent 0.
+    void directInfeedForHugeRadius_data()
+    {
+        QTest::addColumn<double>("radius");
+        // clang-format off
+        QTest::newRow("2e154 mm, the square beyond the reals") << 2e154;
+        QTest::newRow("1e200 mm")                               << 1e200;
+        QTest::newRow("1e300 mm")                               << 1e300;
+        QTest::newRow("1e308 mm, near the largest real")        << 1e308;
+        // clang-format on
+    }
+    void directInfeedForHugeRadius()
+    {
+        QFETCH(double, radius);
+        const double roll = 80.0, halfA = 200.0;
+        const std::optional<double> z = DirectInfeedForOuterRadius(roll, 2 * halfA, radius);
+        QVERIFY(z);
+        const double expected = halfA / (radius + roll) / 2 * halfA * halfA / (halfA + roll);
+        QVERIFY2(*z > 0.0 && near(*z, expected, 1e-9), qPrintable(QString::number(*z, 'g', 17)));
+    }
+
+    // A desired radius within half the section gives no next pass, as it
+    // gives no first one, whatever is measured (it used to say "done").
+    void nextPassWithinSection_data()
+    {
+        QTest::addColumn<double>("desired");
+        QTest::addColumn<double>("measured");
+        // clang-format off
+        QTest::newRow("desired 20, measured 20")        << 20.0  << 20.0;
+        QTest::newRow("desired 24,15, measured 24,2")   << 24.15 << 24.2;
+        QTest::newRow("desired 20, measured 1000")      << 20.0  << 1000.0;
+        // clang-format on
+    }
+    void nextPassWithinSection()
+    {
+        QFETCH(double, desired);
+        QFETCH(double, measured);
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, desired};
+        const PassPlanSettings settings;
+        QVERIFY(!FirstPass(job, settings));
+        QVERIFY(!NextPass(job, settings, 14.0, measured));
+    }
+
+    // A desired radius whose loaded radius the machine does not reach (its
+    // deepest infeed bends to a/2 − r = 120 mm, which springs back to some
+    // 120,6 mm): after a measurement the part
+    // stays as it is, and the yield calibrated on it is kept, not dropped.
+    void nextPassOutOfReachKeepsYield()
+    {
+        const double half = 48.3 / 2, trueYield = 280.0;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 120.3};
+        PassPlanSettings settings;
+        settings.machine = repeating();
+        QVERIFY(!FirstPass(job, settings));
+        const double infeed = 60.0;
+        const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
+        const double measured = 1 / *UnloadedCurvature(job.section, {trueYield, steel}, 1 / (loaded - half)) + half;
+        QVERIFY(measured > 120.3 * (1 + settings.tolerance));
+        const std::optional<PassAdvice> advice = NextPass(job, settings, infeed, measured);
+        QVERIFY(advice);
+        QCOMPARE(advice->kind, PassAdviceKind::ScaleTooCoarse);
+        QCOMPARE(advice->infeed, infeed);
+        QVERIFY(advice->effectiveYield && near(*advice->effectiveYield, trueYield, 1e-6));
+    }
+
+    // The first pass against a Monte Carlo of machines the plan knows only
+    // by its factor's uncertainty and scatter: the factor drawn per bend from
+    // N(f, u), the bend scattering by s, the real yield at the grade's
+    // minimum and no hardening (the worst the first pass allows for). The
+    // share of bends tighter than the band is the risk asked for, within the
+    // draws' own spread; a margin without the factor's uncertainty, or
+    // without the scatter, would over-bend several times as often.
+    void firstPassRisk_data()
+    {
+        QTest::addColumn<double>("desired");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("uncertainty");
+        QTest::addColumn<double>("scatter");
+        QTest::addColumn<int>("bends"); // the journal's; 0 takes the settings' margin of 3 %
+        // clang-format off
+        QTest::newRow("unknown machine, 1000 mm")               << 1000.0 << 1.0  << 0.03  << 0.005 << 0;
+        QTest::newRow("known machine +2 %, ±0,8 %, 2000 mm")    << 2000.0 << 1.02 << 0.008 << 0.004 << 40;
+        QTest::newRow("known machine −1 %, ±0,2 %, 1 %, 600 mm") << 600.0 << 0.99 << 0.002 << 0.01  << 80;
+        // clang-format on
+    }
+    void firstPassRisk()
+    {
+        QFETCH(double, desired);
+        QFETCH(double, factor);
+        QFETCH(double, uncertainty);
+        QFETCH(double, scatter);
+        QFETCH(int, bends);
+        const double risk = 0.03;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel, 2000.0}, 80.0, 400.0, desired};
+        PassPlanSettings settings;
+        settings.scaleStep = 0.001;
+        settings.overBendRisk = risk;
+        settings.machine = {factor, bends > 0 ? uncertainty : 0.2, scatter, bends};
+        const std::optional<PassAdvice> first = FirstPass(job, settings);
+        QVERIFY(first && first->kind == PassAdviceKind::Bend);
+        std::mt19937_64 gen(27);
+        constexpr int draws = 6000;
+        int tight = 0;
+        for (int i = 0; i < draws; ++i) {
+            const double drawnFactor = factor * (1 + uncertainty * standardNormal(gen));
+            const RingWorkshop shop{48.3, 2.6, steel, 235.0, 0.0, 80.0, 400.0, drawnFactor, scatter};
+            double part = 0.0;
+            tight += shop.bend(part, first->infeed, gen) < desired * (1 - settings.tolerance);
+        }
+        const double rate = double(tight) / draws;
+        QVERIFY2(rate <= 1.4 * risk && rate >= 0.6 * risk, qPrintable(QString("%1 % tight").arg(100 * rate)));
+    }
+
+    // The whole plan against a Monte Carlo of a scattering machine whose
+    // factor the journal knows to its uncertainty (the true one drawn per
+    // batch from it): each batch's first part bent pass by pass as NextPass
+    // advises, the second part from AdviseBatch and on by NextPass, the real
+    // yield 0–30 % above the minimum, the table's hardening. Over all passes,
+    // no more end tighter than the band than the risk allows; most parts end
+    // inside it.
+    void passPlanRisk_data()
+    {
+        QTest::addColumn<double>("desired");
+        QTest::addColumn<double>("scatter");
+        QTest::addColumn<double>("tolerance");
+        // clang-format off
+        QTest::newRow("1000 mm, scatter 0,4 %, ±1 %")    << 1000.0 << 0.004 << 0.01;
+        QTest::newRow("2500 mm, scatter 0,2 %, ±0,7 %")  << 2500.0 << 0.002 << 0.007;
+        QTest::newRow("600 mm, scatter 0,1 %, ±0,5 %")   << 600.0  << 0.001 << 0.005;
+        // clang-format on
+    }
+    void passPlanRisk()
+    {
+        QFETCH(double, desired);
+        QFETCH(double, scatter);
+        QFETCH(double, tolerance);
+        const double risk = 0.02, factor = 1.015, uncertainty = 0.004;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel, 2000.0}, 80.0, 400.0, desired};
+        PassPlanSettings settings;
+        settings.tolerance = tolerance;
+        settings.scaleStep = 0.01;
+        settings.overBendRisk = risk;
+        settings.machine = {factor, uncertainty, scatter, 60};
+        std::mt19937_64 gen(314);
+        const auto unit = [&gen] { return static_cast<double>(gen() >> 11) * 0x1.0p-53; };
+        int passes = 0, tight = 0, parts = 0, inside = 0;
+        for (int batch = 0; batch < 600; ++batch) {
+            const RingWorkshop shop{48.3,   2.6,  steel, 235.0 * (1 + 0.3 * unit()),
+                                    2000.0, 80.0, 400.0, factor * (1 + uncertainty * standardNormal(gen)),
+                                    scatter};
+            std::vector<MeasuredPass> measured;
+            for (int part = 1; part <= 2; ++part) {
+                std::optional<PassAdvice> advice
+                    = part == 1 ? FirstPass(job, settings) : AdviseBatch(job, settings, measured).nextPart;
+                double curvature = 0.0, reached = 0.0;
+                for (int pass = 0; pass < 8 && advice && advice->kind == PassAdviceKind::Bend; ++pass) {
+                    reached = shop.bend(curvature, advice->infeed, gen);
+                    ++passes;
+                    tight += reached < desired * (1 - tolerance);
+                    measured.push_back({advice->infeed, reached, part});
+                    advice = NextPass(job, settings, advice->infeed, reached);
+                }
+                ++parts;
+                inside += std::abs(reached - desired) <= desired * tolerance;
+            }
+        }
+        const double rate = double(tight) / passes;
+        const QString why = QString("%1 % of %2 passes tight, %3 % of parts inside")
+                                .arg(100 * rate)
+                                .arg(passes)
+                                .arg(100.0 * inside / parts);
+        QVERIFY2(rate <= risk, qPrintable(why));
+        QVERIFY2(inside >= 0.8 * parts, qPrintable(why));
+    }
+
+    // The narrowest band a machine holds, against a Monte Carlo of the pass
+    // that it is about: a part bent some way flat of the band on a machine
+    // that scatters by s (its factor known), measured, and bent again as
+    // NextPass advises. At the holdable band the plan aims inside it (no
+    // flatter than its flat edge) and the second bends end tighter than the
+    // band about as often as the risk allows; a band a fifth narrower is not
+    // held (the plan aims flat of it).
+    void holdableTolerance_data()
+    {
+        QTest::addColumn<double>("desired");
+        QTest::addColumn<double>("scatter");
+        // clang-format off
+        QTest::newRow("1000 mm, scatter 0,4 %")  << 1000.0 << 0.004;
+        QTest::newRow("3000 mm, scatter 0,25 %") << 3000.0 << 0.0025;
+        QTest::newRow("600 mm, scatter 0,8 %")   << 600.0  << 0.008;
+        // clang-format on
+    }
+    void holdableTolerance()
+    {
+        QFETCH(double, desired);
+        QFETCH(double, scatter);
+        const double risk = 0.03;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, desired};
+        PassPlanSettings settings;
+        settings.scaleStep = 0.001;
+        settings.overBendRisk = risk;
+        settings.machine = {1.0, 0.0, scatter, 100};
+        const std::optional<double> holdable = HoldableTolerance(job, settings);
+        QVERIFY(holdable && *holdable > 0.0 && *holdable < 0.1);
+        settings.tolerance = *holdable;
+        const RingWorkshop shop{48.3, 2.6, steel, 235.0, 0.0, 80.0, 400.0, 1.0, scatter};
+        // The first bend: the infeed at which the workshop, without scatter,
+        // is three bands flat (by bisection on the workshop's mean).
+        const auto mean = [&](double infeed) {
+            return 1 / shop.unloaded(1 / (*OuterRadiusForInfeed(80.0, 400.0, infeed) - 48.3 / 2)) + 48.3 / 2;
+        };
+        double lo = 0.1, hi = 100.0;
+        for (int i = 0; i < 100; ++i)
+            (mean((lo + hi) / 2) > desired * (1 + 3 * *holdable) ? lo : hi) = (lo + hi) / 2;
+        const double firstInfeed = InfeedOnScale(lo, settings.scaleStep);
+        std::mt19937_64 gen(1227);
+        constexpr int draws = 6000;
+        int tight = 0, counted = 0;
+        double flattestAim = 0.0;
+        for (int i = 0; i < draws; ++i) {
+            double part = 0.0;
+            const double measured = shop.bend(part, firstInfeed, gen);
+            const std::optional<PassAdvice> advice = NextPass(job, settings, firstInfeed, measured);
+            QVERIFY(advice);
+            if (advice->kind != PassAdviceKind::Bend)
+                continue;
+            ++counted;
+            flattestAim = std::max(flattestAim, advice->expectedOuterRadius);
+            tight += shop.bend(part, advice->infeed, gen) < desired * (1 - *holdable);
+        }
+        QVERIFY(counted > draws * 0.95);
+        const double rate = double(tight) / counted;
+        QVERIFY2(rate <= 1.4 * risk && rate >= 0.6 * risk, qPrintable(QString("%1 % tight").arg(100 * rate)));
+        // Inside the band, but for the yields the first bend's scatter gave
+        // the calibration, which move the ratio of loaded to unloaded
+        // curvature by a few per cent of the aim's distance.
+        QVERIFY2(flattestAim <= desired * (1 + *holdable) * (1 + 1e-3),
+                 qPrintable(QString("%1 against %2").arg(flattestAim).arg(desired * (1 + *holdable))));
+        // A band a fifth narrower: the plan, as safe, aims flat of it.
+        settings.tolerance = 0.8 * *holdable;
+        const double measured = mean(firstInfeed);
+        const std::optional<PassAdvice> narrower = NextPass(job, settings, firstInfeed, measured);
+        QVERIFY(narrower);
+        QVERIFY(narrower->kind != PassAdviceKind::Bend
+                || narrower->expectedOuterRadius > desired * (1 + settings.tolerance));
+    }
+
+    // The machine learned from bends made by the independent workshop: a known
+    // factor and scatter, batches of a grade with their own yields, parts bent
+    // in passes at several infeeds. The factor found lies within three of its
+    // standard errors of the truth, the scatter within a third of it, and over
+    // twenty machines the errors of the factor scatter as its standard errors
+    // say.
+    void learnMachine_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("scatter");
+        QTest::addColumn<double>("hardening");
+        // clang-format off
+        QTest::newRow("2,5 % tight, scatter 0,4 %")           << 1.025 << 0.004 << 2000.0;
+        QTest::newRow("3 % flat, scatter 0,2 %")              << 0.97  << 0.002 << 2000.0;
+        QTest::newRow("1 % tight, scatter 0,8 %, E/30")       << 1.01  << 0.008 << 7000.0;
+        // clang-format on
+    }
+    void learnMachine()
+    {
+        QFETCH(double, factor);
+        QFETCH(double, scatter);
+        QFETCH(double, hardening);
+        std::mt19937_64 gen(2027);
+        const auto unit = [&gen] { return static_cast<double>(gen() >> 11) * 0x1.0p-53; };
+        double squaredErrors = 0.0;
+        constexpr int machines = 20;
+        for (int machine = 0; machine < machines; ++machine) {
+            std::vector<PastBend> bends;
+            for (int batch = 0; batch < 12; ++batch) {
+                const double desired = 800 + 2400 * unit();
+                const RingWorkshop shop{48.3,  2.6,    steel,  235 * (1 + 0.3 * unit()), hardening, 80.0,
+                                        400.0, factor, scatter};
+                const double zDesired = *DirectInfeedForOuterRadius(80.0, 400.0, desired);
+                const std::string key = "S235 " + std::to_string(batch);
+                // The first part in three passes creeping up, the second in one.
+                int part = 1, pass = 0;
+                double curvature = 0.0;
+                for (double share : {0.85, 0.93, 0.97}) {
+                    const double z = share * zDesired;
+                    bends.push_back({tube(48.3, 2.6), steel, 235.0, hardening, 80.0, 400.0, z,
+                                     shop.bend(curvature, z, gen), key, part, ++pass});
+                }
+                curvature = 0.0;
+                part = 2;
+                bends.push_back({tube(48.3, 2.6), steel, 235.0, hardening, 80.0, 400.0, 0.97 * zDesired,
+                                 shop.bend(curvature, 0.97 * zDesired, gen), key, part, 1});
+            }
+            const std::optional<MachineKnowledge> known = LearnMachine(bends);
+            QVERIFY(known);
+            QCOMPARE(known->bends, 48);
+            const QString why = QString("factor %1 ± %2, scatter %3")
+                                    .arg(known->curvatureFactor)
+                                    .arg(known->factorUncertainty)
+                                    .arg(known->scatter);
+            QVERIFY2(std::abs(known->curvatureFactor - factor) <= 3.5 * known->factorUncertainty * factor,
+                     qPrintable(why));
+            QVERIFY2(near(known->scatter, scatter, 0.35), qPrintable(why));
+            const double error = (known->curvatureFactor / factor - 1) / known->factorUncertainty;
+            squaredErrors += error * error;
+        }
+        const double spread = std::sqrt(squaredErrors / machines);
+        QVERIFY2(spread > 0.5 && spread < 1.6, qPrintable(QString::number(spread)));
+    }
+
+    // Journals that say too little of the machine.
+    void learnMachineTooLittle_data()
+    {
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<bool>("sameInfeed");
+        // clang-format off
+        QTest::newRow("no bends")                          << 0 << 0 << false;
+        QTest::newRow("one batch, two passes")             << 1 << 2 << false;
+        QTest::newRow("ten batches, each at one infeed")   << 10 << 3 << true;
+        // clang-format on
+    }
+    void learnMachineTooLittle()
+    {
+        QFETCH(int, batches);
+        QFETCH(int, passes);
+        QFETCH(bool, sameInfeed);
+        const RingWorkshop shop{48.3, 2.6, steel, 260.0, 0.0, 80.0, 400.0, 1.0, 0.003};
+        std::mt19937_64 gen(7);
+        std::vector<PastBend> bends;
+        for (int b = 0; b < batches; ++b)
+            for (int p = 1; p <= passes; ++p) {
+                double part = 0.0;
+                const double z = sameInfeed ? 13.0 : 12.0 + 0.5 * p;
+                bends.push_back({tube(48.3, 2.6), steel, 235.0, 0.0, 80.0, 400.0, z, shop.bend(part, z, gen),
+                                 std::to_string(b), p, 1});
+            }
+        QVERIFY(!LearnMachine(bends));
+        // Readings that are no radius are left out, not learned from.
+        std::vector<PastBend> garbage = bends;
+        garbage.push_back({tube(48.3, 2.6), steel, 235.0, 0.0, 80.0, 400.0, 13.0, -11210.5, "x", 1, 1});
+        garbage.push_back({tube(48.3, 2.6), steel, 235.0, 0.0, 80.0, 400.0, 14.0, qQNaN(), "x", 1, 2});
+        QVERIFY(!LearnMachine(garbage));
+    }
+
+    // After an over-bend the next part of the batch starts flatter than the
+    // infeed that over-bent, by at least one step of the scale, and no deeper
+    // than that bend's own calibration allows at the risk; also where no
+    // yield explains it (the machine bent tighter than its geometry), which
+    // once gave the next part the same first infeed.
+    void adviseBatchAfterOverBend_data()
+    {
+        QTest::addColumn<double>("infeed");
+        QTest::addColumn<double>("measured");
+        QTest::addColumn<bool>("explained");
+        QTest::addColumn<bool>("donePartBefore");
+        // clang-format off
+        QTest::newRow("tight by 1 %, a yield explains it")             << 14.3 << 990.0 << true  << false;
+        QTest::newRow("tighter than the loaded radius, none explains") << 14.3 << 920.0 << false << false;
+        QTest::newRow("part 1 done at 14,2, part 2 at 14,2 tight")      << 14.2 << 992.0 << true  << true;
+        // clang-format on
+    }
+    void adviseBatchAfterOverBend()
+    {
+        QFETCH(double, infeed);
+        QFETCH(double, measured);
+        QFETCH(bool, explained);
+        QFETCH(bool, donePartBefore);
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 1000.0};
+        PassPlanSettings settings;
+        settings.scaleStep = 0.01;
+        const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
+        QCOMPARE(bool(EffectiveYield(job.section, steel, loaded, measured)), explained);
+        std::vector<MeasuredPass> passes;
+        if (donePartBefore)
+            passes.push_back({infeed, 1001.0, 1});
+        passes.push_back({infeed, measured, donePartBefore ? 2 : 1});
+        const BatchAdvice advice = AdviseBatch(job, settings, passes);
+        QVERIFY(advice.nextPart);
+        QCOMPARE(advice.nextPart->kind, PassAdviceKind::Bend);
+        QVERIFY2(advice.nextPart->infeed <= infeed - settings.scaleStep + 1e-9,
+                 qPrintable(QString::number(advice.nextPart->infeed)));
+        QVERIFY(advice.nextPart->infeed > 0.0);
+        QCOMPARE(bool(advice.effectiveYield), explained || donePartBefore);
+        // By the over-bent bend's own showing, the next part ends flat of the
+        // desired radius: the geometry's infeed difference it overshot, at least.
+        const double overshot = *DirectInfeedForOuterRadius(80.0, 400.0, measured)
+            - *DirectInfeedForOuterRadius(80.0, 400.0, 1000.0 * (1 - settings.tolerance));
+        QVERIFY2(advice.nextPart->infeed <= infeed - overshot,
+                 qPrintable(QString("%1 against %2").arg(advice.nextPart->infeed).arg(infeed - overshot)));
+    }
+
+    // The radii a reading may plausibly give hold every part the independent
+    // workshop bends within the grade's plausible yields (0,7 … 2 × the
+    // minimum), a hardening from none to twice the table's, and the machine's
+    // factor within two of its uncertainties and scatters; a typo's radius
+    // (1,17 read for 11,7: some 9310 mm for a part near 1000) lies outside.
+    void plausibleOuterRadii_data()
+    {
+        QTest::addColumn<double>("yieldShare");
+        QTest::addColumn<double>("hardeningShare"); // of the table's 2 GPa
+        QTest::addColumn<double>("factorDeviations");
+        // clang-format off
+        QTest::newRow("minimum yield, table hardening, factor as known") << 1.0  << 1.0 << 0.0;
+        QTest::newRow("0,7 × yield, no hardening, 2 deviations tight")   << 0.7  << 0.0 << 2.0;
+        QTest::newRow("1,95 × yield, twice the hardening, 2 flat")       << 1.95 << 2.0 << -2.0;
+        QTest::newRow("1,3 × yield, table hardening, 1 tight")           << 1.3  << 1.0 << 1.0;
+        // clang-format on
+    }
+    void plausibleOuterRadii()
+    {
+        QFETCH(double, yieldShare);
+        QFETCH(double, hardeningShare);
+        QFETCH(double, factorDeviations);
+        const BendJob job{tube(48.3, 2.6), {235.0, steel, 2000.0}, 80.0, 400.0, 1000.0};
+        const MachineKnowledge machine{1.02, 0.005, 0.003, 30};
+        const double infeed = 13.6;
+        const std::optional<RadiusRange> range = PlausibleOuterRadii(job, machine, infeed);
+        QVERIFY(range && range->tightest < range->flattest);
+        const double spread = std::hypot(machine.factorUncertainty, machine.scatter);
+        const RingWorkshop shop{48.3,
+                                2.6,
+                                steel,
+                                235.0 * yieldShare,
+                                2000.0 * hardeningShare,
+                                80.0,
+                                400.0,
+                                machine.curvatureFactor * (1 + factorDeviations * spread),
+                                0.0};
+        std::mt19937_64 gen(1);
+        double part = 0.0;
+        const double reached = shop.bend(part, infeed, gen);
+        QVERIFY2(reached >= range->tightest && reached <= range->flattest,
+                 qPrintable(QString("%1 outside %2 … %3").arg(reached).arg(range->tightest).arg(range->flattest)));
+        QVERIFY(!(9310.0 >= range->tightest && 9310.0 <= range->flattest));
+        // A part tighter than the loaded radius by more than the machine's scatter is no plausible part.
+        const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
+        QVERIFY(range->tightest > loaded * (1 - 4 * spread));
+        QVERIFY(!PlausibleOuterRadii(job, machine, 0.0));
+        QVERIFY(!PlausibleOuterRadii(job, MachineKnowledge{qQNaN(), 0.01, 0.01, 3}, infeed));
     }
 
     void passPlanErrors_data()
