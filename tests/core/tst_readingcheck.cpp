@@ -94,9 +94,9 @@ private slots:
         QTest::newRow("13 gives 911,88: plausible") << 911.88 << false << ReadingDoubt::None;
         QTest::newRow("11,79 gives 1000,09: plausible") << 1000.09 << false << ReadingDoubt::None;
         // 1,17 typed for 11,7: (1,17² + 150²) ÷ (2 · 1,17) + 40.
-        QTest::newRow("1,17 gives 9656,47: too flat") << 9656.47 << false << ReadingDoubt::TooFlat;
+        QTest::newRow("1,17 gives 9655,97: too flat") << 9655.97 << false << ReadingDoubt::TooFlat;
         // 117 typed for 11,7: (117² + 150²) ÷ 234 + 40.
-        QTest::newRow("117 gives 195,66: too tight") << 195.66 << false << ReadingDoubt::TooTight;
+        QTest::newRow("117 gives 194,65: too tight") << 194.65 << false << ReadingDoubt::TooTight;
         QTest::newRow("no radius") << none << false << ReadingDoubt::NoRadius;
         // -1: (1 + 22500) ÷ (−2) + 40.
         QTest::newRow("-1 gives a negative radius") << -11210.5 << false << ReadingDoubt::NoRadius;
