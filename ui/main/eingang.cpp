@@ -58,8 +58,7 @@ Eingang::Eingang(Forms &forms)
     connect(ui.uebernehmen, &QPushButton::clicked, this, &Eingang::confirmReading);
     // The line speaks of the reading and the job as they stood at the click:
     // a new reading, or another input, withdraws it.
-    for (TextBox *input :
-         {ui.txtmw, ui.txtabzug, ui.txtbruecke, ui.txtmat, ui.txtrolle, ui.txtmas, ui.txtdz, ui.txtar})
+    for (TextBox *input : {ui.txtmw, ui.txtabzug, ui.txtbruecke, ui.txtmat, ui.txtrolle, ui.txtmas, ui.txtdz, ui.txtar})
         connect(input, &QLineEdit::textChanged, this, &Eingang::withdrawDoubt);
 }
 
@@ -288,8 +287,8 @@ void Eingang::buildReadingDoubt()
 {
     // Under the line of outdated results, in the room the laid-out window
     // leaves there: the line on the left, its button on the right.
-    ui.lbmesszweifel = hidden(
-        addLabel(this, "lbmesszweifel", QString(), twipsRect(3360, 7260, 3075, 810), LabelLines::Wrapped));
+    ui.lbmesszweifel
+        = hidden(addLabel(this, "lbmesszweifel", QString(), twipsRect(3360, 7260, 3075, 810), LabelLines::Wrapped));
     ui.lbmesszweifel->setFont(look::boldFont(ui.lbmesszweifel, ui.lbmesszweifel->font().pointSizeF()));
     ui.lbmesszweifel->setAutoFillBackground(true);
     ui.lbmesszweifel->setContentsMargins(4, 2, 4, 2);

@@ -283,8 +283,7 @@ private slots:
         QVERIFY2(line.startsWith(gives + "; "), qPrintable(line));
         QVERIFY2(line.endsWith(". " + readingtexts::kMeasureAgain), qPrintable(line));
         // The radii expected include the radius desired, 1000, and not the typo's.
-        const QRegularExpressionMatch m
-            = QRegularExpression("erwartet etwa (\\d+) bis (\\d+) mm").match(line);
+        const QRegularExpressionMatch m = QRegularExpression("erwartet etwa (\\d+) bis (\\d+) mm").match(line);
         QVERIFY2(m.hasMatch(), qPrintable(line));
         QVERIFY(m.captured(1).toInt() < 1000 && m.captured(2).toInt() > 1000);
         QVERIFY(m.captured(1).toInt() > 195 && m.captured(2).toInt() < 9656);
