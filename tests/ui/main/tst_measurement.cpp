@@ -365,6 +365,33 @@ private slots:
                      qPrintable(doubtLine()->text()));
     }
 
+    // The line and its button stand where the laid-out window leaves room,
+    // beside the line of outdated results: they cover none of its controls.
+    void theLineCoversNoControl()
+    {
+        QVERIFY(f.prepareJob("0"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "10,5"));
+        QVERIFY(evaluate());
+        QVERIFY(f.typeOver(f.main("txtmw"), "1,17"));
+        QVERIFY(evaluate());
+        QVERIFY(f.mainLabel("lbveraltet")->isVisible());
+        QWidget &main = f.eingang();
+        const QList<QWidget *> added{doubtLine(), confirmButton()};
+        for (QWidget *a : added) {
+            QVERIFY(a->isVisible());
+            const QRect place(a->mapTo(&main, QPoint()), a->size());
+            QVERIFY(main.rect().contains(place));
+            for (QWidget *w : main.findChildren<QWidget *>()) {
+                const bool control
+                    = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QFrame *>(w);
+                if (!control || !w->isVisible() || added.contains(w) || w->isAncestorOf(a) || a->isAncestorOf(w))
+                    continue;
+                QVERIFY2(!place.intersects(QRect(w->mapTo(&main, QPoint()), w->size())),
+                         qPrintable(a->objectName() + " covers " + w->objectName()));
+            }
+        }
+    }
+
     void emptyDirectInfeedOnAFreshField()
     {
         f.fillMasterData("40", "400", "80");
