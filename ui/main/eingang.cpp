@@ -285,10 +285,10 @@ void Eingang::buildOrderRow()
 
 void Eingang::buildReadingDoubt()
 {
-    // Under the line of outdated results, in the room the laid-out window
-    // leaves there: the line on the left, its button on the right.
+    // Under the order row, in the room the laid-out window leaves there:
+    // the line, and its button below it.
     ui.lbmesszweifel
-        = hidden(addLabel(this, "lbmesszweifel", QString(), twipsRect(3360, 7260, 3075, 810), LabelLines::Wrapped));
+        = hidden(addLabel(this, "lbmesszweifel", QString(), twipsRect(120, 5175, 2895, 1245), LabelLines::Wrapped));
     ui.lbmesszweifel->setFont(look::boldFont(ui.lbmesszweifel, ui.lbmesszweifel->font().pointSizeF()));
     ui.lbmesszweifel->setAutoFillBackground(true);
     ui.lbmesszweifel->setContentsMargins(4, 2, 4, 2);
@@ -297,7 +297,7 @@ void Eingang::buildReadingDoubt()
     p.setColor(QPalette::WindowText, Qt::black);
     ui.lbmesszweifel->setPalette(p);
     ui.uebernehmen
-        = hidden(addButton(this, "uebernehmen", readingtexts::kConfirm, twipsRect(6495, 7260, 1320, 810), look::white));
+        = hidden(addButton(this, "uebernehmen", readingtexts::kConfirm, twipsRect(120, 6510, 1980, 570), look::white));
     ui.uebernehmen->setToolTip(readingtexts::kConfirmTip);
 }
 

@@ -366,7 +366,8 @@ private slots:
     }
 
     // The line and its button stand where the laid-out window leaves room,
-    // beside the line of outdated results: they cover none of its controls.
+    // under the order: they cover none of its controls, with the line of
+    // outdated results shown too.
     void theLineCoversNoControl()
     {
         QVERIFY(f.prepareJob("0"));
@@ -375,6 +376,8 @@ private slots:
         QVERIFY(f.typeOver(f.main("txtmw"), "1,17"));
         QVERIFY(evaluate());
         QVERIFY(f.mainLabel("lbveraltet")->isVisible());
+        // The line is read whole, the longest reading's too.
+        QVERIFY(doubtLine()->heightForWidth(doubtLine()->width()) <= doubtLine()->height());
         QWidget &main = f.eingang();
         const QList<QWidget *> added{doubtLine(), confirmButton()};
         for (QWidget *a : added) {
