@@ -174,6 +174,19 @@ void Program::wireSpringback()
             QObject::connect(&window, &FrmRueck::measured, &window, [this] { askJobExperience(); });
             QObject::connect(&window, &FrmRueck::inputsChanged, &window, [this] { withdrawOutdatedExperience(); });
         });
+    // A reading is held against the grade and the infeed set where the
+    // springback window knows them; the main window alone knows neither.
+    m_eingang->setReadingKnowledge([this] {
+        ReadingKnowledge known;
+        if (const FrmRueck *window = m_forms->find<FrmRueck>()) {
+            known.infeedSet = window->infeedSet();
+            if (const std::optional<SpringbackJob> job = window->job()) {
+                known.grade = job->job;
+                known.machine = job->settings.machine;
+            }
+        }
+        return known;
+    });
 }
 
 void Program::wireHelix()

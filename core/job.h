@@ -69,6 +69,12 @@ public:
     int readingNumber() const { return m_readingNumber; }
     void setReadingNumber(int number) { m_readingNumber = number; }
 
+    // The evaluated reading gave a radius outside what the job makes
+    // possible, and the operator took it all the same: it is kept marked,
+    // out of what is learned from the journal.
+    bool readingConfirmed() const { return m_readingConfirmed; }
+    void setReadingConfirmed(bool confirmed) { m_readingConfirmed = confirmed; }
+
     // The texts the picture of the bend is made from.
     calc::JobTexts bendTexts() const;
 
@@ -79,6 +85,7 @@ private:
     calc::Separators m_separators;
     std::optional<QString> m_takenReading;
     int m_readingNumber = 0;
+    bool m_readingConfirmed = false;
 };
 
 } // namespace kalmero

@@ -42,6 +42,9 @@ Entry measurementEntry(const Job &evaluated, const QString &helixRadius,
     entry.text(Quantity::RadiusReached) = evaluated.text(JobField::RadiusReached);
     entry.text(Quantity::Correction) = evaluated.text(JobField::Correction);
     entry.text(Quantity::HelixRadius) = helixRadius;
+    // Kept, but never counted with the plausible ones.
+    if (evaluated.readingConfirmed())
+        entry.text(Quantity::ReadingConfirmed) = QStringLiteral("1");
     if (springback) {
         const auto number = [&seps = evaluated.separators()](double value, int decimals) {
             return qtext(calc::FormatReal(calc::RoundHalfEven(value, decimals), seps));

@@ -754,6 +754,13 @@ std::optional<SpringbackMeasurement> FrmRueck::measurement(QStringList &wrong) c
     return m;
 }
 
+std::optional<double> FrmRueck::infeedSet() const
+{
+    QStringList wrong;
+    const std::optional<Inputs> in = readInputs(wrong);
+    return in ? readInfeedSet(*in, wrong) : std::nullopt;
+}
+
 std::optional<SpringbackJob> FrmRueck::job() const
 {
     QStringList missing;

@@ -98,6 +98,9 @@ public:
     std::optional<SpringbackMeasurement> currentMeasurement() const;
     // The job as the window reads it; none while an input is missing.
     std::optional<SpringbackJob> job() const;
+    // The infeed set for the part measured, as the window shows it; none
+    // while it or an input is missing.
+    std::optional<double> infeedSet() const;
 
     // The infeed scale in mm that the window works to.
     double scaleStep() const;

@@ -502,6 +502,66 @@ private slots:
         QCOMPARE(f.text(Window::frmrueck, "txtwirksam"), german(*yield, 0));
     }
 
+    // A reading the job cannot give (1,17 typed for 11,7 gives 9655,97 mm,
+    // an effective yield far above twice S235JR's minimum), or one that
+    // gives no radius at all, makes no entry and tells the springback window
+    // nothing; taken deliberately, a reading with a radius is stored marked.
+    void doubtfulReadingNotStored_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("windowOpen");
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<bool>("confirmable");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "1,17 typed for 11,7") << true << "1,17" << true;
+            newRow(b, "1,17 without the springback window") << false << "1,17" << true;
+            newRow(b, "0") << true << "0" << false;
+            newRow(b, "abc") << true << "abc" << false;
+            newRow(b, "abc without the springback window") << false << "abc" << false;
+            newRow(b, "-1") << true << "-1" << false;
+        }
+        // clang-format on
+    }
+    void doubtfulReadingNotStored()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QFETCH(bool, windowOpen);
+        QFETCH(QString, reading);
+        QFETCH(bool, confirmable);
+        QVERIFY(f.prepareJob());
+        if (windowOpen)
+            QVERIFY(openSpringback("4711"));
+        QVERIFY(measure("11"));
+        theJournal().waitForIdle();
+        QCOMPARE(readEntries().size(), 1);
+        const auto springback = [this](const char *field) {
+            return f.window(Window::frmrueck) ? f.text(Window::frmrueck, field) : QString();
+        };
+        const QString measured = springback("txtgemessen"), yield = springback("txtwirksam");
+        QCOMPARE(yield.isEmpty(), !windowOpen);
+
+        QVERIFY(measure(reading));
+        theJournal().waitForIdle();
+        QCOMPARE(readEntries().size(), 1);
+        QCOMPARE(springback("txtgemessen"), measured);
+        QCOMPARE(springback("txtwirksam"), yield);
+        QCOMPARE(f.button(Window::Eingang, "uebernehmen")->isVisible(), confirmable);
+        if (!confirmable)
+            return;
+
+        QVERIFY(f.click(Window::Eingang, "uebernehmen"));
+        theJournal().waitForIdle();
+        const QList<QVariantMap> rows = readEntries();
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows.first()["messwert_bestaetigt"].isNull());
+        QCOMPARE(rows.last()["messwert_text"].toString(), reading);
+        QCOMPARE(rows.last()["radius_erreicht_text"].toString(), QString("9655,97"));
+        QCOMPARE(rows.last()["messwert_bestaetigt"].toDouble(), 1.0);
+        if (windowOpen)
+            QCOMPARE(springback("txtgemessen"), QString("9655,97"));
+    }
+
     // The springback experience of grade and section, from entries with known
     // effective yields: the batch's where it was measured, else the grade's;
     // marked entries and other grades and sections do not count. A batch whose

@@ -486,6 +486,10 @@ private slots:
         QCOMPARE(passes().isEmpty(), !line.isEmpty());
         QVERIFY(!text("lbnaechstes").contains("Überbogen"));
         QVERIFY(measure("1030"));
+        // A part bent for 100000 mm does not come out at 1030: the main
+        // window holds the reading back until it is taken deliberately.
+        if (QAbstractButton *confirm = f.button(Window::Eingang, "uebernehmen"); confirm->isVisible())
+            QVERIFY(f.click(confirm));
         QCOMPARE(window()->lastMeasurement().has_value(), line.isEmpty());
         QVERIFY(!text("lbnaechstes").contains("Überbogen") || line.isEmpty());
     }

@@ -10,6 +10,7 @@
 #include "ui/kit/picturebutton.h"
 #include "ui/kit/textbox.h"
 #include "ui/kit/twips.h"
+#include "ui/main/eingang_readingtexts.h"
 #include "ui/main/hinweis.h"
 
 #include <QCloseEvent>
@@ -32,6 +33,7 @@ Eingang::Eingang(Forms &forms)
     buildMasterDataPanel();
     buildResultsPanel();
     buildOrderRow();
+    buildReadingDoubt();
 
     connect(ui.Command1, &QPushButton::clicked, this, &Eingang::neu);
     connect(ui.ende, &QPushButton::clicked, this, &Eingang::ende);
@@ -51,6 +53,13 @@ Eingang::Eingang(Forms &forms)
         connect(field(JobField(i)), &QLineEdit::textChanged, this, &Eingang::emitJobChanged);
     connect(&m_outdated, &OutdatedResults::changed, this, &Eingang::emitJobChanged);
     connect(ui.txtmw, &QLineEdit::textEdited, this, [this] { ++m_readingNumber; });
+
+    connect(ui.txtar, &QLineEdit::textEdited, this, [this] { m_radiusTyped = true; });
+    connect(ui.uebernehmen, &QPushButton::clicked, this, &Eingang::confirmReading);
+    // The line speaks of the reading and the job as they stood at the click:
+    // a new reading, or another input, withdraws it.
+    for (TextBox *input : {ui.txtmw, ui.txtabzug, ui.txtbruecke, ui.txtmat, ui.txtrolle, ui.txtmas, ui.txtdz, ui.txtar})
+        connect(input, &QLineEdit::textChanged, this, &Eingang::withdrawDoubt);
 }
 
 TextBox *Eingang::field(JobField part) const
@@ -274,6 +283,24 @@ void Eingang::buildOrderRow()
     ui.txtauftrag->setToolTip("Auftragsnummer: steht auf dem Auftragszettel und bei jedem Eintrag im Auftragsbuch");
 }
 
+void Eingang::buildReadingDoubt()
+{
+    // Under the order row, in the room the laid-out window leaves there:
+    // the line, and its button below it.
+    ui.lbmesszweifel
+        = hidden(addLabel(this, "lbmesszweifel", QString(), twipsRect(120, 5175, 2895, 1245), LabelLines::Wrapped));
+    ui.lbmesszweifel->setFont(look::boldFont(ui.lbmesszweifel, ui.lbmesszweifel->font().pointSizeF()));
+    ui.lbmesszweifel->setAutoFillBackground(true);
+    ui.lbmesszweifel->setContentsMargins(4, 2, 4, 2);
+    QPalette p = ui.lbmesszweifel->palette();
+    p.setColor(QPalette::Window, look::lightYellow);
+    p.setColor(QPalette::WindowText, Qt::black);
+    ui.lbmesszweifel->setPalette(p);
+    ui.uebernehmen
+        = hidden(addButton(this, "uebernehmen", readingtexts::kConfirm, twipsRect(120, 6510, 1980, 570), look::white));
+    ui.uebernehmen->setToolTip(readingtexts::kConfirmTip);
+}
+
 bool Eingang::guard(const TextBox *field, const QString &message)
 {
     if (calc::atMostZero(calc::ParseReal(text(field), separators()))) {
@@ -306,6 +333,7 @@ void Eingang::txtdzChanged()
     ui.txtar->setText(ui.txtradius->text());
     // The desired radius again, no radius reached.
     m_outdated.forget(ui.txtar);
+    m_radiusTyped = false;
     ui.LBMW->show();
     ui.txtmw->show();
     ui.LBAR->show();
@@ -349,6 +377,8 @@ void Eingang::neu()
     ui.txtauftrag->clear();
     ++m_readingNumber;
     m_outdated.forgetAll();
+    m_radiusTyped = false;
+    withdrawDoubt();
     m_forms.unload(Window::FRMWENDEL);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/job.h"
+#include "core/readingcheck.h"
 #include "ui/kit/windownames.h"
 #include "ui/main/outdatedresults.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,6 +53,11 @@ public:
         QFrame *Frame3;
         QLabel *lbauftrag;
         TextBox *txtauftrag;
+        // Under the results: a reading held back because the job cannot give
+        // its radius, what it gives and what was expected, and the button that
+        // takes it all the same.
+        QLabel *lbmesszweifel;
+        QPushButton *uebernehmen;
     } ui;
 
     // The three guards of both "berechnen" buttons, in their order; false
@@ -69,8 +76,17 @@ public:
     // "Radius ausgeben / Zustellung korrig.": the radius reached and the
     // correction of the direct infeed from the reading in the measured-value field.
     void radiusClick();
+    // "trotzdem übernehmen": evaluates the reading held back, marked as
+    // confirmed against the doubt.
+    void confirmReading();
     // "Messwert ausgeben": the reading the bridge gives for the radius typed.
     void messwertClick();
+
+    // What other windows know of the bend beyond this window's fields (the
+    // infeed set, the grade), asked at every evaluation; set by whoever
+    // wires the windows together.
+    using ReadingKnowledgeSource = std::function<ReadingKnowledge()>;
+    void setReadingKnowledge(ReadingKnowledgeSource source);
 
     // The results were just computed from these inputs; they are shown as
     // outdated once one of the inputs changes, until computed again.
@@ -99,6 +115,17 @@ private:
     void buildMasterDataPanel();
     void buildResultsPanel();
     void buildOrderRow();
+    void buildReadingDoubt();
+    // The measured-value button's steps, after the reading's radius is held
+    // against what the job makes possible; a confirmed doubtful one is
+    // evaluated all the same.
+    void evaluateReading(bool confirmed);
+    // This window's fields as the reading check takes them.
+    ReadingJob readingJob() const;
+    // The line on a reading held back: what it gives, what was expected.
+    void showDoubt(const QString &reading, bool typedRadius, const std::optional<double> &radius,
+                   const ReadingVerdict &verdict);
+    void withdrawDoubt();
     // The expected reading for the desired radius, whenever the direct infeed changes.
     void txtdzChanged();
     // A step that writes a reading into the measured-value field: with a
@@ -129,6 +156,10 @@ private:
     std::optional<TakenReading> m_takenReading;
     // See Job::readingNumber().
     int m_readingNumber = 0;
+    ReadingKnowledgeSource m_readingKnowledge;
+    // The radius field holds a radius the operator typed: with no reading,
+    // it is the radius taken as measured.
+    bool m_radiusTyped = false;
     // The failed saves no "Ende" has told yet, in their order.
     QStringList m_failedSaves;
 };

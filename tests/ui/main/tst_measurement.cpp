@@ -1,9 +1,11 @@
 #include "tests/programfixture.h"
 #include "ui/kit/look.h"
+#include "ui/main/eingang_readingtexts.h"
 
 #include <QPushButton>
 
 namespace look = kalmero::look;
+namespace readingtexts = kalmero::readingtexts;
 
 // Evaluating a gauge reading ("Radius ausgeben / Zustellung korrig.") and the
 // reading expected for a radius ("Messwert ausgeben"), through the main window.
@@ -16,6 +18,9 @@ class TestMeasurement : public QObject
 
     QString mainText(const char *name) { return f.main(name)->text(); }
     QColor correctionColour() { return f.main("txtzuko")->palette().color(QPalette::Text); }
+    bool struckThrough(const char *name) { return f.main(name)->font().strikeOut(); }
+    QLabel *doubtLine() { return f.mainLabel("lbmesszweifel"); }
+    QAbstractButton *confirmButton() { return f.button(Window::Eingang, "uebernehmen"); }
 
     [[nodiscard]] bool evaluate() { return f.click(Window::Eingang, "radius"); }
 
@@ -38,7 +43,6 @@ private slots:
         QTest::newRow("predicted reading comes back off") << "11,79" << "0" << "11,79" << "1000,09" << "0,1" << true;
         QTest::newRow("11,8 needs no correction") << "11,8" << "0" << "11,8" << "999,29" << "0" << false;
         QTest::newRow("no deduction: reading taken as is") << "12" << "" << "12" << "983,5" << "-0,2" << true;
-        QTest::newRow("zero reading keeps the radius") << "0" << "0" << "0" << "1000" << "0,1" << true;
         // clang-format on
     }
     void evaluation()
@@ -206,8 +210,6 @@ private slots:
         QTest::newRow("shaft distance empty") << "txtmas" << "" << QString();
         QTest::newRow("shaft distance no number") << "txtmas" << "x" << QString();
         QTest::newRow("radius too small for the machine") << "txtmw" << "" << "100";
-        QTest::newRow("radius reached no number") << "txtmw" << "" << "abc";
-        QTest::newRow("radius reached empty") << "txtmw" << "" << "";
         // clang-format on
     }
     void correctionRefused()
@@ -225,10 +227,172 @@ private slots:
             QVERIFY(f.typeOver(f.main("txtar"), typedRadius));
         }
         QVERIFY(evaluate());
+        // A radius the job cannot give is taken only when confirmed.
+        if (!typedRadius.isNull())
+            QVERIFY(f.click(Window::Eingang, "uebernehmen"));
         QCOMPARE(mainText("txtzuko"), QString());
         QVERIFY(f.mainLabel("lbzuko")->isVisible());
         QCOMPARE(correctionColour(), red);
         QCOMPARE(f.notice(), messages::kNoCorrection);
+    }
+
+    // A reading whose radius the job cannot give (tube 40, machine 400, roll
+    // 80, bridge 300, infeed 13,4: a loaded radius of about 995) changes no
+    // field; one line says what it gives and what was expected, and the
+    // results of the reading before are struck through, since they no longer
+    // belong to the reading shown. One that gives no radius at all cannot be
+    // taken; one that gives a radius can, deliberately.
+    void doubtfulReadingChangesNothing_data()
+    {
+        QTest::addColumn<QString>("reading");
+        QTest::addColumn<QString>("gives"); // the line's start
+        QTest::addColumn<bool>("confirmable");
+        // clang-format off
+        // (1,17² + 150²) ÷ 2,34 + 40 = 9655,97; (117² + 150²) ÷ 234 + 40 = 194,65.
+        QTest::newRow("1,17 typed for 11,7") << "1,17" << "Messwert 1,17 ergibt Radius 9656 mm" << true;
+        QTest::newRow("117 typed for 11,7") << "117" << "Messwert 117 ergibt Radius 195 mm" << true;
+        QTest::newRow("0") << "0" << "Messwert 0 ergibt keinen Radius" << false;
+        QTest::newRow("-1 gives a negative radius") << "-1" << "Messwert -1 ergibt keinen Radius" << false;
+        QTest::newRow("abc") << "abc" << "Messwert abc ergibt keinen Radius" << false;
+        QTest::newRow("letter O for a zero") << "1O,5" << "Messwert 1O,5 ergibt keinen Radius" << false;
+        QTest::newRow("empty") << "" << "Kein Messwert eingegeben" << false;
+        // clang-format on
+    }
+    void doubtfulReadingChangesNothing()
+    {
+        QFETCH(QString, reading);
+        QFETCH(QString, gives);
+        QFETCH(bool, confirmable);
+        QVERIFY(f.prepareJob("0"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "10,5"));
+        QVERIFY(evaluate());
+        QCOMPARE(mainText("txtzuko"), QString("1,4"));
+        QVERIFY(doubtLine()->isHidden());
+        QVERIFY(!struckThrough("txtar"));
+
+        QVERIFY(f.typeOver(f.main("txtmw"), reading));
+        QVERIFY(evaluate());
+        QCOMPARE(mainText("txtmw"), reading);
+        QCOMPARE(mainText("txtar"), QString("1116,68"));
+        QCOMPARE(mainText("txtzuko"), QString("1,4"));
+        QVERIFY(struckThrough("txtar"));
+        QVERIFY(struckThrough("txtzuko"));
+        QCOMPARE(f.notice(), QString());
+        QVERIFY(doubtLine()->isVisible());
+        const QString line = doubtLine()->text();
+        QVERIFY2(line.startsWith(gives + "; "), qPrintable(line));
+        QVERIFY2(line.endsWith(". " + readingtexts::kMeasureAgain), qPrintable(line));
+        // The radii expected include the radius desired, 1000, and not the typo's.
+        const QRegularExpressionMatch m = QRegularExpression("erwartet etwa (\\d+) bis (\\d+) mm").match(line);
+        QVERIFY2(m.hasMatch(), qPrintable(line));
+        QVERIFY(m.captured(1).toInt() < 1000 && m.captured(2).toInt() > 1000);
+        QVERIFY(m.captured(1).toInt() > 195 && m.captured(2).toInt() < 9656);
+        QCOMPARE(confirmButton()->isVisible(), confirmable);
+        QCOMPARE(confirmButton()->text(), readingtexts::kConfirm);
+
+        // A second click changes nothing either.
+        QVERIFY(evaluate());
+        QCOMPARE(mainText("txtar"), QString("1116,68"));
+        QCOMPARE(mainText("txtzuko"), QString("1,4"));
+    }
+
+    // Taken deliberately, the reading is evaluated as any other.
+    void confirmedReadingIsEvaluated()
+    {
+        QVERIFY(f.prepareJob("0"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "1,17"));
+        QVERIFY(evaluate());
+        QCOMPARE(mainText("txtar"), QString("1000"));
+        QVERIFY(f.click(Window::Eingang, "uebernehmen"));
+        QCOMPARE(mainText("txtmw"), QString("1,17"));
+        QCOMPARE(mainText("txtar"), QString("9655,97"));
+        QVERIFY(!mainText("txtzuko").isEmpty());
+        QVERIFY(!struckThrough("txtar"));
+        QVERIFY(doubtLine()->isHidden());
+        QVERIFY(confirmButton()->isHidden());
+    }
+
+    // The line speaks of the reading it was shown for: a new reading, or
+    // "NEU", withdraws it.
+    void theLineIsWithdrawn_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("new reading typed") << "txtmw";
+        QTest::newRow("NEU") << "Command1";
+    }
+    void theLineIsWithdrawn()
+    {
+        QFETCH(QString, how);
+        QVERIFY(f.prepareJob("0"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "1,17"));
+        QVERIFY(evaluate());
+        QVERIFY(doubtLine()->isVisible());
+        if (how == "txtmw")
+            QVERIFY(f.typeOver(f.main("txtmw"), "11,7"));
+        else
+            QVERIFY(f.click(Window::Eingang, how));
+        QVERIFY(doubtLine()->isHidden());
+        QVERIFY(confirmButton()->isHidden());
+        if (how == "txtmw") {
+            QVERIFY(evaluate());
+            QVERIFY(doubtLine()->isHidden());
+            QCOMPARE(mainText("txtmw"), QString("11,7"));
+            QCOMPARE(mainText("txtar"), QString("1007,39"));
+        }
+    }
+
+    // A radius typed as measured, with no reading, is held against the job
+    // as a reading's is.
+    void typedRadiusIsChecked_data()
+    {
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<bool>("doubtful");
+        QTest::newRow("1050 plausible") << "1050" << false;
+        QTest::newRow("10500 typed for 1050") << "10500" << true;
+    }
+    void typedRadiusIsChecked()
+    {
+        QFETCH(QString, radius);
+        QFETCH(bool, doubtful);
+        QVERIFY(f.prepareJob("0"));
+        f.set("txtmw", "");
+        QVERIFY(f.typeOver(f.main("txtar"), radius));
+        QVERIFY(evaluate());
+        QCOMPARE(doubtLine()->isVisible(), doubtful);
+        QCOMPARE(mainText("txtzuko").isEmpty(), doubtful);
+        if (doubtful)
+            QVERIFY2(doubtLine()->text().startsWith(readingtexts::kTypedRadius.arg("10500")),
+                     qPrintable(doubtLine()->text()));
+    }
+
+    // The line and its button stand where the laid-out window leaves room,
+    // under the order: they cover none of its controls, with the line of
+    // outdated results shown too.
+    void theLineCoversNoControl()
+    {
+        QVERIFY(f.prepareJob("0"));
+        QVERIFY(f.typeOver(f.main("txtmw"), "10,5"));
+        QVERIFY(evaluate());
+        QVERIFY(f.typeOver(f.main("txtmw"), "1,17"));
+        QVERIFY(evaluate());
+        QVERIFY(f.mainLabel("lbveraltet")->isVisible());
+        // The line is read whole, the longest reading's too.
+        QVERIFY(doubtLine()->heightForWidth(doubtLine()->width()) <= doubtLine()->height());
+        QWidget &main = f.eingang();
+        const QList<QWidget *> added{doubtLine(), confirmButton()};
+        for (QWidget *a : added) {
+            QVERIFY(a->isVisible());
+            const QRect place(a->mapTo(&main, QPoint()), a->size());
+            QVERIFY(main.rect().contains(place));
+            for (QWidget *w : main.findChildren<QWidget *>()) {
+                const bool control
+                    = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) || qobject_cast<QFrame *>(w);
+                if (!control || !w->isVisible() || added.contains(w) || w->isAncestorOf(a) || a->isAncestorOf(w))
+                    continue;
+                QVERIFY2(!place.intersects(QRect(w->mapTo(&main, QPoint()), w->size())),
+                         qPrintable(a->objectName() + " covers " + w->objectName()));
+            }
+        }
     }
 
     void emptyDirectInfeedOnAFreshField()
