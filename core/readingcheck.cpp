@@ -28,9 +28,10 @@ std::optional<calc::RadiusRange> ExpectedRadii(const ReadingJob &job, const Read
     generic.rollRadius = *job.rollRadius;
     generic.shaftDistance = *job.shaftDistance;
     // The plausible radii do not depend on the radius desired; a job needs one.
-    generic.desiredOuterRadius = 1;
+    generic.desiredOuterRadius = *job.material;
     calc::MachineKnowledge unknown;
     unknown.factorUncertainty = kGenericFactorUncertainty;
+    unknown.scatter = kGenericScatter;
     // The tightest is the loaded radius itself: no yield strength at all.
     return calc::PlausibleOuterRadii(generic, unknown, *infeed, 0.0, 1.0);
 }

@@ -59,6 +59,9 @@ inline constexpr double kGenericModulus = 210000;
 // 5 % (three standard deviations some 15 %, a few tenths of a millimetre of
 // infeed) instead of the springback window's 3 %.
 inline constexpr double kGenericFactorUncertainty = 0.05;
+// And its scatter from bend to bend as that of a hand-set machine that
+// scatters much (0,5 %), not the springback window's good order.
+inline constexpr double kGenericScatter = 0.005;
 // The effective yield strengths a grade plausibly shows, as shares of its
 // minimum: a batch well below its minimum, or far above twice it, is no
 // batch of that grade.

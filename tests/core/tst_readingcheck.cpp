@@ -50,8 +50,11 @@ private slots:
         QTest::addColumn<double>("tightest");
         QTest::addColumn<double>("flattest");
         // clang-format off
-        // With the grade: yield 140 (0,7 × 200) and 400 (2 × 200) on neutral radius 1111,68.
-        QTest::newRow("grade: 0,7 to 2 times the minimum") << 10.0 << 99.0 << true << kInfeed1116 << 1451.686 << 2954.104;
+        // With the grade: yield 140 (0,7 × 200) and 400 (2 × 200) on neutral radius 1111,68; the
+        // flattest with a stainless steel's hardening, E_p = E/30, where the table has none, each
+        // fibre's stress (1 − E_p/E) of the perfectly plastic one plus E_p/E of the elastic one:
+        // M ÷ EI = (1 − E_p/E) · κ_y · 3/2 · (1 − (κ_y/κ)² / 3) + (E_p/E) · κ.
+        QTest::newRow("grade: 0,7 to 2 times the minimum") << 10.0 << 99.0 << true << kInfeed1116 << 1451.686 << 3055.797;
         // Without: the loaded radius, its curvature 1 + 3·√(0,05² + 0,005²) times over, on neutral radius 1096,68.
         QTest::newRow("no grade: tightest the loaded radius less the scatter") << 40.0 << kInfeed1116 << false << 0.0 << 973.015 << -1.0;
         // A bar 5 high: κ_y = 2 · 0,008 ÷ 5 = 0,0032 above κ ≈ 0,0009, it may spring back straight.
@@ -104,7 +107,7 @@ private slots:
         // With the flat bar's grade on the infeed of 1116,68: 1451,69 to 2954,10.
         QTest::newRow("grade: 1500 plausible") << 1500.0 << true << ReadingDoubt::None;
         QTest::newRow("grade: 1400 below 0,7 times the minimum") << 1400.0 << true << ReadingDoubt::TooTight;
-        QTest::newRow("grade: 3000 above twice the minimum") << 3000.0 << true << ReadingDoubt::TooFlat;
+        QTest::newRow("grade: 3100 above twice the minimum, hardened") << 3100.0 << true << ReadingDoubt::TooFlat;
         // clang-format on
     }
     void verdict()
