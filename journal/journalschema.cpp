@@ -69,6 +69,12 @@ QStringList fileGuards()
     };
 }
 
+QString fileUpdateGuard()
+{
+    return QStringLiteral("CREATE TRIGGER auftragsbuch_bleibt BEFORE UPDATE ON auftragsbuch "
+                          "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht geändert'); END");
+}
+
 QStringList fileSchema(bool outbox)
 {
     QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), QStringLiteral("zeit TEXT NOT NULL"),
@@ -94,8 +100,7 @@ QStringList fileSchema(bool outbox)
                // journal window reads this small index instead of the whole table.
                QStringLiteral("CREATE INDEX auftragsbuch_maschine ON auftragsbuch (abstand, rolle)"),
                // The journal is a record: what was entered stays as it was.
-               QStringLiteral("CREATE TRIGGER auftragsbuch_bleibt BEFORE UPDATE ON auftragsbuch "
-                              "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht geändert'); END"),
+               fileUpdateGuard(),
                QStringLiteral("CREATE TRIGGER auftragsbuch_vollstaendig BEFORE DELETE ON auftragsbuch ") + deleted
                    + QStringLiteral("BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht gelöscht'); END"),
                QStringLiteral("CREATE TRIGGER ungueltig_bleibt BEFORE UPDATE ON ungueltig "
@@ -195,7 +200,11 @@ QStringList indexStatements()
                    QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column), QStringLiteral("art"),
                    QString::fromLatin1(quantityColumn(Quantity::Correction).column)}),
             // The springback experience looks for the grade and the section.
-            index("auftragsbuch_werkstoff", {textColumn(Quantity::Grade), textColumn(Quantity::Section)})};
+            index("auftragsbuch_werkstoff", {textColumn(Quantity::Grade), textColumn(Quantity::Section)}),
+            // It compares the section as numbers, by grade, shape and height.
+            index("auftragsbuch_querschnitt",
+                  {textColumn(Quantity::Grade), textColumn(Quantity::SectionShape),
+                   QString::fromLatin1(quantityColumn(Quantity::SectionHeight).column)})};
 }
 
 } // namespace kalmero::journal
