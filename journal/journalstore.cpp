@@ -345,16 +345,18 @@ bool JournalStore::fillSectionNumbers()
     const auto value = [](double v, const QString &written) {
         return written.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v);
     };
+    // A text column holds '' where a shape has no such number, never NULL.
+    const auto written = [](const QString &text) { return text.isEmpty() ? QString(QLatin1String("")) : text; };
     for (const auto &[id, found] : std::as_const(sections)) {
         if (!q.prepare(update))
             return undone();
         q.addBindValue(sectionShapeName(found.section.shape));
         q.addBindValue(found.section.height);
-        q.addBindValue(found.height);
+        q.addBindValue(written(found.height));
         q.addBindValue(value(found.section.width, found.width));
-        q.addBindValue(found.width);
+        q.addBindValue(written(found.width));
         q.addBindValue(value(found.section.wall, found.wall));
-        q.addBindValue(found.wall);
+        q.addBindValue(written(found.wall));
         q.addBindValue(id);
         if (!q.exec())
             return undone();

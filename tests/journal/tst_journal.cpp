@@ -478,13 +478,20 @@ private slots:
         QCOMPARE(e["art"].toString(), QString("Messung"));
         if (!windowOpen) {
             for (const char *column :
-                 {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam"}) {
+                 {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam", "querschnitt_form",
+                  "querschnitt_hoehe", "querschnitt_wand", "zustellung_naechstes_teil"}) {
                 QCOMPARE(e[QString(column) + "_text"].toString(), QString());
                 QVERIFY(e[column].isNull());
             }
             return;
         }
         QCOMPARE(e["querschnitt_text"].toString(), QString("Rundrohr 40 × 2,6 mm"));
+        // The section as numbers too, which the experience compares.
+        QCOMPARE(e["querschnitt_form_text"].toString(), QString("Rundrohr"));
+        QCOMPARE(e["querschnitt_hoehe"].toDouble(), 40.0);
+        QCOMPARE(e["querschnitt_wand"].toDouble(), 2.6);
+        QCOMPARE(e["querschnitt_wand_text"].toString(), QString("2,6"));
+        QVERIFY(e["querschnitt_breite"].isNull());
         QCOMPARE(e["werkstoff_text"].toString(), QString("S235JR"));
         QCOMPARE(e["charge_text"].toString(), QString("4711"));
         QVERIFY(!set.isEmpty());
@@ -507,7 +514,10 @@ private slots:
     // marked entries and other grades and sections do not count. A batch whose
     // first measurement lies outside mean ± 2 standard deviations of at least
     // three earlier ones of the grade is named. Each entry is
-    // "[grade/][~]batch:yield[!]": "~" another section, "!" marked "ungültig".
+    // "[grade/][~]batch:yield[!|?]": "~" another section, "!" marked "ungültig",
+    // "?" confirmed against doubt. Readings confirmed against doubt and
+    // effective yields below 0,7 or above 2 times the grade's minimum do not
+    // count either.
     void springbackExperience_data()
     {
         QTest::addColumn<Backend>("backend");
@@ -530,6 +540,7 @@ private slots:
             newRow(b, "two earlier ones give no scatter") << "A:280 B:290 4711:350" << "4711" << "Charge 4711, " << 350.0 << "aus 1 Messung";
             newRow(b, "a marked earlier one widens no scatter") << "A:280 B:285 X:400! C:290 4711:320" << "4711" << "Charge 4711, " << 320.0 << "aus 1 Messung; diese Charge federt stärker zurück als bisher";
             newRow(b, "later ones of other batches are no scatter") << "4711:320 A:280 B:285 C:290" << "4711" << "Charge 4711, " << 320.0 << "aus 1 Messung";
+            newRow(b, "implausible yields and a confirmed reading left out") << "4711:280 4711:5999 4711:290 4711:300? 4711:291 4711:100" << "4711" << "Charge 4711, " << 287.0 << "aus 3 Messungen";
         }
         // clang-format on
     }
@@ -557,12 +568,17 @@ private slots:
                 const bool marked = token.endsWith('!');
                 if (marked)
                     token.chop(1);
+                // "?": a reading the operator confirmed against doubt.
+                const bool doubted = token.endsWith('?');
+                if (doubted)
+                    token.chop(1);
                 qint64 id = 0;
                 QVERIFY2(store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "",
                                             {{Q::Grade, grade},
                                              {Q::Section, section},
                                              {Q::Batch, token.section(':', 0, 0)},
-                                             {Q::EffectiveYield, token.section(':', 1)}}),
+                                             {Q::EffectiveYield, token.section(':', 1)},
+                                             {Q::ReadingConfirmed, doubted ? "ja" : ""}}),
                                       {",", "."}, &id),
                          qPrintable(store.problem()));
                 if (marked)
@@ -1154,6 +1170,247 @@ private slots:
     // A journal of the previous version, without the guards against replacing
     // and without the net reading: the window reads it as it is, and the
     // writer completes it without touching its rows.
+    // A journal of an earlier version kept the section only as text, written
+    // with the number settings of the PC: opened for writing, its texts are
+    // turned into numbers once, in either style, the entries' other values
+    // stay as they were, and the journal is a record again afterwards. A text
+    // of another form keeps no numbers.
+    void sectionTextsTurnedIntoNumbers_data() { tablefiles::backendRows(); }
+    void sectionTextsTurnedIntoNumbers()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        struct Case
+        {
+            const char *text, *shape;
+            double height, width, wall;
+            const char *heightText, *widthText, *wallText;
+        };
+        // clang-format off
+        const QList<Case> cases{
+            {"Rundrohr 48,3 × 2,6 mm", "Rundrohr", 48.3, 0, 2.6, "48,3", "", "2,6"},
+            {"Rundrohr 48.3 × 2.6 mm", "Rundrohr", 48.3, 0, 2.6, "48.3", "", "2.6"},
+            {"Rechteckrohr 60 × 40 × 3,25 mm", "Rechteckrohr", 60, 40, 3.25, "60", "40", "3,25"},
+            {"Rechteckrohr 1200.5 × 40 × 3.25 mm", "Rechteckrohr", 1200.5, 40, 3.25, "1200.5", "40", "3.25"},
+            {"Rundmaterial 20.5 mm", "Rundmaterial", 20.5, 0, 0, "20.5", "", ""},
+            {"Flachmaterial 50,5 × 8 mm", "Flachmaterial", 50.5, 8, 0, "50,5", "8", ""},
+            {"Rundrohr 48,3 mm", "", 0, 0, 0, "", "", ""},
+            {"Rohr 48,3 × 2,6 mm", "", 0, 0, 0, "", "", ""},
+            {"", "", 0, 0, 0, "", "", ""},
+        };
+        // clang-format on
+        {
+            journal::JournalStore store;
+            for (const Case &c : cases)
+                QVERIFY2(store.append(entry("2026-11-01T08:00:00+01:00", journal::Kind::Messung, "",
+                                            {{journal::Quantity::Section, c.text},
+                                             {journal::Quantity::Grade, "S235JR"},
+                                             {journal::Quantity::EffectiveYield, "287,5"}}),
+                                      {",", "."}),
+                         qPrintable(store.problem()));
+        }
+        QStringList older{"DROP INDEX IF EXISTS auftragsbuch_querschnitt"};
+        for (const char *column : {"querschnitt_form", "querschnitt_hoehe", "querschnitt_breite", "querschnitt_wand"})
+            older << QString("ALTER TABLE auftragsbuch DROP COLUMN %1").arg(column)
+                  << QString("ALTER TABLE auftragsbuch DROP COLUMN %1_text").arg(column);
+        for (const QString &statement : older)
+            QVERIFY2(tamper(statement), qPrintable(statement));
+        const QList<QVariantMap> before = readEntries();
+        QCOMPARE(before.size(), cases.size());
+        QVERIFY(!before.first().contains("querschnitt_form_text"));
+
+        {
+            journal::JournalStore store;
+            QVERIFY2(store.isOpen(), qPrintable(store.problem()));
+        }
+        const QList<QVariantMap> after = readEntries();
+        QCOMPARE(after.size(), cases.size());
+        for (int i = 0; i < cases.size(); ++i) {
+            const Case &c = cases.at(i);
+            const QVariantMap &row = after.at(i);
+            for (auto value = before.at(i).cbegin(); value != before.at(i).cend(); ++value)
+                QCOMPARE(row[value.key()], value.value());
+            QCOMPARE(row["querschnitt_form_text"].toString(), QString(c.shape));
+            QCOMPARE(row["querschnitt_hoehe_text"].toString(), QString(c.heightText));
+            QCOMPARE(row["querschnitt_breite_text"].toString(), QString(c.widthText));
+            QCOMPARE(row["querschnitt_wand_text"].toString(), QString(c.wallText));
+            const auto number = [&row](const char *column, double expected) {
+                return expected == 0 ? row[column].isNull() : qAbs(row[column].toDouble() - expected) < 1e-12;
+            };
+            QVERIFY2(number("querschnitt_hoehe", c.height), c.text);
+            QVERIFY2(number("querschnitt_breite", c.width), c.text);
+            QVERIFY2(number("querschnitt_wand", c.wall), c.text);
+        }
+        // The journal is a record again, and a second opening changes nothing.
+        QVERIFY(!tamper("UPDATE auftragsbuch SET querschnitt_hoehe = 1"));
+        {
+            journal::JournalStore store;
+            QVERIFY(store.isOpen());
+        }
+        QCOMPARE(readEntries(), after);
+    }
+
+    // The springback experience is shared between PCs with different number
+    // settings: an entry made on a German PC ("Rundrohr 40 × 2,6 mm") and one
+    // on an English PC ("Rundrohr 40 × 2.6 mm") are one experience, whether
+    // they keep the section as numbers or, written by an earlier version,
+    // only as text.
+    void sharedBetweenGermanAndEnglishPcs_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("numbers");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "section as numbers") << true;
+            newRow(b, "section as text only") << false;
+        }
+        // clang-format on
+    }
+    void sharedBetweenGermanAndEnglishPcs()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QFETCH(bool, numbers);
+        {
+            journal::JournalStore store;
+            using Q = journal::Quantity;
+            const auto written = [numbers](const QString &wall, const QString &yield) {
+                QList<QPair<Q, QString>> values{{Q::Grade, "S235JR"},
+                                                {Q::Batch, "4711"},
+                                                {Q::Section, "Rundrohr 40 × " + wall + " mm"},
+                                                {Q::EffectiveYield, yield}};
+                if (numbers)
+                    values << QPair<Q, QString>{Q::SectionShape, "Rundrohr"} << QPair<Q, QString>{Q::SectionHeight, "40"}
+                           << QPair<Q, QString>{Q::SectionWall, wall};
+                return entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "", values);
+            };
+            QVERIFY2(store.append(written("2,6", "280"), calc::Separators::german()), qPrintable(store.problem()));
+            QVERIFY2(store.append(written("2.6", "290"), calc::Separators::english()), qPrintable(store.problem()));
+        }
+        QVERIFY(f.prepareJob());
+        QVERIFY(openSpringback("4711"));
+        QVERIFY(f.runInfeed("1000"));
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, calc::PassPlanSettings{}, 285);
+        QVERIFY(part && part->kind == calc::PassAdviceKind::Bend);
+        QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(line);
+        QTRY_COMPARE(line->text(), "Erfahrung: Charge 4711, wirksame Streckgrenze 285 N/mm² aus 2 Messungen → Zustellung "
+                                       + german(part->infeed, 1));
+    }
+
+    // The machine's past bends: the plausible springback measurements made
+    // on the machine with the shaft distance asked for, of the grades the
+    // window knows, oldest first; a batch's parts counted by the rule that a
+    // pass on the same part goes deeper. Entries are
+    // "machine/grade/batch:infeed>radius[!|?|x]": "!" marked "ungültig", "?"
+    // confirmed against doubt, "x" a radius the infeed cannot give; the
+    // expected bends are "grade/batch:part.pass".
+    void pastBendsOfOneMachine_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<double>("machine");
+        QTest::addColumn<QString>("bends");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "passes and parts of one batch") << "400/S235JR/4711:13 400/S235JR/4711:13,4 400/S235JR/4711:13 400/S235JR/4711:13,3" << 400.0 << "S235JR/4711:1.1 S235JR/4711:1.2 S235JR/4711:2.1 S235JR/4711:2.2";
+            newRow(b, "batches kept apart by grade") << "400/S235JR/4711:13 400/S355J2/4711:13,2 400/S235JR/4711:13,4" << 400.0 << "S235JR/4711:1.1 S355J2/4711:1.1 S235JR/4711:1.2";
+            newRow(b, "another machine's bends left out") << "400/S235JR/4711:13 500/S235JR/4711:13,4 400/S235JR/4711:13,4" << 400.0 << "S235JR/4711:1.1 S235JR/4711:1.2";
+            newRow(b, "only the other machine's") << "400/S235JR/4711:13 500/S235JR/4711:13,4" << 500.0 << "S235JR/4711:1.1";
+            newRow(b, "a machine with none") << "400/S235JR/4711:13 500/S235JR/4711:13,4" << 450.0 << "";
+            newRow(b, "marked, confirmed and implausible left out") << "400/S235JR/4711:13 400/S235JR/4711:13,2! 400/S235JR/4711:13,3? 400/S235JR/4711:13,3x 400/S235JR/4711:13,4" << 400.0 << "S235JR/4711:1.1 S235JR/4711:1.2";
+            newRow(b, "grade the window does not know left out") << "400/C45/4711:13 400/S235JR/4711:13" << 400.0 << "S235JR/4711:1.1";
+        }
+        // clang-format on
+    }
+    void pastBendsOfOneMachine()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QFETCH(QString, entries);
+        QFETCH(double, machine);
+        QFETCH(QString, bends);
+        const calc::Material s235{235, 210000}, s355{355, 210000};
+        const calc::Section tube = calc::Section::roundTube(40, 2.6);
+        QStringList written;
+        {
+            journal::JournalStore store;
+            using Q = journal::Quantity;
+            for (QString token : entries.split(' ')) {
+                const QChar mark = token.back();
+                if (!mark.isDigit())
+                    token.chop(1);
+                const QStringList parts = token.section(':', 0, 0).split('/');
+                const double distance = parts.at(0).toDouble();
+                const double infeed = *calc::ParseReal(token.section(':', 1).toStdString(), {",", "."});
+                // A radius within what the infeed plausibly gives, or one far
+                // tighter than the part can come out.
+                const calc::BendJob job{tube, parts.at(1) == "S355J2" ? s355 : s235, 80, distance, 1000};
+                const std::optional<calc::RadiusRange> range = calc::PlausibleOuterRadii(job, {}, infeed);
+                QVERIFY(range);
+                const double reached = mark == 'x' ? range->tightest * 0.5 : range->tightest * 1.02;
+                written << german(reached, 2);
+                qint64 id = 0;
+                QVERIFY2(store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "",
+                                            {{Q::ShaftDistance, parts.at(0)},
+                                             {Q::RollRadius, "80"},
+                                             {Q::Material, "40"},
+                                             {Q::DesiredRadius, "1000"},
+                                             {Q::RadiusReached, german(reached, 2)},
+                                             {Q::Grade, parts.at(1)},
+                                             {Q::Batch, parts.at(2)},
+                                             {Q::Section, "Rundrohr 40 × 2,6 mm"},
+                                             {Q::SectionShape, "Rundrohr"},
+                                             {Q::SectionHeight, "40"},
+                                             {Q::SectionWall, "2,6"},
+                                             {Q::InfeedSet, token.section(':', 1)},
+                                             {Q::EffectiveYield, "300"},
+                                             {Q::ReadingConfirmed, mark == '?' ? "ja" : ""}}),
+                                      {",", "."}, &id),
+                         qPrintable(store.problem()));
+                if (mark == '!')
+                    QVERIFY(store.markInvalid(id, "Messwert vertippt", QDateTime::currentDateTime()));
+            }
+        }
+        journal::MachineQuery query;
+        query.shaftDistance = machine;
+        query.grades = {{"S235JR", s235}, {"S355J2", s355}};
+        std::vector<calc::PastBend> found;
+        {
+            journal::JournalStore store(kalmero::OpenFor::Reading);
+            found = store.pastBends(query);
+        }
+        QStringList shown;
+        for (const calc::PastBend &b : found) {
+            const QString batch = QString::fromStdString(b.batch);
+            shown << batch.section(QChar(0x1f), 0, 0) + "/" + batch.section(QChar(0x1f), 1) + ":"
+                    + QString::number(b.part) + "." + QString::number(b.pass);
+            QCOMPARE(b.shaftDistance, machine);
+            QCOMPARE(b.rollRadius, 80.0);
+            QCOMPARE(b.section.shape, calc::SectionShape::RoundTube);
+            QCOMPARE(b.section.height, 40.0);
+            QCOMPARE(b.section.wall, 2.6);
+            QCOMPARE(b.modulus, 210000.0);
+            QVERIFY(b.minimumYield == 235 || b.minimumYield == 355);
+            QVERIFY(written.contains(german(b.measuredOuterRadius, 2)));
+        }
+        QCOMPARE(shown.join(' '), bends);
+    }
+
+    // The springback window learns its machine from the journal: asked when
+    // the window opens and after each measurement, answered for the machine's
+    // shaft distance, off the screen's thread.
+    void machineAskedForTheSpringbackWindow()
+    {
+        QSignalSpy learned(&theJournal(), &journal::Journal::machineLearned);
+        QVERIFY(f.prepareJob());
+        QVERIFY(openSpringback("4711"));
+        QTRY_VERIFY(!learned.isEmpty());
+        QCOMPARE(learned.last().first().toDouble(), 400.0);
+        learned.clear();
+        QVERIFY(measure("11"));
+        QTRY_VERIFY(!learned.isEmpty());
+        QCOMPARE(learned.last().first().toDouble(), 400.0);
+    }
+
     void earlierJournalCompleted_data() { tablefiles::backendRows(); }
     void earlierJournalCompleted()
     {
@@ -1171,7 +1428,8 @@ private slots:
         // The springback window's values and the writer's PC and user came later still.
         const QStringList later{"querschnitt",          "werkstoff", "charge",  "zustellung_eingestellt",
                                 "streckgrenze_wirksam", "pc",        "benutzer"};
-        older << "DROP INDEX IF EXISTS auftragsbuch_werkstoff";
+        older << "DROP INDEX IF EXISTS auftragsbuch_werkstoff"
+              << "DROP INDEX IF EXISTS auftragsbuch_querschnitt";
         for (const QString &column : later)
             older << "ALTER TABLE auftragsbuch DROP COLUMN " + column
                   << "ALTER TABLE auftragsbuch DROP COLUMN " + column + "_text";
