@@ -602,6 +602,76 @@ private slots:
         QTRY_COMPARE(line->text(), expected);
     }
 
+    // The springback line of a batch with measurements shows the batch's next
+    // part as its one owner gives it: the value the window stored with the
+    // batch's last measurement where the job is still the same, else what
+    // calc::AdviseBatch makes of the batch's passes on this machine; never a
+    // mean of the stored yields of its own.
+    void springbackLineShowsTheBatchsNextPart_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<bool>("stored");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "the same job: as the window stored it") << "1000" << true;
+            newRow(b, "another radius: the batch's passes") << "1100" << false;
+        }
+        // clang-format on
+    }
+    void springbackLineShowsTheBatchsNextPart()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QFETCH(QString, radius);
+        QFETCH(bool, stored);
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        std::vector<calc::MeasuredPass> passes;
+        {
+            journal::JournalStore store;
+            using Q = journal::Quantity;
+            for (const double infeed : {13.0, 13.2}) {
+                const std::optional<calc::RadiusRange> range = calc::PlausibleOuterRadii(job, {}, infeed);
+                QVERIFY(range);
+                const double reached = std::round(range->tightest * 1.05 * 100) / 100;
+                passes.push_back({infeed, reached, 1});
+                QVERIFY2(store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "",
+                                            {{Q::ShaftDistance, "400"},
+                                             {Q::RollRadius, "80"},
+                                             {Q::Material, "40"},
+                                             {Q::DesiredRadius, radius},
+                                             {Q::RadiusReached, german(reached, 2)},
+                                             {Q::Grade, "S235JR"},
+                                             {Q::Batch, "4711"},
+                                             {Q::Section, "Rundrohr 40 × 2,6 mm"},
+                                             {Q::SectionShape, "Rundrohr"},
+                                             {Q::SectionHeight, "40"},
+                                             {Q::SectionWall, "2,6"},
+                                             {Q::InfeedSet, german(infeed, 2)},
+                                             {Q::EffectiveYield, "300"},
+                                             {Q::NextPartInfeed, "12,9"}}),
+                                      {",", "."}),
+                         qPrintable(store.problem()));
+            }
+        }
+        QString expected = "Erfahrung: Charge 4711, ";
+        if (stored) {
+            expected += "wirksame Streckgrenze 300 N/mm² aus 2 Messungen → Zustellung 12,9";
+        } else {
+            const calc::BatchAdvice advice = calc::AdviseBatch(job, calc::PassPlanSettings{}, passes);
+            if (advice.effectiveYield)
+                expected += "wirksame Streckgrenze " + german(*advice.effectiveYield, 0) + " N/mm² aus ";
+            expected += "2 Messungen";
+            if (advice.nextPart && advice.nextPart->kind == calc::PassAdviceKind::Bend)
+                expected += " → Zustellung " + german(advice.nextPart->infeed, 1);
+        }
+        QVERIFY(f.prepareJob());
+        QVERIFY(openSpringback("4711"));
+        QVERIFY(f.runInfeed("1000"));
+        QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(line);
+        QTRY_COMPARE(line->text(), expected);
+    }
+
     // The line through a day's work: the like jobs' line while the grade has
     // no springback measurement, the springback line as soon as a
     // measurement with the window open has taught it one.
