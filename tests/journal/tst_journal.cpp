@@ -672,6 +672,48 @@ private slots:
         QTRY_COMPARE(line->text(), expected);
     }
 
+    // The job sheet's experience is the screen's: a reading that gave a
+    // correction of thousands of mm stays out of the sheet's "Korrektur im
+    // Mittel" as it stays out of the line.
+    void sheetLeavesOutDoubtfulReadings_data() { tablefiles::backendRows(); }
+    void sheetLeavesOutDoubtfulReadings()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        {
+            journal::JournalStore store;
+            using Q = journal::Quantity;
+            const auto like = [](const QString &day, const QString &reached, const QString &correction) {
+                return entry("2026-12-" + day + "T08:00:00+01:00", journal::Kind::Messung, "",
+                             {{Q::Material, "40"},
+                              {Q::ShaftDistance, "400"},
+                              {Q::RollRadius, "80"},
+                              {Q::DesiredRadius, "1000"},
+                              {Q::DirectInfeed, "13,4"},
+                              {Q::Reading, "11"},
+                              {Q::RadiusReached, reached},
+                              {Q::Correction, correction}});
+            };
+            for (const journal::Entry &e : {like("01", "1010", "0,2"), like("02", "500000048,05", "9999,9"),
+                                            like("03", "1020", "0,4")})
+                QVERIFY2(store.append(e, {",", "."}), qPrintable(store.problem()));
+        }
+        // A screen with room for the sketch: the line is its footnote.
+        f.eingang().setGeometry(QRect(0, 0, 1920, 1080));
+        QCoreApplication::processEvents();
+        auto *sketch = f.eingang().findChild<kalmero::SketchPanel *>("Skizze");
+        QVERIFY(sketch && sketch->isVisible());
+        QVERIFY(f.prepareJob());
+        theJournal().waitForIdle();
+        QTRY_COMPARE(sketch->footnote(),
+                     QString("Erfahrung: 2 Messungen, Korrektur im Mittel +0,3 mm (zuletzt +0,4 mm am 03.12.2026)"));
+        QVERIFY(f.open(Window::Eingang, "Command2", Window::frmdruck));
+        const QString pdf = m_out->filePath("zettel.pdf");
+        QVERIFY(savePdf(pdf));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains("Korrektur im Mittel +0,3 mm"), qPrintable(text));
+        QVERIFY2(!text.contains("9999") && !text.contains("+3333"), qPrintable(text));
+    }
+
     // The line through a day's work: the like jobs' line while the grade has
     // no springback measurement, the springback line as soon as a
     // measurement with the window open has taught it one.
