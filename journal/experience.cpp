@@ -235,9 +235,10 @@ QString experienceTip(const Experience &experience)
     const double correction = std::round(experience.meanCorrection * 10) / 10;
     const double infeed = std::round(experience.meanInfeed * 100) / 100;
     const double sum = std::round((infeed + correction) * 100) / 100;
-    const auto shortest = [&locale](double value) { return locale.toString(value, 'f', QLocale::FloatingPointShortest); };
+    const auto shortest
+        = [&locale](double value) { return locale.toString(value, 'f', QLocale::FloatingPointShortest); };
     const QString which = experience.infeedsSet == experience.count ? QStringLiteral("eingestellte Zustellung")
-        : experience.infeedsSet == 0                                 ? QStringLiteral("Direkte Zustellung")
+        : experience.infeedsSet == 0                                ? QStringLiteral("Direkte Zustellung")
                                      : QStringLiteral("eingestellte bzw. direkte Zustellung");
     return QStringLiteral("Gezählte Aufträge: gleiche Maschine und Rolle, Material ±5 %, Radius ±10 %\n"
                           "Mit dieser Korrektur: %1 im Mittel %2 %3 %4 = %5 mm\n"
@@ -338,8 +339,8 @@ std::optional<SpringbackExperience> JournalStore::springbackExperience(const Spr
         + QStringLiteral(" FROM auftragsbuch AS a WHERE art = 'Messung' AND ") + quoted(textColumn(Quantity::Grade))
         + QStringLiteral(" = ? AND ") + quoted(yieldColumn) + QStringLiteral(" IS NOT NULL");
     if (numbers)
-        statement += QStringLiteral(" AND ((") + quoted(textColumn(Quantity::SectionShape)) + QStringLiteral(" = ? AND ")
-            + column(Quantity::SectionHeight) + QStringLiteral(" BETWEEN ? AND ?) OR ")
+        statement += QStringLiteral(" AND ((") + quoted(textColumn(Quantity::SectionShape))
+            + QStringLiteral(" = ? AND ") + column(Quantity::SectionHeight) + QStringLiteral(" BETWEEN ? AND ?) OR ")
             + quoted(textColumn(Quantity::SectionShape)) + QStringLiteral(" = '')");
     statement += QStringLiteral(" AND NOT EXISTS (SELECT 1 FROM ungueltig AS u WHERE u.eintrag = a.id) ORDER BY id");
     if (!q.prepare(statement))
@@ -396,8 +397,8 @@ std::optional<SpringbackExperience> JournalStore::springbackExperience(const Spr
         e.count = int(ofBatch.size());
         const SpringbackRow &last = ofBatch.last();
         const calc::BendJob &job = query.job;
-        if (last.nextPartInfeed && same(last.shaftDistance, job.shaftDistance)
-            && same(last.rollRadius, job.rollRadius) && same(last.desiredRadius, job.desiredOuterRadius)) {
+        if (last.nextPartInfeed && same(last.shaftDistance, job.shaftDistance) && same(last.rollRadius, job.rollRadius)
+            && same(last.desiredRadius, job.desiredOuterRadius)) {
             e.meanYield = *last.effectiveYield;
             e.infeed = last.nextPartInfeed;
         } else {

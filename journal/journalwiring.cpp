@@ -183,12 +183,13 @@ void learnMachine(FrmRueck &window, Eingang &eingang, journal::Journal &journal)
             query.grades.append({now.grade, now.material});
         journal.askMachine(query);
     };
-    QObject::connect(&journal, &journal::Journal::machineLearned, &window,
-                     [&window, machineOf](double shaftDistance, const std::optional<calc::MachineKnowledge> &knowledge) {
-                         // An answer for a machine the window has left counts no more.
-                         if (shaftDistance == machineOf())
-                             window.setMachineKnowledge(shaftDistance, knowledge);
-                     });
+    QObject::connect(
+        &journal, &journal::Journal::machineLearned, &window,
+        [&window, machineOf](double shaftDistance, const std::optional<calc::MachineKnowledge> &knowledge) {
+            // An answer for a machine the window has left counts no more.
+            if (shaftDistance == machineOf())
+                window.setMachineKnowledge(shaftDistance, knowledge);
+        });
     QObject::connect(&window, &FrmRueck::inputsChanged, &window, [ask] { ask(false); });
     QObject::connect(&eingang, &Eingang::jobChanged, &window, [ask] { ask(false); });
     // A measurement taken is one more bend the machine is known by.

@@ -494,7 +494,8 @@ private slots:
         QVERIFY(f.runInfeed("1000"));
         QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
         f.program().journal().waitForIdle();
-        QCOMPARE(shown->text(), QString("Erfahrung: 3 Messungen, Korrektur im Mittel +0,2 mm (zuletzt +0,2 mm am 03.12.2026)"));
+        QCOMPARE(shown->text(),
+                 QString("Erfahrung: 3 Messungen, Korrektur im Mittel +0,2 mm (zuletzt +0,2 mm am 03.12.2026)"));
         QCOMPARE(shown->toolTip(), experienceTipOf(proposal));
     }
 
@@ -548,7 +549,8 @@ private slots:
         f.fillMasterData("40", "400", "80");
         QVERIFY(f.runInfeed("1000"));
         f.program().journal().waitForIdle();
-        QCOMPARE(shown->text(), QString("Erfahrung: 3 Messungen, Korrektur im Mittel +0,3 mm (zuletzt +0,3 mm am 04.12.2026)"));
+        QCOMPARE(shown->text(),
+                 QString("Erfahrung: 3 Messungen, Korrektur im Mittel +0,3 mm (zuletzt +0,3 mm am 04.12.2026)"));
         QCOMPARE(shown->toolTip(), experienceTipOf("eingestellte Zustellung im Mittel 13,7 + 0,3 = 14 mm"));
     }
 

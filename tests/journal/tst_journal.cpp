@@ -2,6 +2,7 @@
 #include "journal/auftragsbuch.h"
 #include "journal/journal.h"
 #include "journal/journalmodel.h"
+#include "journal/sectiontext.h"
 #include "print/frmdruck.h"
 #include "sketch/sketchpanel.h"
 #include "springback/frmrueck.h"
@@ -478,8 +479,8 @@ private slots:
         QCOMPARE(e["art"].toString(), QString("Messung"));
         if (!windowOpen) {
             for (const char *column :
-                 {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam", "querschnitt_form",
-                  "querschnitt_hoehe", "querschnitt_wand", "zustellung_naechstes_teil"}) {
+                 {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam",
+                  "querschnitt_form", "querschnitt_hoehe", "querschnitt_wand", "zustellung_naechstes_teil"}) {
                 QCOMPARE(e[QString(column) + "_text"].toString(), QString());
                 QVERIFY(e[column].isNull());
             }
@@ -693,8 +694,8 @@ private slots:
                               {Q::RadiusReached, reached},
                               {Q::Correction, correction}});
             };
-            for (const journal::Entry &e : {like("01", "1010", "0,2"), like("02", "500000048,05", "9999,9"),
-                                            like("03", "1020", "0,4")})
+            for (const journal::Entry &e :
+                 {like("01", "1010", "0,2"), like("02", "500000048,05", "9999,9"), like("03", "1020", "0,4")})
                 QVERIFY2(store.append(e, {",", "."}), qPrintable(store.problem()));
         }
         // A screen with room for the sketch: the line is its footnote.
@@ -1390,8 +1391,8 @@ private slots:
                                                 {Q::Section, "Rundrohr 40 × " + wall + " mm"},
                                                 {Q::EffectiveYield, yield}};
                 if (numbers)
-                    values << QPair<Q, QString>{Q::SectionShape, "Rundrohr"} << QPair<Q, QString>{Q::SectionHeight, "40"}
-                           << QPair<Q, QString>{Q::SectionWall, wall};
+                    values << QPair<Q, QString>{Q::SectionShape, "Rundrohr"}
+                           << QPair<Q, QString>{Q::SectionHeight, "40"} << QPair<Q, QString>{Q::SectionWall, wall};
                 return entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "", values);
             };
             QVERIFY2(store.append(written("2,6", "280"), calc::Separators::german()), qPrintable(store.problem()));
@@ -1405,8 +1406,20 @@ private slots:
         QVERIFY(part && part->kind == calc::PassAdviceKind::Bend);
         QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
         QVERIFY(line);
-        QTRY_COMPARE(line->text(), "Erfahrung: Charge 4711, wirksame Streckgrenze 285 N/mm² aus 2 Messungen → Zustellung "
-                                       + german(part->infeed, 1));
+        QTRY_COMPARE(line->text(),
+                     "Erfahrung: Charge 4711, wirksame Streckgrenze 285 N/mm² aus 2 Messungen → Zustellung "
+                         + german(part->infeed, 1));
+    }
+
+    // The journal names a section's shape as the springback window's pick
+    // list does, which is what the entries keep.
+    void shapeNamesAsTheWindowSpellsThem()
+    {
+        for (const calc::SectionShape shape : {calc::SectionShape::RoundTube, calc::SectionShape::SolidRound,
+                                               calc::SectionShape::Rectangle, calc::SectionShape::RectangularTube}) {
+            QCOMPARE(journal::sectionShapeName(shape), kalmero::FrmRueck::shapeName(shape));
+            QCOMPARE(journal::sectionShapeOf(kalmero::FrmRueck::shapeName(shape)), std::optional(shape));
+        }
     }
 
     // The machine's past bends: the plausible springback measurements made
