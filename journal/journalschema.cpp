@@ -191,14 +191,23 @@ QStringList indexStatements()
                    QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
                    QString::fromLatin1(quantityColumn(Quantity::Material).column),
                    QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column)}),
-            // The experience of like jobs reads its corrections from the index
-            // alone, without a row of the table.
-            index("auftragsbuch_erfahrung_korrektur",
+            // The experience of like jobs reads its corrections, and what it
+            // checks them by (the radius reached, the infeeds the parts were
+            // bent with, a reading confirmed against doubt), from the index
+            // alone, without a row of the table. It replaces the index of an
+            // earlier version that held the corrections alone.
+            QStringLiteral("DROP INDEX IF EXISTS ") + q(QStringLiteral("auftragsbuch_erfahrung_korrektur")),
+            index("auftragsbuch_erfahrung_zustellung",
                   {QString::fromLatin1(quantityColumn(Quantity::ShaftDistance).column),
                    QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
                    QString::fromLatin1(quantityColumn(Quantity::Material).column),
                    QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column), QStringLiteral("art"),
-                   QString::fromLatin1(quantityColumn(Quantity::Correction).column)}),
+                   QString::fromLatin1(quantityColumn(Quantity::Correction).column),
+                   QString::fromLatin1(quantityColumn(Quantity::RadiusReached).column),
+                   QString::fromLatin1(quantityColumn(Quantity::DirectInfeed).column),
+                   QString::fromLatin1(quantityColumn(Quantity::InfeedSet).column),
+                   QString::fromLatin1(quantityColumn(Quantity::ReadingConfirmed).column),
+                   textColumn(Quantity::ReadingConfirmed)}),
             // The springback experience looks for the grade and the section.
             index("auftragsbuch_werkstoff", {textColumn(Quantity::Grade), textColumn(Quantity::Section)}),
             // It compares the section as numbers, by grade, shape and height.
