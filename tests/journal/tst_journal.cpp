@@ -1,5 +1,6 @@
 #include "calc/springback.h"
 #include "journal/auftragsbuch.h"
+#include "journal/jobentries.h"
 #include "journal/journal.h"
 #include "journal/journalmodel.h"
 #include "journal/sectiontext.h"
@@ -38,6 +39,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// A section as a column of a data table.
+Q_DECLARE_METATYPE(calc::Section)
 
 using namespace journaltest;
 
@@ -1409,6 +1413,42 @@ private slots:
         QTRY_COMPARE(line->text(),
                      "Erfahrung: Charge 4711, wirksame Streckgrenze 285 N/mm² aus 2 Messungen → Zustellung "
                          + german(part->infeed, 1));
+    }
+
+    // A measurement's entry keeps the section as numbers in the main window's
+    // number format, only those the shape has, and the next part's infeed the
+    // batch's passes advise.
+    void measurementEntryKeepsSectionAndNextPart_data()
+    {
+        using S = calc::Section;
+        QTest::addColumn<calc::Section>("section");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<double>("nextPart");
+        // clang-format off
+        QTest::newRow("round tube") << S::roundTube(48.3, 2.6) << QStringList{"Rundrohr", "48,3", "", "2,6", "13,55"} << 13.55;
+        QTest::newRow("rectangular tube") << S::rectangularTube(60, 40, 3.25) << QStringList{"Rechteckrohr", "60", "40", "3,25", "12,9"} << 12.9;
+        QTest::newRow("flat bar, no next part") << S::rectangle(50.5, 8) << QStringList{"Flachmaterial", "50,5", "8", "", ""} << 0.0;
+        QTest::newRow("solid round") << S::solidRound(20) << QStringList{"Rundmaterial", "20", "", "", "14"} << 14.0;
+        // clang-format on
+    }
+    void measurementEntryKeepsSectionAndNextPart()
+    {
+        QFETCH(calc::Section, section);
+        QFETCH(QStringList, texts);
+        QFETCH(double, nextPart);
+        QVERIFY(f.prepareJob());
+        kalmero::SpringbackMeasurement m;
+        m.section = section;
+        m.grade = "S235JR";
+        m.infeedSet = 13.4;
+        m.reachedOuterRadius = 1010;
+        if (nextPart > 0)
+            m.nextPartInfeed = nextPart;
+        const journal::Entry e = journal::measurementEntry(f.eingang().job(), QString(), m);
+        using Q = journal::Quantity;
+        QCOMPARE((QStringList{e.text(Q::SectionShape), e.text(Q::SectionHeight), e.text(Q::SectionWidth),
+                              e.text(Q::SectionWall), e.text(Q::NextPartInfeed)}),
+                 texts);
     }
 
     // The journal names a section's shape as the springback window's pick
