@@ -1594,7 +1594,8 @@ private slots:
         const QStringList later{"querschnitt",          "werkstoff", "charge",  "zustellung_eingestellt",
                                 "streckgrenze_wirksam", "pc",        "benutzer"};
         older << "DROP INDEX IF EXISTS auftragsbuch_werkstoff"
-              << "DROP INDEX IF EXISTS auftragsbuch_querschnitt";
+              << "DROP INDEX IF EXISTS auftragsbuch_querschnitt"
+              << "DROP INDEX IF EXISTS auftragsbuch_erfahrung_zustellung";
         for (const QString &column : later)
             older << "ALTER TABLE auftragsbuch DROP COLUMN " + column
                   << "ALTER TABLE auftragsbuch DROP COLUMN " + column + "_text";
