@@ -173,6 +173,7 @@ void Program::wireSpringback()
             // A measurement taken is one more the experience learns from.
             QObject::connect(&window, &FrmRueck::measured, &window, [this] { askJobExperience(); });
             QObject::connect(&window, &FrmRueck::inputsChanged, &window, [this] { withdrawOutdatedExperience(); });
+            learnMachine(window, *m_eingang, *m_journal);
         });
     // A reading is held against the grade and the infeed set where the
     // springback window knows them; the main window alone knows neither.
@@ -362,29 +363,15 @@ void Program::attachExperience()
     });
 
     // The tip says which jobs counted and what the mean correction, as the
-    // line rounds it, makes of the direct infeed shown. The sketch, where the
-    // line stands when the sketch is shown, has the same tip.
+    // line rounds it, makes of the infeed those jobs were bent with. The
+    // sketch, where the line stands when the sketch is shown, has the same tip.
     const auto setTip = [this, line](const QString &tip) {
         line->setToolTip(tip);
         m_sketch->setToolTip(tip);
     };
-    QObject::connect(m_journal.get(), &journal::Journal::experienceCorrection, line, [this, setTip](double mean) {
-        if (!m_experienceFor)
-            return;
-        QString tip = QStringLiteral("Gezählte Aufträge: gleiche Maschine und Rolle, Material ±5 %, Radius ±10 %");
-        const Job job = m_eingang->job();
-        const QString infeed = job.text(JobField::DirectInfeed).trimmed();
-        if (const std::optional<double> direct = calc::ParseReal(infeed.toStdString(), job.separators())) {
-            QLocale locale;
-            locale.setNumberOptions(QLocale::OmitGroupSeparator);
-            const double rounded = std::round(mean * 10) / 10;
-            const double sum = std::round((*direct + rounded) * 1e4) / 1e4;
-            tip += QStringLiteral("\nMit dieser Korrektur: Direkte Zustellung %1 %2 %3 = %4 mm")
-                       .arg(infeed, rounded < 0 ? QStringLiteral("-") : QStringLiteral("+"),
-                            locale.toString(std::abs(rounded), 'f', 1),
-                            locale.toString(sum, 'f', QLocale::FloatingPointShortest));
-        }
-        setTip(tip);
+    QObject::connect(m_journal.get(), &journal::Journal::experienceTip, line, [this, setTip](const QString &tip) {
+        if (m_experienceFor)
+            setTip(tip);
     });
     QObject::connect(m_journal.get(), &journal::Journal::experienceFound, line, [this, setTip](const QString &text) {
         if (text.isEmpty() || !m_experienceFor)

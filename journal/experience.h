@@ -3,9 +3,11 @@
 #include "calc/springback.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 namespace kalmero::journal {
 
@@ -30,6 +32,22 @@ struct Experience
     double meanCorrection = 0;
     double lastCorrection = 0;
     QDate lastDate;
+    // The mean infeed those parts were bent with: the infeed set on the
+    // machine ("eingestellte Zustellung") where the entry knows it, else the
+    // direct infeed. Their correction belongs to it, not to the infeed
+    // computed for the job now.
+    double meanInfeed = 0;
+    // How many of them knew the infeed set.
+    int infeedsSet = 0;
+};
+
+// The machine a springback window works on, known by its shaft distance,
+// and the grades whose values it knows (what the journal does not keep: the
+// minimum yield strength, modulus and hardening), by designation.
+struct MachineQuery
+{
+    double shaftDistance = 0;
+    QList<std::pair<QString, calc::Material>> grades;
 };
 
 // A job of the springback window: its grade, section and batch as the
@@ -37,6 +55,9 @@ struct Experience
 struct SpringbackQuery
 {
     QString grade;
+    // The section as the window shows it; the journal looks for the
+    // section's numbers in job.section, whatever the number settings of the
+    // PCs that wrote the entries.
     QString section;
     QString batch;
     calc::BendJob job;
@@ -51,7 +72,10 @@ struct SpringbackQuery
 bool operator==(const SpringbackQuery &a, const SpringbackQuery &b);
 
 // What earlier measurements of a grade and section say about its effective
-// yield strength, at any radius and on any machine.
+// yield strength, at any radius and on any machine. For a batch with
+// measurements the yield and the next part's infeed are the batch's as
+// calc::AdviseBatch gives them, the one place they are computed: the window
+// shows the same.
 struct SpringbackExperience
 {
     // The batch the yield was learned from; empty when it is the grade's
@@ -70,6 +94,10 @@ struct SpringbackExperience
 
 // "Erfahrung: 4 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)"
 QString experienceLine(const Experience &experience);
+// The line's tip: which jobs counted, and their mean infeed with the mean
+// correction added ("Mit dieser Korrektur: eingestellte Zustellung im Mittel
+// 14,2 + 0,2 = 14,4 mm").
+QString experienceTip(const Experience &experience);
 // "Erfahrung: Charge 4711, wirksame Streckgrenze 287 N/mm² aus 3 Messungen → Zustellung 14,2"
 QString experienceLine(const SpringbackExperience &experience);
 

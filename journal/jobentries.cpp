@@ -1,6 +1,7 @@
 #include "journal/jobentries.h"
 
 #include "core/numbertext.h"
+#include "journal/sectiontext.h"
 
 namespace kalmero::journal {
 
@@ -57,6 +58,18 @@ Entry measurementEntry(const Job &evaluated, const QString &helixRadius,
         entry.text(Quantity::InfeedSet) = number(springback->infeedSet, 2);
         if (springback->effectiveYield)
             entry.text(Quantity::EffectiveYield) = number(*springback->effectiveYield, 1);
+        // The section as numbers, for the experience to compare (the text
+        // above is for reading and follows the PC's number settings), and
+        // the next part's infeed the batch's passes advise.
+        const calc::Section &section = springback->section;
+        entry.text(Quantity::SectionShape) = sectionShapeName(section.shape);
+        entry.text(Quantity::SectionHeight) = number(section.height, 2);
+        if (hasSectionWidth(section.shape))
+            entry.text(Quantity::SectionWidth) = number(section.width, 2);
+        if (hasSectionWall(section.shape))
+            entry.text(Quantity::SectionWall) = number(section.wall, 2);
+        if (springback->nextPartInfeed)
+            entry.text(Quantity::NextPartInfeed) = number(*springback->nextPartInfeed, 2);
     }
     return entry;
 }

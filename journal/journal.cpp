@@ -321,6 +321,10 @@ private:
     {
         return store.springbackExperience(query);
     }
+    static std::vector<calc::PastBend> ask(JournalStore &store, const MachineQuery &query)
+    {
+        return store.pastBends(query);
+    }
 
     // Writes to the server; unreachable tells a server out of reach.
     bool write(const QVariantList &values, QString &problem, bool &unreachable)
@@ -492,12 +496,15 @@ void Journal::askExperience(const ExperienceQuery &query)
         const std::optional<Experience> found = sender.experience(query);
         const QString line = found ? experienceLine(*found) : QString();
         const std::optional<double> mean = found ? std::optional(found->meanCorrection) : std::nullopt;
-        shared->post([ticket, line, mean](Journal &journal) {
+        const QString tip = found ? journal::experienceTip(*found) : QString();
+        shared->post([ticket, line, mean, tip](Journal &journal) {
             // Only the answer for the latest job counts.
             if (ticket != journal.m_experienceTicket)
                 return;
-            if (mean)
+            if (mean) {
                 emit journal.experienceCorrection(*mean);
+                emit journal.experienceTip(tip);
+            }
             emit journal.experienceFound(line);
         });
     });
@@ -516,6 +523,22 @@ void Journal::askExperience(const SpringbackQuery &query)
         shared->post([ticket, line](Journal &journal) {
             if (ticket == journal.m_experienceTicket)
                 emit journal.experienceFound(line);
+        });
+    });
+}
+
+void Journal::askMachine(const MachineQuery &query)
+{
+    const int ticket = ++m_machineTicket;
+    askInTurn([shared = m_shared, query, ticket](Sender &sender) {
+        // Learned on the sender's thread too: a journal of years holds
+        // thousands of bends.
+        const std::vector<calc::PastBend> bends = sender.experience(query);
+        const std::optional<calc::MachineKnowledge> knowledge
+            = bends.empty() ? std::nullopt : calc::LearnMachine(bends);
+        shared->post([ticket, distance = query.shaftDistance, knowledge](Journal &journal) {
+            if (ticket == journal.m_machineTicket)
+                emit journal.machineLearned(distance, knowledge);
         });
     });
 }

@@ -54,6 +54,10 @@ public:
     // like jobs; experienceFound() answers, and only the answer to the latest
     // question of either kind counts.
     void askExperience(const SpringbackQuery &query);
+    // Reads the plausible springback measurements made on the machine and
+    // learns from them what the machine does; machineLearned() answers, and
+    // only the answer to the latest question counts.
+    void askMachine(const MachineQuery &query);
 
     // Empty while every entry was written.
     QString fault() const { return m_fault; }
@@ -86,6 +90,12 @@ signals:
     void experienceFound(const QString &line);
     // The mean correction of the like jobs, just before their line.
     void experienceCorrection(double meanCorrection);
+    // The like jobs' line's tip: which jobs counted, and the correction
+    // added to the infeed they were bent with; just before their line.
+    void experienceTip(const QString &tip);
+    // What the journal's measurements on the machine with this shaft
+    // distance say of it; none where they do not say enough.
+    void machineLearned(double shaftDistance, const std::optional<calc::MachineKnowledge> &knowledge);
 
 private:
     // On the journal's threads: the one that puts entries on the disk, and
@@ -121,6 +131,7 @@ private:
     std::optional<QDeadlineTimer> m_endDeadline;
     std::optional<QDeadlineTimer> m_programEnd;
     int m_experienceTicket = 0;
+    int m_machineTicket = 0;
 
     QString m_fault;
     // The line of lost entries, and of those waiting for the server.

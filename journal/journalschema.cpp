@@ -69,6 +69,12 @@ QStringList fileGuards()
     };
 }
 
+QString fileUpdateGuard()
+{
+    return QStringLiteral("CREATE TRIGGER auftragsbuch_bleibt BEFORE UPDATE ON auftragsbuch "
+                          "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht geändert'); END");
+}
+
 QStringList fileSchema(bool outbox)
 {
     QStringList columns{QStringLiteral("id INTEGER PRIMARY KEY"), QStringLiteral("zeit TEXT NOT NULL"),
@@ -94,8 +100,7 @@ QStringList fileSchema(bool outbox)
                // journal window reads this small index instead of the whole table.
                QStringLiteral("CREATE INDEX auftragsbuch_maschine ON auftragsbuch (abstand, rolle)"),
                // The journal is a record: what was entered stays as it was.
-               QStringLiteral("CREATE TRIGGER auftragsbuch_bleibt BEFORE UPDATE ON auftragsbuch "
-                              "BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht geändert'); END"),
+               fileUpdateGuard(),
                QStringLiteral("CREATE TRIGGER auftragsbuch_vollstaendig BEFORE DELETE ON auftragsbuch ") + deleted
                    + QStringLiteral("BEGIN SELECT RAISE(ABORT, 'Einträge werden nicht gelöscht'); END"),
                QStringLiteral("CREATE TRIGGER ungueltig_bleibt BEFORE UPDATE ON ungueltig "
@@ -186,16 +191,29 @@ QStringList indexStatements()
                    QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
                    QString::fromLatin1(quantityColumn(Quantity::Material).column),
                    QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column)}),
-            // The experience of like jobs reads its corrections from the index
-            // alone, without a row of the table.
-            index("auftragsbuch_erfahrung_korrektur",
+            // The experience of like jobs reads its corrections, and what it
+            // checks them by (the radius reached, the infeeds the parts were
+            // bent with, a reading confirmed against doubt), from the index
+            // alone, without a row of the table. It replaces the index of an
+            // earlier version that held the corrections alone.
+            QStringLiteral("DROP INDEX IF EXISTS ") + q(QStringLiteral("auftragsbuch_erfahrung_korrektur")),
+            index("auftragsbuch_erfahrung_zustellung",
                   {QString::fromLatin1(quantityColumn(Quantity::ShaftDistance).column),
                    QString::fromLatin1(quantityColumn(Quantity::RollRadius).column),
                    QString::fromLatin1(quantityColumn(Quantity::Material).column),
                    QString::fromLatin1(quantityColumn(Quantity::DesiredRadius).column), QStringLiteral("art"),
-                   QString::fromLatin1(quantityColumn(Quantity::Correction).column)}),
+                   QString::fromLatin1(quantityColumn(Quantity::Correction).column),
+                   QString::fromLatin1(quantityColumn(Quantity::RadiusReached).column),
+                   QString::fromLatin1(quantityColumn(Quantity::DirectInfeed).column),
+                   QString::fromLatin1(quantityColumn(Quantity::InfeedSet).column),
+                   QString::fromLatin1(quantityColumn(Quantity::ReadingConfirmed).column),
+                   textColumn(Quantity::ReadingConfirmed)}),
             // The springback experience looks for the grade and the section.
-            index("auftragsbuch_werkstoff", {textColumn(Quantity::Grade), textColumn(Quantity::Section)})};
+            index("auftragsbuch_werkstoff", {textColumn(Quantity::Grade), textColumn(Quantity::Section)}),
+            // It compares the section as numbers, by grade, shape and height.
+            index("auftragsbuch_querschnitt",
+                  {textColumn(Quantity::Grade), textColumn(Quantity::SectionShape),
+                   QString::fromLatin1(quantityColumn(Quantity::SectionHeight).column)})};
 }
 
 } // namespace kalmero::journal

@@ -44,6 +44,10 @@ bool addedLater(const QString &column);
 // make a new file and complete one of an earlier version.
 QStringList fileGuards();
 
+// The trigger that refuses to change an entry in the file; see
+// fillSectionNumbers() for the one change made to earlier entries.
+QString fileUpdateGuard();
+
 // The file's statements; the outbox's entries leave it once the server has
 // them, so there an entry may be deleted.
 QStringList fileSchema(bool outbox = false);

@@ -1,6 +1,7 @@
 #include "journal/journalstore.h"
 
 #include "journal/journalschema.h"
+#include "journal/sectiontext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -181,12 +182,15 @@ bool JournalStore::createOnServer()
         return refused(q.lastError());
     // Another PC may have made them while this one waited; tables of an
     // earlier version are completed.
-    const QStringList statements = q.value(0).toBool() ? serverCompletion() : makeServerSchema();
+    const bool completing = q.value(0).toBool();
+    const QStringList statements = completing ? serverCompletion() : makeServerSchema();
     q.finish();
     // The structure statements are sent as they are: the server prepares none.
     for (const QString &statement : statements)
         if (!q.exec(statement))
             return refused(q.lastError());
+    if (completing)
+        fillSectionNumbers();
     if (!db.commit())
         return refused(db.lastError());
     return true;
@@ -281,6 +285,8 @@ bool JournalStore::completeFile()
             && !q.exec(QStringLiteral("ALTER TABLE auftragsbuch ADD COLUMN ") + quoted(added.name) + QLatin1Char(' ')
                        + added.fileType))
             return refused();
+    if (m_missing.contains(textColumn(Quantity::SectionShape)))
+        fillSectionNumbers();
     for (const QString &statement : fileGuards())
         if (!q.exec(statement))
             return refused();
@@ -288,6 +294,76 @@ bool JournalStore::completeFile()
         return refused();
     m_missing.clear();
     return true;
+}
+
+bool JournalStore::fillSectionNumbers()
+{
+    const auto number = [](Quantity quantity) { return quoted(QString::fromLatin1(quantityColumn(quantity).column)); };
+    const auto text = [](Quantity quantity) { return quoted(textColumn(quantity)); };
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    // Within the transaction that completes the journal, undone alone when it
+    // fails: the journal is then still written, and the experience reads the
+    // texts itself.
+    if (!q.exec(QStringLiteral("SAVEPOINT querschnitt")))
+        return false;
+    const auto undone = [&q] {
+        q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT querschnitt"));
+        q.exec(QStringLiteral("RELEASE SAVEPOINT querschnitt"));
+        return false;
+    };
+    QList<std::pair<qint64, SectionOfText>> sections;
+    if (!q.exec(QStringLiteral("SELECT id, ") + text(Quantity::Section) + QStringLiteral(" FROM ") + quoted(kEntryTable)
+                + QStringLiteral(" WHERE ") + text(Quantity::Section) + QStringLiteral(" <> '' AND ")
+                + text(Quantity::SectionShape) + QStringLiteral(" = ''")))
+        return undone();
+    while (q.next())
+        if (const std::optional<SectionOfText> section = sectionOfText(q.value(1).toString()))
+            sections.append({q.value(0).toLongLong(), *section});
+    if (q.lastError().isValid())
+        return undone();
+    q.finish();
+    if (sections.isEmpty())
+        return q.exec(QStringLiteral("RELEASE SAVEPOINT querschnitt"));
+    // The journal is a record: its guard is lifted for this one change, which
+    // only fills columns the entries did not have, and is back before the
+    // transaction ends, so no other connection ever sees it lifted.
+    const QString lift = m_server ? QStringLiteral("ALTER TABLE ") + quoted(kEntryTable)
+            + QStringLiteral(" DISABLE TRIGGER ") + quoted(QStringLiteral("auftragsbuch_bleibt"))
+                                  : QStringLiteral("DROP TRIGGER auftragsbuch_bleibt");
+    const QString restore = m_server ? QStringLiteral("ALTER TABLE ") + quoted(kEntryTable)
+            + QStringLiteral(" ENABLE TRIGGER ") + quoted(QStringLiteral("auftragsbuch_bleibt"))
+                                     : fileUpdateGuard();
+    if (!q.exec(lift))
+        return undone();
+    const QString update = QStringLiteral("UPDATE ") + quoted(kEntryTable) + QStringLiteral(" SET ")
+        + text(Quantity::SectionShape) + QStringLiteral(" = ?, ") + number(Quantity::SectionHeight)
+        + QStringLiteral(" = ?, ") + text(Quantity::SectionHeight) + QStringLiteral(" = ?, ")
+        + number(Quantity::SectionWidth) + QStringLiteral(" = ?, ") + text(Quantity::SectionWidth)
+        + QStringLiteral(" = ?, ") + number(Quantity::SectionWall) + QStringLiteral(" = ?, ")
+        + text(Quantity::SectionWall) + QStringLiteral(" = ? WHERE id = ?");
+    const auto value = [](double v, const QString &written) {
+        return written.isEmpty() ? QVariant(QMetaType(QMetaType::Double)) : QVariant(v);
+    };
+    // A text column holds '' where a shape has no such number, never NULL.
+    const auto written = [](const QString &text) { return text.isEmpty() ? QString(QLatin1String("")) : text; };
+    for (const auto &[id, found] : std::as_const(sections)) {
+        if (!q.prepare(update))
+            return undone();
+        q.addBindValue(sectionShapeName(found.section.shape));
+        q.addBindValue(found.section.height);
+        q.addBindValue(written(found.height));
+        q.addBindValue(value(found.section.width, found.width));
+        q.addBindValue(written(found.width));
+        q.addBindValue(value(found.section.wall, found.wall));
+        q.addBindValue(written(found.wall));
+        q.addBindValue(id);
+        if (!q.exec())
+            return undone();
+    }
+    if (!q.exec(restore))
+        return undone();
+    return q.exec(QStringLiteral("RELEASE SAVEPOINT querschnitt"));
 }
 
 bool JournalStore::isInPlace() const

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace kalmero::journal {
 
@@ -108,6 +109,10 @@ public:
     // The valid measurements with the grade and section, their effective
     // yield strengths; nothing when there is none.
     std::optional<SpringbackExperience> springbackExperience(const SpringbackQuery &query);
+    // The plausible springback measurements made on the machine, of the
+    // grades the query knows, oldest first, as bends to learn the machine
+    // from; none where there are none or they cannot be read.
+    std::vector<calc::PastBend> pastBends(const MachineQuery &query);
 
 private:
     void openFile(OpenFor access);
@@ -116,6 +121,9 @@ private:
     bool createOnServer();
     // Adds to a file of an earlier version what this one needs for writing.
     bool completeFile();
+    // Turns the section texts of entries made before the journal kept the
+    // section as numbers into numbers, once, as the journal gets the columns.
+    bool fillSectionNumbers();
     // One attempt to write the entry; lost tells that the connection broke
     // before the entry could have been stored.
     bool tryAppend(const QVariantList &values, qint64 *id, bool &lost);

@@ -3,6 +3,7 @@
 #include "journal/auftragsbuch.h"
 #include "journal/jobentries.h"
 #include "journal/journal.h"
+#include "springback/frmrueck.h"
 #include "ui/kit/builders.h"
 #include "ui/kit/forms.h"
 #include "ui/kit/look.h"
@@ -140,6 +141,60 @@ bool askExperience(const Job &job, journal::Journal &journal)
         return false;
     journal.askExperience(*query);
     return true;
+}
+
+void learnMachine(FrmRueck &window, Eingang &eingang, journal::Journal &journal)
+{
+    // What was asked last: the machine and the grade with its values.
+    struct Asked
+    {
+        double shaftDistance = 0;
+        QString grade;
+        calc::Material material;
+    };
+    auto asked = std::make_shared<std::optional<Asked>>();
+    const auto machineOf = [&window, &eingang] {
+        if (const std::optional<SpringbackJob> job = window.job())
+            return job->job.shaftDistance;
+        return eingang.job().value(JobField::ShaftDistance).value_or(0);
+    };
+    const auto ask = [&window, &journal, asked, machineOf](bool always) {
+        Asked now;
+        now.shaftDistance = machineOf();
+        if (const std::optional<SpringbackJob> job = window.job()) {
+            now.grade = job->grade.trimmed();
+            now.material = job->job.material;
+        }
+        const auto same = [&now](const Asked &a) {
+            return a.shaftDistance == now.shaftDistance && a.grade == now.grade
+                && a.material.yieldStrength == now.material.yieldStrength && a.material.modulus == now.material.modulus
+                && a.material.hardeningModulus == now.material.hardeningModulus;
+        };
+        if (!always && *asked && same(**asked))
+            return;
+        *asked = now;
+        if (!(now.shaftDistance > 0)) {
+            window.setMachineKnowledge(0, std::nullopt);
+            return;
+        }
+        journal::MachineQuery query;
+        query.shaftDistance = now.shaftDistance;
+        if (!now.grade.isEmpty())
+            query.grades.append({now.grade, now.material});
+        journal.askMachine(query);
+    };
+    QObject::connect(
+        &journal, &journal::Journal::machineLearned, &window,
+        [&window, machineOf](double shaftDistance, const std::optional<calc::MachineKnowledge> &knowledge) {
+            // An answer for a machine the window has left counts no more.
+            if (shaftDistance == machineOf())
+                window.setMachineKnowledge(shaftDistance, knowledge);
+        });
+    QObject::connect(&window, &FrmRueck::inputsChanged, &window, [ask] { ask(false); });
+    QObject::connect(&eingang, &Eingang::jobChanged, &window, [ask] { ask(false); });
+    // A measurement taken is one more bend the machine is known by.
+    QObject::connect(&window, &FrmRueck::measured, &window, [ask] { ask(true); });
+    ask(true);
 }
 
 } // namespace kalmero

@@ -12,6 +12,7 @@ namespace kalmero {
 
 class Eingang;
 class Forms;
+class FrmRueck;
 namespace journal {
 class Journal;
 }
@@ -29,5 +30,11 @@ void registerJournal(Forms &forms, Eingang &eingang, journal::Journal &journal, 
 // jobs, which answers through experienceFound(). False when the job holds
 // no computed infeed to compare.
 bool askExperience(const Job &job, journal::Journal &journal);
+
+// Tells the springback window what the journal's measurements on its machine
+// say of the machine: asked, off the screen's thread, whenever the machine
+// (its shaft distance) or the grade changes and after each measurement; the
+// answer reaches the window through setMachineKnowledge().
+void learnMachine(FrmRueck &window, Eingang &eingang, journal::Journal &journal);
 
 } // namespace kalmero

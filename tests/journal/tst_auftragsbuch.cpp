@@ -54,6 +54,7 @@ class TestAuftragsbuch : public QObject
                    {Q::ShaftDistance, "400"},
                    {Q::RollRadius, "80"},
                    {Q::DesiredRadius, "1000"},
+                   {Q::DirectInfeed, "13,4"},
                    {Q::Reading, "11"},
                    {Q::RadiusReached, "1116,68"},
                    {Q::Correction, "1"}}),
@@ -68,14 +69,18 @@ class TestAuftragsbuch : public QObject
                    {Q::ShaftDistance, "400"},
                    {Q::RollRadius, "80"},
                    {Q::DesiredRadius, "1080"},
+                   {Q::DirectInfeed, "13,2"},
                    {Q::Reading, "12,5"},
+                   {Q::RadiusReached, "1180"},
                    {Q::Correction, "1,2"}}),
             entry("2026-12-05T10:30:00+01:00", Kind::Messung, "",
                   {{Q::Material, "60,3"},
                    {Q::ShaftDistance, "600"},
                    {Q::RollRadius, "100"},
                    {Q::DesiredRadius, "1000"},
+                   {Q::DirectInfeed, "20,5"},
                    {Q::Reading, "9"},
+                   {Q::RadiusReached, "1050"},
                    {Q::Correction, "-0,8"}}),
             entry(
                 "2026-12-10T16:05:00+01:00", Kind::Druck, "A-4711; \"Geländer\"\nzweite Zeile",
@@ -85,7 +90,9 @@ class TestAuftragsbuch : public QObject
                    {Q::ShaftDistance, "400"},
                    {Q::RollRadius, "80"},
                    {Q::DesiredRadius, "950"},
+                   {Q::DirectInfeed, "14"},
                    {Q::Reading, "10,5"},
+                   {Q::RadiusReached, "1040"},
                    {Q::Correction, "1,4"}}),
         };
         journal::JournalStore store;
@@ -385,6 +392,17 @@ private slots:
                      times.size() == 1 ? QString("1 Eintrag") : QString("%1 Einträge").arg(times.size()));
     }
 
+    // The tip of the like jobs' line: which jobs counted, and the mean
+    // correction added to the infeed those jobs were bent with.
+    static QString experienceTipOf(const QString &proposal)
+    {
+        return "Gezählte Aufträge: gleiche Maschine und Rolle, Material ±5 %, Radius ±10 %\n"
+               "Mit dieser Korrektur: "
+            + proposal
+            + "\nDie Korrektur gilt der Zustellung, mit der diese Teile gebogen wurden: der eingestellten, wo das "
+              "Auftragsbuch sie kennt, sonst der direkten.";
+    }
+
     void experience_data()
     {
         QTest::addColumn<Backend>("backend");
@@ -393,44 +411,17 @@ private slots:
         QTest::addColumn<QString>("roll");
         QTest::addColumn<QString>("radius");
         QTest::addColumn<QString>("line");
-        QTest::addColumn<double>("correction");
+        QTest::addColumn<QString>("proposal");
+        // clang-format off
         for (const Backend b : kBackends) {
-            newRow(b, "three like measurements")
-                << "40"
-                << "400"
-                << "80"
-                << "1000"
-                << "Erfahrung: 3 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)" << 1.2;
-            newRow(b, "material 5 % off still counts, 6 % not")
-                << "42"
-                << "400"
-                << "80"
-                << "1000"
-                << "Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)" << 1.1;
-            newRow(b, "radius 10 % off: only the job bent for 1080")
-                << "40"
-                << "400"
-                << "80"
-                << "1150"
-                << "Erfahrung: 1 Messung, Korrektur im Mittel +1,2 mm (zuletzt +1,2 mm am 01.12.2026)" << 1.2;
-            newRow(b, "negative correction") << "60,3"
-                                             << "600"
-                                             << "100"
-                                             << "1000"
-                                             << "Erfahrung: 1 Messung, Korrektur im Mittel -0,8 mm (zuletzt -0,8 mm am "
-                                                "05.12.2026)"
-                                             << -0.8;
-            newRow(b, "other roll: nothing") << "40"
-                                             << "400"
-                                             << "100"
-                                             << "1000"
-                                             << "" << 0.0;
-            newRow(b, "other machine: nothing") << "40"
-                                                << "500"
-                                                << "80"
-                                                << "1000"
-                                                << "" << 0.0;
+            newRow(b, "three like measurements") << "40" << "400" << "80" << "1000" << "Erfahrung: 3 Messungen, Korrektur im Mittel +1,2 mm (zuletzt +1,4 mm am 12.12.2026)" << "Direkte Zustellung im Mittel 13,53 + 1,2 = 14,73 mm";
+            newRow(b, "material 5 % off still counts, 6 % not") << "42" << "400" << "80" << "1000" << "Erfahrung: 2 Messungen, Korrektur im Mittel +1,1 mm (zuletzt +1,2 mm am 01.12.2026)" << "Direkte Zustellung im Mittel 13,3 + 1,1 = 14,4 mm";
+            newRow(b, "radius 10 % off: only the job bent for 1080") << "40" << "400" << "80" << "1150" << "Erfahrung: 1 Messung, Korrektur im Mittel +1,2 mm (zuletzt +1,2 mm am 01.12.2026)" << "Direkte Zustellung im Mittel 13,2 + 1,2 = 14,4 mm";
+            newRow(b, "negative correction") << "60,3" << "600" << "100" << "1000" << "Erfahrung: 1 Messung, Korrektur im Mittel -0,8 mm (zuletzt -0,8 mm am 05.12.2026)" << "Direkte Zustellung im Mittel 20,5 - 0,8 = 19,7 mm";
+            newRow(b, "other roll: nothing") << "40" << "400" << "100" << "1000" << "" << "";
+            newRow(b, "other machine: nothing") << "40" << "500" << "80" << "1000" << "" << "";
         }
+        // clang-format on
     }
     void experience()
     {
@@ -441,7 +432,7 @@ private slots:
         QFETCH(QString, roll);
         QFETCH(QString, radius);
         QFETCH(QString, line);
-        QFETCH(double, correction);
+        QFETCH(QString, proposal);
         QLabel *shown = f.eingang().findChild<QLabel *>("erfahrung");
         QVERIFY(shown);
         auto *sketch = f.eingang().findChild<QWidget *>("Skizze");
@@ -454,19 +445,113 @@ private slots:
         // Under the main window, or on the sketch where the sketch is shown.
         QCOMPARE(shown->isVisible(), !line.isEmpty() && !sketch->isVisible());
         QVERIFY(f.main("txtdz")->text() != before);
-        // The tip: which jobs counted, and the direct infeed with the mean
-        // correction added, the sum worked out here from the field's text.
-        QString tip;
-        if (!line.isEmpty()) {
-            const QString infeed = f.main("txtdz")->text();
-            const double sum = QLocale().toDouble(infeed) + correction;
-            tip = QString("Gezählte Aufträge: gleiche Maschine und Rolle, Material ±5 %, Radius ±10 %\n"
-                          "Mit dieser Korrektur: Direkte Zustellung %1 %2 %3 = %4 mm")
-                      .arg(infeed, correction < 0 ? "-" : "+", QLocale().toString(std::abs(correction), 'f', 1),
-                           QLocale().toString(std::round(sum * 1e4) / 1e4, 'f', QLocale::FloatingPointShortest));
-        }
+        const QString tip = line.isEmpty() ? QString() : experienceTipOf(proposal);
         QCOMPARE(shown->toolTip(), tip);
         QCOMPARE(sketch->toolTip(), tip);
+    }
+
+    // The like jobs' correction belongs to the infeed the parts were bent
+    // with: bent at 13,7, 14,4 and 14,5 mm where the program computed 13,4,
+    // the correction is added to what was set, not to the 13,4 computed now.
+    // Entries that knew no infeed set give their direct infeed.
+    void experienceCorrectsTheInfeedSet_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QStringList>("set");
+        QTest::addColumn<QString>("proposal");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "parts bent at 13,7, 14,4 and 14,5") << QStringList{"13,7", "14,4", "14,5"} << "eingestellte Zustellung im Mittel 14,2 + 0,2 = 14,4 mm";
+            newRow(b, "one without the infeed set") << QStringList{"13,7", "14,4", ""} << "eingestellte bzw. direkte Zustellung im Mittel 13,83 + 0,2 = 14,03 mm";
+        }
+        // clang-format on
+    }
+    void experienceCorrectsTheInfeedSet()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QFETCH(QStringList, set);
+        QFETCH(QString, proposal);
+        const QStringList corrections{"0,3", "0,1", "0,2"};
+        {
+            journal::JournalStore store;
+            for (int i = 0; i < set.size(); ++i)
+                QVERIFY2(store.append(entry(QString("2026-12-0%1T08:00:00+01:00").arg(i + 1), Kind::Messung, "",
+                                            {{Q::Material, "40"},
+                                             {Q::ShaftDistance, "400"},
+                                             {Q::RollRadius, "80"},
+                                             {Q::DesiredRadius, "1000"},
+                                             {Q::DirectInfeed, "13,4"},
+                                             {Q::InfeedSet, set.at(i)},
+                                             {Q::Reading, "11"},
+                                             {Q::RadiusReached, "1010"},
+                                             {Q::Correction, corrections.at(i)}}),
+                                      {",", "."}),
+                         qPrintable(store.problem()));
+        }
+        QLabel *shown = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(shown);
+        f.fillMasterData("40", "400", "80");
+        QVERIFY(f.runInfeed("1000"));
+        QCOMPARE(f.main("txtdz")->text(), QString("13,4"));
+        f.program().journal().waitForIdle();
+        QCOMPARE(shown->text(),
+                 QString("Erfahrung: 3 Messungen, Korrektur im Mittel +0,2 mm (zuletzt +0,2 mm am 03.12.2026)"));
+        QCOMPARE(shown->toolTip(), experienceTipOf(proposal));
+    }
+
+    // Readings that cannot be of the part (no radius, a radius of 0 or
+    // below, a correction of thousands of mm) and readings the operator
+    // confirmed against doubt stay out of the like jobs' experience: with
+    // one of them beside three good ones the line is the good ones'.
+    void experienceLeavesOutDoubtfulReadings_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<QString>("correction");
+        QTest::addColumn<QString>("confirmed");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "no radius") << "" << "5" << "";
+            newRow(b, "radius 0") << "0" << "5" << "";
+            newRow(b, "radius below zero") << "-22451,95" << "32084,5" << "";
+            newRow(b, "correction of thousands") << "500000048,05" << "-3332,5" << "";
+            newRow(b, "confirmed against doubt") << "9310" << "-5" << "ja";
+        }
+        // clang-format on
+    }
+    void experienceLeavesOutDoubtfulReadings()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QFETCH(QString, radius);
+        QFETCH(QString, correction);
+        QFETCH(QString, confirmed);
+        {
+            journal::JournalStore store;
+            const auto like = [](const QString &day, const QString &reached, const QString &corr, const QString &sure) {
+                return entry("2026-12-" + day + "T08:00:00+01:00", Kind::Messung, "",
+                             {{Q::Material, "40"},
+                              {Q::ShaftDistance, "400"},
+                              {Q::RollRadius, "80"},
+                              {Q::DesiredRadius, "1000"},
+                              {Q::DirectInfeed, "13,4"},
+                              {Q::InfeedSet, "13,7"},
+                              {Q::Reading, "11"},
+                              {Q::RadiusReached, reached},
+                              {Q::Correction, corr},
+                              {Q::ReadingConfirmed, sure}});
+            };
+            for (const journal::Entry &e : {like("01", "1010", "0,2", ""), like("02", radius, correction, confirmed),
+                                            like("03", "1020", "0,4", ""), like("04", "1005", "0,3", "")})
+                QVERIFY2(store.append(e, {",", "."}), qPrintable(store.problem()));
+        }
+        QLabel *shown = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(shown);
+        f.fillMasterData("40", "400", "80");
+        QVERIFY(f.runInfeed("1000"));
+        f.program().journal().waitForIdle();
+        QCOMPARE(shown->text(),
+                 QString("Erfahrung: 3 Messungen, Korrektur im Mittel +0,3 mm (zuletzt +0,3 mm am 04.12.2026)"));
+        QCOMPARE(shown->toolTip(), experienceTipOf("eingestellte Zustellung im Mittel 13,7 + 0,3 = 14 mm"));
     }
 
     // A mistyped reading: marked, it stays, struck through, is exported with

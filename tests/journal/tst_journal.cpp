@@ -1,7 +1,9 @@
 #include "calc/springback.h"
 #include "journal/auftragsbuch.h"
+#include "journal/jobentries.h"
 #include "journal/journal.h"
 #include "journal/journalmodel.h"
+#include "journal/sectiontext.h"
 #include "print/frmdruck.h"
 #include "sketch/sketchpanel.h"
 #include "springback/frmrueck.h"
@@ -37,6 +39,9 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+// A section as a column of a data table.
+Q_DECLARE_METATYPE(calc::Section)
 
 using namespace journaltest;
 
@@ -478,13 +483,20 @@ private slots:
         QCOMPARE(e["art"].toString(), QString("Messung"));
         if (!windowOpen) {
             for (const char *column :
-                 {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam"}) {
+                 {"querschnitt", "werkstoff", "charge", "zustellung_eingestellt", "streckgrenze_wirksam",
+                  "querschnitt_form", "querschnitt_hoehe", "querschnitt_wand", "zustellung_naechstes_teil"}) {
                 QCOMPARE(e[QString(column) + "_text"].toString(), QString());
                 QVERIFY(e[column].isNull());
             }
             return;
         }
         QCOMPARE(e["querschnitt_text"].toString(), QString("Rundrohr 40 × 2,6 mm"));
+        // The section as numbers too, which the experience compares.
+        QCOMPARE(e["querschnitt_form_text"].toString(), QString("Rundrohr"));
+        QCOMPARE(e["querschnitt_hoehe"].toDouble(), 40.0);
+        QCOMPARE(e["querschnitt_wand"].toDouble(), 2.6);
+        QCOMPARE(e["querschnitt_wand_text"].toString(), QString("2,6"));
+        QVERIFY(e["querschnitt_breite"].isNull());
         QCOMPARE(e["werkstoff_text"].toString(), QString("S235JR"));
         QCOMPARE(e["charge_text"].toString(), QString("4711"));
         QVERIFY(!set.isEmpty());
@@ -567,7 +579,10 @@ private slots:
     // marked entries and other grades and sections do not count. A batch whose
     // first measurement lies outside mean ± 2 standard deviations of at least
     // three earlier ones of the grade is named. Each entry is
-    // "[grade/][~]batch:yield[!]": "~" another section, "!" marked "ungültig".
+    // "[grade/][~]batch:yield[!|?]": "~" another section, "!" marked "ungültig",
+    // "?" confirmed against doubt. Readings confirmed against doubt and
+    // effective yields below 0,7 or above 2 times the grade's minimum do not
+    // count either.
     void springbackExperience_data()
     {
         QTest::addColumn<Backend>("backend");
@@ -590,6 +605,7 @@ private slots:
             newRow(b, "two earlier ones give no scatter") << "A:280 B:290 4711:350" << "4711" << "Charge 4711, " << 350.0 << "aus 1 Messung";
             newRow(b, "a marked earlier one widens no scatter") << "A:280 B:285 X:400! C:290 4711:320" << "4711" << "Charge 4711, " << 320.0 << "aus 1 Messung; diese Charge federt stärker zurück als bisher";
             newRow(b, "later ones of other batches are no scatter") << "4711:320 A:280 B:285 C:290" << "4711" << "Charge 4711, " << 320.0 << "aus 1 Messung";
+            newRow(b, "implausible yields and a confirmed reading left out") << "4711:280 4711:5999 4711:290 4711:300? 4711:291 4711:100" << "4711" << "Charge 4711, " << 287.0 << "aus 3 Messungen";
         }
         // clang-format on
     }
@@ -617,12 +633,17 @@ private slots:
                 const bool marked = token.endsWith('!');
                 if (marked)
                     token.chop(1);
+                // "?": a reading the operator confirmed against doubt.
+                const bool doubted = token.endsWith('?');
+                if (doubted)
+                    token.chop(1);
                 qint64 id = 0;
                 QVERIFY2(store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "",
                                             {{Q::Grade, grade},
                                              {Q::Section, section},
                                              {Q::Batch, token.section(':', 0, 0)},
-                                             {Q::EffectiveYield, token.section(':', 1)}}),
+                                             {Q::EffectiveYield, token.section(':', 1)},
+                                             {Q::ReadingConfirmed, doubted ? "ja" : ""}}),
                                       {",", "."}, &id),
                          qPrintable(store.problem()));
                 if (marked)
@@ -644,6 +665,118 @@ private slots:
         QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
         QVERIFY(line);
         QTRY_COMPARE(line->text(), expected);
+    }
+
+    // The springback line of a batch with measurements shows the batch's next
+    // part as its one owner gives it: the value the window stored with the
+    // batch's last measurement where the job is still the same, else what
+    // calc::AdviseBatch makes of the batch's passes on this machine; never a
+    // mean of the stored yields of its own.
+    void springbackLineShowsTheBatchsNextPart_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("radius");
+        QTest::addColumn<bool>("stored");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "the same job: as the window stored it") << "1000" << true;
+            newRow(b, "another radius: the batch's passes") << "1100" << false;
+        }
+        // clang-format on
+    }
+    void springbackLineShowsTheBatchsNextPart()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QFETCH(QString, radius);
+        QFETCH(bool, stored);
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        std::vector<calc::MeasuredPass> passes;
+        {
+            journal::JournalStore store;
+            using Q = journal::Quantity;
+            for (const double infeed : {13.0, 13.2}) {
+                const std::optional<calc::RadiusRange> range = calc::PlausibleOuterRadii(job, {}, infeed);
+                QVERIFY(range);
+                const double reached = std::round(range->tightest * 1.05 * 100) / 100;
+                passes.push_back({infeed, reached, 1});
+                QVERIFY2(store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "",
+                                            {{Q::ShaftDistance, "400"},
+                                             {Q::RollRadius, "80"},
+                                             {Q::Material, "40"},
+                                             {Q::DesiredRadius, radius},
+                                             {Q::RadiusReached, german(reached, 2)},
+                                             {Q::Grade, "S235JR"},
+                                             {Q::Batch, "4711"},
+                                             {Q::Section, "Rundrohr 40 × 2,6 mm"},
+                                             {Q::SectionShape, "Rundrohr"},
+                                             {Q::SectionHeight, "40"},
+                                             {Q::SectionWall, "2,6"},
+                                             {Q::InfeedSet, german(infeed, 2)},
+                                             {Q::EffectiveYield, "300"},
+                                             {Q::NextPartInfeed, "12,9"}}),
+                                      {",", "."}),
+                         qPrintable(store.problem()));
+            }
+        }
+        QString expected = "Erfahrung: Charge 4711, ";
+        if (stored) {
+            expected += "wirksame Streckgrenze 300 N/mm² aus 2 Messungen → Zustellung 12,9";
+        } else {
+            const calc::BatchAdvice advice = calc::AdviseBatch(job, calc::PassPlanSettings{}, passes);
+            if (advice.effectiveYield)
+                expected += "wirksame Streckgrenze " + german(*advice.effectiveYield, 0) + " N/mm² aus ";
+            expected += "2 Messungen";
+            if (advice.nextPart && advice.nextPart->kind == calc::PassAdviceKind::Bend)
+                expected += " → Zustellung " + german(advice.nextPart->infeed, 1);
+        }
+        QVERIFY(f.prepareJob());
+        QVERIFY(openSpringback("4711"));
+        QVERIFY(f.runInfeed("1000"));
+        QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(line);
+        QTRY_COMPARE(line->text(), expected);
+    }
+
+    // The job sheet's experience is the screen's: a reading that gave a
+    // correction of thousands of mm stays out of the sheet's "Korrektur im
+    // Mittel" as it stays out of the line.
+    void sheetLeavesOutDoubtfulReadings_data() { tablefiles::backendRows(); }
+    void sheetLeavesOutDoubtfulReadings()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        {
+            journal::JournalStore store;
+            using Q = journal::Quantity;
+            const auto like = [](const QString &day, const QString &reached, const QString &correction) {
+                return entry("2026-12-" + day + "T08:00:00+01:00", journal::Kind::Messung, "",
+                             {{Q::Material, "40"},
+                              {Q::ShaftDistance, "400"},
+                              {Q::RollRadius, "80"},
+                              {Q::DesiredRadius, "1000"},
+                              {Q::DirectInfeed, "13,4"},
+                              {Q::Reading, "11"},
+                              {Q::RadiusReached, reached},
+                              {Q::Correction, correction}});
+            };
+            for (const journal::Entry &e :
+                 {like("01", "1010", "0,2"), like("02", "500000048,05", "9999,9"), like("03", "1020", "0,4")})
+                QVERIFY2(store.append(e, {",", "."}), qPrintable(store.problem()));
+        }
+        // A screen with room for the sketch: the line is its footnote.
+        f.eingang().setGeometry(QRect(0, 0, 1920, 1080));
+        QCoreApplication::processEvents();
+        auto *sketch = f.eingang().findChild<kalmero::SketchPanel *>("Skizze");
+        QVERIFY(sketch && sketch->isVisible());
+        QVERIFY(f.prepareJob());
+        theJournal().waitForIdle();
+        QTRY_COMPARE(sketch->footnote(),
+                     QString("Erfahrung: 2 Messungen, Korrektur im Mittel +0,3 mm (zuletzt +0,4 mm am 03.12.2026)"));
+        QVERIFY(f.open(Window::Eingang, "Command2", Window::frmdruck));
+        const QString pdf = m_out->filePath("zettel.pdf");
+        QVERIFY(savePdf(pdf));
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains("Korrektur im Mittel +0,3 mm"), qPrintable(text));
+        QVERIFY2(!text.contains("9999") && !text.contains("+3333"), qPrintable(text));
     }
 
     // The line through a day's work: the like jobs' line while the grade has
@@ -1214,6 +1347,295 @@ private slots:
     // A journal of the previous version, without the guards against replacing
     // and without the net reading: the window reads it as it is, and the
     // writer completes it without touching its rows.
+    // A journal of an earlier version kept the section only as text, written
+    // with the number settings of the PC: opened for writing, its texts are
+    // turned into numbers once, in either style, the entries' other values
+    // stay as they were, and the journal is a record again afterwards. A text
+    // of another form keeps no numbers.
+    void sectionTextsTurnedIntoNumbers_data() { tablefiles::backendRows(); }
+    void sectionTextsTurnedIntoNumbers()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        struct Case
+        {
+            const char *text, *shape;
+            double height, width, wall;
+            const char *heightText, *widthText, *wallText;
+        };
+        // clang-format off
+        const QList<Case> cases{
+            {"Rundrohr 48,3 × 2,6 mm", "Rundrohr", 48.3, 0, 2.6, "48,3", "", "2,6"},
+            {"Rundrohr 48.3 × 2.6 mm", "Rundrohr", 48.3, 0, 2.6, "48.3", "", "2.6"},
+            {"Rechteckrohr 60 × 40 × 3,25 mm", "Rechteckrohr", 60, 40, 3.25, "60", "40", "3,25"},
+            {"Rechteckrohr 1200.5 × 40 × 3.25 mm", "Rechteckrohr", 1200.5, 40, 3.25, "1200.5", "40", "3.25"},
+            {"Rundmaterial 20.5 mm", "Rundmaterial", 20.5, 0, 0, "20.5", "", ""},
+            {"Flachmaterial 50,5 × 8 mm", "Flachmaterial", 50.5, 8, 0, "50,5", "8", ""},
+            {"Rundrohr 48,3 mm", "", 0, 0, 0, "", "", ""},
+            {"Rohr 48,3 × 2,6 mm", "", 0, 0, 0, "", "", ""},
+            {"", "", 0, 0, 0, "", "", ""},
+        };
+        // clang-format on
+        {
+            journal::JournalStore store;
+            for (const Case &c : cases)
+                QVERIFY2(store.append(entry("2026-11-01T08:00:00+01:00", journal::Kind::Messung, "",
+                                            {{journal::Quantity::Section, c.text},
+                                             {journal::Quantity::Grade, "S235JR"},
+                                             {journal::Quantity::EffectiveYield, "287,5"}}),
+                                      {",", "."}),
+                         qPrintable(store.problem()));
+        }
+        QStringList older{"DROP INDEX IF EXISTS auftragsbuch_querschnitt"};
+        for (const char *column : {"querschnitt_form", "querschnitt_hoehe", "querschnitt_breite", "querschnitt_wand"})
+            older << QString("ALTER TABLE auftragsbuch DROP COLUMN %1").arg(column)
+                  << QString("ALTER TABLE auftragsbuch DROP COLUMN %1_text").arg(column);
+        for (const QString &statement : older)
+            QVERIFY2(tamper(statement), qPrintable(statement));
+        const QList<QVariantMap> before = readEntries();
+        QCOMPARE(before.size(), cases.size());
+        QVERIFY(!before.first().contains("querschnitt_form_text"));
+
+        {
+            journal::JournalStore store;
+            QVERIFY2(store.isOpen(), qPrintable(store.problem()));
+        }
+        const QList<QVariantMap> after = readEntries();
+        QCOMPARE(after.size(), cases.size());
+        for (int i = 0; i < cases.size(); ++i) {
+            const Case &c = cases.at(i);
+            const QVariantMap &row = after.at(i);
+            for (auto value = before.at(i).cbegin(); value != before.at(i).cend(); ++value)
+                QCOMPARE(row[value.key()], value.value());
+            QCOMPARE(row["querschnitt_form_text"].toString(), QString(c.shape));
+            QCOMPARE(row["querschnitt_hoehe_text"].toString(), QString(c.heightText));
+            QCOMPARE(row["querschnitt_breite_text"].toString(), QString(c.widthText));
+            QCOMPARE(row["querschnitt_wand_text"].toString(), QString(c.wallText));
+            const auto number = [&row](const char *column, double expected) {
+                return expected == 0 ? row[column].isNull() : qAbs(row[column].toDouble() - expected) < 1e-12;
+            };
+            QVERIFY2(number("querschnitt_hoehe", c.height), c.text);
+            QVERIFY2(number("querschnitt_breite", c.width), c.text);
+            QVERIFY2(number("querschnitt_wand", c.wall), c.text);
+        }
+        // The journal is a record again, and a second opening changes nothing.
+        QVERIFY(!tamper("UPDATE auftragsbuch SET querschnitt_hoehe = 1"));
+        {
+            journal::JournalStore store;
+            QVERIFY(store.isOpen());
+        }
+        QCOMPARE(readEntries(), after);
+    }
+
+    // The springback experience is shared between PCs with different number
+    // settings: an entry made on a German PC ("Rundrohr 40 × 2,6 mm") and one
+    // on an English PC ("Rundrohr 40 × 2.6 mm") are one experience, whether
+    // they keep the section as numbers or, written by an earlier version,
+    // only as text.
+    void sharedBetweenGermanAndEnglishPcs_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<bool>("numbers");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "section as numbers") << true;
+            newRow(b, "section as text only") << false;
+        }
+        // clang-format on
+    }
+    void sharedBetweenGermanAndEnglishPcs()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QFETCH(bool, numbers);
+        {
+            journal::JournalStore store;
+            using Q = journal::Quantity;
+            const auto written = [numbers](const QString &wall, const QString &yield) {
+                QList<QPair<Q, QString>> values{{Q::Grade, "S235JR"},
+                                                {Q::Batch, "4711"},
+                                                {Q::Section, "Rundrohr 40 × " + wall + " mm"},
+                                                {Q::EffectiveYield, yield}};
+                if (numbers)
+                    values << QPair<Q, QString>{Q::SectionShape, "Rundrohr"}
+                           << QPair<Q, QString>{Q::SectionHeight, "40"} << QPair<Q, QString>{Q::SectionWall, wall};
+                return entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "", values);
+            };
+            QVERIFY2(store.append(written("2,6", "280"), calc::Separators::german()), qPrintable(store.problem()));
+            QVERIFY2(store.append(written("2.6", "290"), calc::Separators::english()), qPrintable(store.problem()));
+        }
+        QVERIFY(f.prepareJob());
+        QVERIFY(openSpringback("4711"));
+        QVERIFY(f.runInfeed("1000"));
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, calc::PassPlanSettings{}, 285);
+        QVERIFY(part && part->kind == calc::PassAdviceKind::Bend);
+        QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
+        QVERIFY(line);
+        QTRY_COMPARE(line->text(),
+                     "Erfahrung: Charge 4711, wirksame Streckgrenze 285 N/mm² aus 2 Messungen → Zustellung "
+                         + german(part->infeed, 1));
+    }
+
+    // A measurement's entry keeps the section as numbers in the main window's
+    // number format, only those the shape has, and the next part's infeed the
+    // batch's passes advise.
+    void measurementEntryKeepsSectionAndNextPart_data()
+    {
+        using S = calc::Section;
+        QTest::addColumn<calc::Section>("section");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<double>("nextPart");
+        // clang-format off
+        QTest::newRow("round tube") << S::roundTube(48.3, 2.6) << QStringList{"Rundrohr", "48,3", "", "2,6", "13,55"} << 13.55;
+        QTest::newRow("rectangular tube") << S::rectangularTube(60, 40, 3.25) << QStringList{"Rechteckrohr", "60", "40", "3,25", "12,9"} << 12.9;
+        QTest::newRow("flat bar, no next part") << S::rectangle(50.5, 8) << QStringList{"Flachmaterial", "50,5", "8", "", ""} << 0.0;
+        QTest::newRow("solid round") << S::solidRound(20) << QStringList{"Rundmaterial", "20", "", "", "14"} << 14.0;
+        // clang-format on
+    }
+    void measurementEntryKeepsSectionAndNextPart()
+    {
+        QFETCH(calc::Section, section);
+        QFETCH(QStringList, texts);
+        QFETCH(double, nextPart);
+        QVERIFY(f.prepareJob());
+        kalmero::SpringbackMeasurement m;
+        m.section = section;
+        m.grade = "S235JR";
+        m.infeedSet = 13.4;
+        m.reachedOuterRadius = 1010;
+        if (nextPart > 0)
+            m.nextPartInfeed = nextPart;
+        const journal::Entry e = journal::measurementEntry(f.eingang().job(), QString(), m);
+        using Q = journal::Quantity;
+        QCOMPARE((QStringList{e.text(Q::SectionShape), e.text(Q::SectionHeight), e.text(Q::SectionWidth),
+                              e.text(Q::SectionWall), e.text(Q::NextPartInfeed)}),
+                 texts);
+    }
+
+    // The journal names a section's shape as the springback window's pick
+    // list does, which is what the entries keep.
+    void shapeNamesAsTheWindowSpellsThem()
+    {
+        for (const calc::SectionShape shape : {calc::SectionShape::RoundTube, calc::SectionShape::SolidRound,
+                                               calc::SectionShape::Rectangle, calc::SectionShape::RectangularTube}) {
+            QCOMPARE(journal::sectionShapeName(shape), kalmero::FrmRueck::shapeName(shape));
+            QCOMPARE(journal::sectionShapeOf(kalmero::FrmRueck::shapeName(shape)), std::optional(shape));
+        }
+    }
+
+    // The machine's past bends: the plausible springback measurements made
+    // on the machine with the shaft distance asked for, of the grades the
+    // window knows, oldest first; a batch's parts counted by the rule that a
+    // pass on the same part goes deeper. Entries are
+    // "machine/grade/batch:infeed>radius[!|?|x]": "!" marked "ungültig", "?"
+    // confirmed against doubt, "x" a radius the infeed cannot give; the
+    // expected bends are "grade/batch:part.pass".
+    void pastBendsOfOneMachine_data()
+    {
+        QTest::addColumn<Backend>("backend");
+        QTest::addColumn<QString>("entries");
+        QTest::addColumn<double>("machine");
+        QTest::addColumn<QString>("bends");
+        // clang-format off
+        for (const Backend b : kBackends) {
+            newRow(b, "passes and parts of one batch") << "400/S235JR/4711:13 400/S235JR/4711:13,4 400/S235JR/4711:13 400/S235JR/4711:13,3" << 400.0 << "S235JR/4711:1.1 S235JR/4711:1.2 S235JR/4711:2.1 S235JR/4711:2.2";
+            newRow(b, "batches kept apart by grade") << "400/S235JR/4711:13 400/S355J2/4711:13,2 400/S235JR/4711:13,4" << 400.0 << "S235JR/4711:1.1 S355J2/4711:1.1 S235JR/4711:1.2";
+            newRow(b, "another machine's bends left out") << "400/S235JR/4711:13 500/S235JR/4711:13,4 400/S235JR/4711:13,4" << 400.0 << "S235JR/4711:1.1 S235JR/4711:1.2";
+            newRow(b, "only the other machine's") << "400/S235JR/4711:13 500/S235JR/4711:13,4" << 500.0 << "S235JR/4711:1.1";
+            newRow(b, "a machine with none") << "400/S235JR/4711:13 500/S235JR/4711:13,4" << 450.0 << "";
+            newRow(b, "marked, confirmed and implausible left out") << "400/S235JR/4711:13 400/S235JR/4711:13,2! 400/S235JR/4711:13,3? 400/S235JR/4711:13,3x 400/S235JR/4711:13,4" << 400.0 << "S235JR/4711:1.1 S235JR/4711:1.2";
+            newRow(b, "grade the window does not know left out") << "400/C45/4711:13 400/S235JR/4711:13" << 400.0 << "S235JR/4711:1.1";
+        }
+        // clang-format on
+    }
+    void pastBendsOfOneMachine()
+    {
+        KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
+        QFETCH(QString, entries);
+        QFETCH(double, machine);
+        QFETCH(QString, bends);
+        const calc::Material s235{235, 210000}, s355{355, 210000};
+        const calc::Section tube = calc::Section::roundTube(40, 2.6);
+        QStringList written;
+        {
+            journal::JournalStore store;
+            using Q = journal::Quantity;
+            for (QString token : entries.split(' ')) {
+                const QChar mark = token.back();
+                if (!mark.isDigit())
+                    token.chop(1);
+                const QStringList parts = token.section(':', 0, 0).split('/');
+                const double distance = parts.at(0).toDouble();
+                const double infeed = *calc::ParseReal(token.section(':', 1).toStdString(), {",", "."});
+                // A radius within what the infeed plausibly gives, or one far
+                // tighter than the part can come out.
+                const calc::BendJob job{tube, parts.at(1) == "S355J2" ? s355 : s235, 80, distance, 1000};
+                const std::optional<calc::RadiusRange> range = calc::PlausibleOuterRadii(job, {}, infeed);
+                QVERIFY(range);
+                const double reached = mark == 'x' ? range->tightest * 0.5 : range->tightest * 1.02;
+                written << german(reached, 2);
+                qint64 id = 0;
+                QVERIFY2(store.append(entry("2026-12-01T08:00:00+01:00", journal::Kind::Messung, "",
+                                            {{Q::ShaftDistance, parts.at(0)},
+                                             {Q::RollRadius, "80"},
+                                             {Q::Material, "40"},
+                                             {Q::DesiredRadius, "1000"},
+                                             {Q::RadiusReached, german(reached, 2)},
+                                             {Q::Grade, parts.at(1)},
+                                             {Q::Batch, parts.at(2)},
+                                             {Q::Section, "Rundrohr 40 × 2,6 mm"},
+                                             {Q::SectionShape, "Rundrohr"},
+                                             {Q::SectionHeight, "40"},
+                                             {Q::SectionWall, "2,6"},
+                                             {Q::InfeedSet, token.section(':', 1)},
+                                             {Q::EffectiveYield, "300"},
+                                             {Q::ReadingConfirmed, mark == '?' ? "ja" : ""}}),
+                                      {",", "."}, &id),
+                         qPrintable(store.problem()));
+                if (mark == '!')
+                    QVERIFY(store.markInvalid(id, "Messwert vertippt", QDateTime::currentDateTime()));
+            }
+        }
+        journal::MachineQuery query;
+        query.shaftDistance = machine;
+        query.grades = {{"S235JR", s235}, {"S355J2", s355}};
+        std::vector<calc::PastBend> found;
+        {
+            journal::JournalStore store(kalmero::OpenFor::Reading);
+            found = store.pastBends(query);
+        }
+        QStringList shown;
+        for (const calc::PastBend &b : found) {
+            const QString batch = QString::fromStdString(b.batch);
+            shown << batch.section(QChar(0x1f), 0, 0) + "/" + batch.section(QChar(0x1f), 1) + ":"
+                    + QString::number(b.part) + "." + QString::number(b.pass);
+            QCOMPARE(b.shaftDistance, machine);
+            QCOMPARE(b.rollRadius, 80.0);
+            QCOMPARE(b.section.shape, calc::SectionShape::RoundTube);
+            QCOMPARE(b.section.height, 40.0);
+            QCOMPARE(b.section.wall, 2.6);
+            QCOMPARE(b.modulus, 210000.0);
+            QVERIFY(b.minimumYield == 235 || b.minimumYield == 355);
+            QVERIFY(written.contains(german(b.measuredOuterRadius, 2)));
+        }
+        QCOMPARE(shown.join(' '), bends);
+    }
+
+    // The springback window learns its machine from the journal: asked when
+    // the window opens and after each measurement, answered for the machine's
+    // shaft distance, off the screen's thread.
+    void machineAskedForTheSpringbackWindow()
+    {
+        QSignalSpy learned(&theJournal(), &journal::Journal::machineLearned);
+        QVERIFY(f.prepareJob());
+        QVERIFY(openSpringback("4711"));
+        QTRY_VERIFY(!learned.isEmpty());
+        QCOMPARE(learned.last().first().toDouble(), 400.0);
+        learned.clear();
+        QVERIFY(measure("11"));
+        QTRY_VERIFY(!learned.isEmpty());
+        QCOMPARE(learned.last().first().toDouble(), 400.0);
+    }
+
     void earlierJournalCompleted_data() { tablefiles::backendRows(); }
     void earlierJournalCompleted()
     {
@@ -1231,7 +1653,9 @@ private slots:
         // The springback window's values and the writer's PC and user came later still.
         const QStringList later{"querschnitt",          "werkstoff", "charge",  "zustellung_eingestellt",
                                 "streckgrenze_wirksam", "pc",        "benutzer"};
-        older << "DROP INDEX IF EXISTS auftragsbuch_werkstoff";
+        older << "DROP INDEX IF EXISTS auftragsbuch_werkstoff"
+              << "DROP INDEX IF EXISTS auftragsbuch_querschnitt"
+              << "DROP INDEX IF EXISTS auftragsbuch_erfahrung_zustellung";
         for (const QString &column : later)
             older << "ALTER TABLE auftragsbuch DROP COLUMN " + column
                   << "ALTER TABLE auftragsbuch DROP COLUMN " + column + "_text";
