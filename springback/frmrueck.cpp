@@ -38,27 +38,17 @@ constexpr int kRowHeight = 23, kRowPitch = 26;
 constexpr int kFullWidth = kWidth - 2 * kLabelA;
 // The tops of the groups: inputs, what to do, the measured pass, the buttons;
 // "Einzelheiten" below them.
-constexpr int kTopInputs = 4, kTopPlan = kTopInputs + 22 + 6 * kRowPitch + 92;
-constexpr int kTopMeasured = kTopPlan + 22 + 26 + 22 + kRowPitch + 34 + 32 + 22 + 54;
+constexpr int kTopInputs = 4, kTopPlan = kTopInputs + 22 + 6 * kRowPitch + 84;
+constexpr int kTopMeasured = kTopPlan + 22 + 26 + 22 + kRowPitch + 32 + 30 + 22 + 54;
 constexpr int kTopButtons = kTopMeasured + 22 + 2 * kRowPitch + 4;
 constexpr int kCollapsedHeight = kTopButtons + 36;
-constexpr int kDetailsHeight = 3 * kRowPitch + 32 + 34;
+constexpr int kDetailsHeight = 3 * kRowPitch + 30 + 32;
 
 // Beside the laid-out main window (11880 twips wide, its rightmost control
 // "NEU" ending at 11655 twips), where the sketch stands otherwise: the window
 // covers no control the operator clicks while it is open. On a screen too
 // short for it (with "Einzelheiten" open) it moves up as far as needed.
 constexpr int kBesideMain = 792 + 8, kTop = 24;
-
-QRect placeOnScreen(const QSize &size)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
-    // The title bar and border the window manager adds, at most.
-    constexpr int kFrame = 32;
-    const int top = std::max(available.top(), std::min(kTop, available.bottom() + 1 - size.height() - kFrame));
-    return QRect(QPoint(available.left() + kBesideMain, top), size);
-}
 
 constexpr std::array<calc::SectionShape, 4> kShapes{calc::SectionShape::RoundTube, calc::SectionShape::SolidRound,
                                                     calc::SectionShape::Rectangle, calc::SectionShape::RectangularTube};
@@ -219,7 +209,7 @@ struct FrmRueck::Inputs
 };
 
 FrmRueck::FrmRueck(const Job &mainJob, Forms &forms, const QString &settingsFile, OpenGrades openGrades)
-    : DialogWindow(Window::frmrueck, texts::kCaption, placeOnScreen({kWidth, kCollapsedHeight}), look::dialogBlue)
+    : DialogWindow(Window::frmrueck, texts::kCaption, screenPlace(false), look::dialogBlue)
     , m_mainJob(mainJob)
     , m_forms(forms)
     , m_settingsFile(settingsFile)
@@ -347,8 +337,10 @@ void FrmRueck::buildInputs()
     const int row0 = kTopInputs + 22;
     const auto row = [row0](int i) { return row0 + i * kRowPitch; };
 
-    ui.lbwerkstoff = addLabel(this, "lbwerkstoff", QStringLiteral("Werkstoff:"), QRect(kLabelA, row(0), 70, kRowHeight));
-    ui.txtwerkstoff = addValue(this, "txtwerkstoff", QRect(kLabelA + 72, row(0), kFieldB - kLabelA - 84, kRowHeight), true);
+    ui.lbwerkstoff
+        = addLabel(this, "lbwerkstoff", QStringLiteral("Werkstoff:"), QRect(kLabelA, row(0), 70, kRowHeight));
+    ui.txtwerkstoff
+        = addValue(this, "txtwerkstoff", QRect(kLabelA + 72, row(0), kFieldB - kLabelA - 84, kRowHeight), true);
     ui.txtwerkstoff->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     ui.werkstoff = addButton(this, "werkstoff", QStringLiteral("Werkstoff wählen …"),
                              QRect(kFieldB - 50, row(0) - 2, kFieldBWidth + 50, 27), look::white);
@@ -398,10 +390,10 @@ void FrmRueck::buildInputs()
     ui.txttoleranz->setText(format(kDefaultTolerancePercent, 2));
 
     const int below = row(6);
-    ui.lbauftrag = addLabel(this, "lbauftrag", QString(), QRect(kLabelA, below, kFullWidth, 30), LabelLines::Wrapped);
+    ui.lbauftrag = addLabel(this, "lbauftrag", QString(), QRect(kLabelA, below, kFullWidth, 28), LabelLines::Wrapped);
     ui.lbmaschine
-        = addLabel(this, "lbmaschine", QString(), QRect(kLabelA, below + 30, kFullWidth, 30), LabelLines::Wrapped);
-    ui.lbfehlt = addNoticeLine(this, QRect(kLabelA, below + 62, kFullWidth, 28));
+        = addLabel(this, "lbmaschine", QString(), QRect(kLabelA, below + 28, kFullWidth, 28), LabelLines::Wrapped);
+    ui.lbfehlt = addNoticeLine(this, QRect(kLabelA, below + 57, kFullWidth, 26));
     ui.lbfehlt->setObjectName("lbfehlt");
 }
 
@@ -421,11 +413,11 @@ void FrmRueck::buildPlan()
     ui.txteingestellt->setToolTip(QStringLiteral("die direkte Zustellung, mit der dieser Durchgang gebogen wird, "
                                                  "wenn sie von der vorgeschlagenen abweicht"));
     top += kRowPitch;
-    ui.lbnaechstes = addLabel(this, "lbnaechstes", QString(), QRect(kLabelA, top, kFullWidth, 32), LabelLines::Wrapped);
+    ui.lbnaechstes = addLabel(this, "lbnaechstes", QString(), QRect(kLabelA, top, kFullWidth, 30), LabelLines::Wrapped);
     ui.lbnaechstes->setFont(look::boldFont(ui.lbnaechstes, ui.lbnaechstes->font().pointSizeF()));
-    top += 34;
-    ui.lbhaltbar = addLabel(this, "lbhaltbar", QString(), QRect(kLabelA, top, kFullWidth, 30), LabelLines::Wrapped);
     top += 32;
+    ui.lbhaltbar = addLabel(this, "lbhaltbar", QString(), QRect(kLabelA, top, kFullWidth, 28), LabelLines::Wrapped);
+    top += 30;
 
     ui.heading3 = addHeading(this, "heading3", QStringLiteral("Durchgänge, ohne zu überbiegen"), top);
     ui.durchgaenge = new QListWidget(this);
@@ -442,13 +434,12 @@ void FrmRueck::buildMeasured()
     ui.heading4 = addHeading(this, "heading4", QStringLiteral("Nach der Messung"), kTopMeasured);
     const int top = kTopMeasured + 22;
     // The pass measured last: the infeed it was bent with, beside its radius.
-    ui.lbgemesseneszustellung = addLabel(this, "lbgemesseneszustellung",
-                                         texts::kInfeedSetField + QStringLiteral(" mm.:"), rowA(top));
+    ui.lbgemesseneszustellung
+        = addLabel(this, "lbgemesseneszustellung", texts::kInfeedSetField + QStringLiteral(" mm.:"), rowA(top));
     ui.txtgemesseneszustellung = addValue(this, "txtgemesseneszustellung", fieldA(top), true);
     ui.lbgemessen = addLabel(this, "lbgemessen", QStringLiteral("gemessener Radius mm.:"), rowB(top));
     ui.txtgemessen = addValue(this, "txtgemessen", fieldB(top), true);
-    ui.lbwirksam
-        = addLabel(this, "lbwirksam", QStringLiteral("wirksame Streckgrenze N/mm²:"), rowA(top + kRowPitch));
+    ui.lbwirksam = addLabel(this, "lbwirksam", QStringLiteral("wirksame Streckgrenze N/mm²:"), rowA(top + kRowPitch));
     ui.txtwirksam = addValue(this, "txtwirksam", fieldA(top + kRowPitch), true);
     ui.lbnaechstesteil
         = addLabel(this, "lbnaechstesteil", QStringLiteral("Zustellung nächstes Teil mm.:"), rowB(top + kRowPitch));
@@ -473,7 +464,7 @@ void FrmRueck::buildDetails()
     ui.details->setGeometry(QRect(0, kCollapsedHeight, kWidth, kDetailsHeight));
     ui.details->hide();
     QWidget *d = ui.details;
-    constexpr int t0 = 0, t1 = kRowPitch, t3 = 2 * kRowPitch + 32, t4 = 3 * kRowPitch + 32;
+    constexpr int t0 = 0, t1 = kRowPitch, t3 = 2 * kRowPitch + 30, t4 = 3 * kRowPitch + 30;
     ui.lblast = addLabel(d, "lblast", QStringLiteral("Radius unter Last (aussen) mm.:"), rowA(t0));
     ui.txtlast = addValue(d, "txtlast", fieldA(t0));
     ui.lbskalawert = addLabel(d, "lbskalawert", QStringLiteral("auf der Skala mm.:"), rowB(t0));
@@ -484,19 +475,36 @@ void FrmRueck::buildDetails()
     ui.lbslast = addLabel(d, "lbslast", QStringLiteral("Schrittweise Zustellung mm.:"), rowB(t1));
     ui.txtslast = addValue(d, "txtslast", fieldB(t1));
     ui.lbgeometrisch
-        = addLabel(d, "lbgeometrisch", QString(), QRect(kLabelA, 2 * kRowPitch, kFullWidth, 30), LabelLines::Wrapped);
+        = addLabel(d, "lbgeometrisch", QString(), QRect(kLabelA, 2 * kRowPitch, kFullWidth, 28), LabelLines::Wrapped);
     ui.lbbandvon = addLabel(d, "lbbandvon", QStringLiteral("Zustellung von mm.:"), rowA(t3));
     ui.txtbandvon = addValue(d, "txtbandvon", fieldA(t3));
     ui.lbbandbis = addLabel(d, "lbbandbis", QStringLiteral("bis mm.:"), rowB(t3));
     ui.txtbandbis = addValue(d, "txtbandbis", fieldB(t3));
-    ui.lbband = addLabel(d, "lbband", QString(), QRect(kLabelA, t4, kFullWidth, 32), LabelLines::Wrapped);
+    ui.lbband = addLabel(d, "lbband", QString(), QRect(kLabelA, t4, kFullWidth, 30), LabelLines::Wrapped);
+}
+
+QRect FrmRueck::place(const QRect &available, bool details)
+{
+    const QSize size(kWidth, kCollapsedHeight + (details ? kDetailsHeight : 0));
+    // The title bar and border the window manager adds below the place
+    // asked for the frame, at most.
+    constexpr int kFrame = 34;
+    const int top
+        = std::max(available.top(), std::min(available.top() + kTop, available.bottom() + 1 - size.height() - kFrame));
+    return QRect(QPoint(available.left() + kBesideMain, top), size);
+}
+
+QRect FrmRueck::screenPlace(bool details)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return place(screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080), details);
 }
 
 void FrmRueck::showDetails(bool shown)
 {
     ui.details->setVisible(shown);
     ui.einzelheiten->setText(shown ? QStringLiteral("Einzelheiten ▾") : QStringLiteral("Einzelheiten ▸"));
-    const QRect place = placeOnScreen({kWidth, kCollapsedHeight + (shown ? kDetailsHeight : 0)});
+    const QRect place = screenPlace(shown);
     setFixedSize(place.size());
     // Only upwards, and only as far as the screen needs: the window stays
     // beside the main window.
@@ -764,10 +772,8 @@ void FrmRueck::showJobLines()
         if (std::abs(percent) < 0.05)
             ui.lbmaschine->setText(texts::kMachineKnownExact.arg(machine).arg(m.bends).arg(scatter));
         else
-            ui.lbmaschine->setText(texts::kMachineKnown.arg(machine)
-                                       .arg(m.bends)
-                                       .arg(format(std::abs(percent), 1),
-                                            percent > 0 ? texts::kTighter : texts::kFlatter, scatter));
+            ui.lbmaschine->setText(texts::kMachineKnown.arg(machine).arg(m.bends).arg(
+                format(std::abs(percent), 1), percent > 0 ? texts::kTighter : texts::kFlatter, scatter));
     }
 }
 
@@ -778,8 +784,7 @@ void FrmRueck::showHoldable(const Inputs &in)
     // band it does hold, rounded up to a tenth of a per cent so that it is.
     const std::optional<double> holdable = calc::HoldableTolerance(in.job, in.settings);
     if (holdable && *holdable > in.settings.tolerance * (1 + 1e-9))
-        ui.lbhaltbar->setText(texts::kHoldable.arg(format(m.scatter * 100, 1),
-                                                   format(in.settings.tolerance * 100, 2),
+        ui.lbhaltbar->setText(texts::kHoldable.arg(format(m.scatter * 100, 1), format(in.settings.tolerance * 100, 2),
                                                    format(std::ceil(*holdable * 1000 - 1e-9) / 10, 1)));
 }
 
@@ -801,8 +806,8 @@ bool FrmRueck::showLoaded(const Inputs &in)
     if (QStringList wrong; !ui.txteingestellt->text().trimmed().isEmpty() && !readInfeedSet(in, wrong))
         showWrong(wrong);
     ui.txtlast->setText(loadedText);
-    const calc::Infeed infeed = calc::ComputeInfeed(in.rollText.toStdString(), loadedText.toStdString(),
-                                                    in.machineText.toStdString(), seps);
+    const calc::Infeed infeed
+        = calc::ComputeInfeed(in.rollText.toStdString(), loadedText.toStdString(), in.machineText.toStdString(), seps);
     ui.txtdzlast->setText(qtext(infeed.direct));
     ui.txtslast->setText(qtext(infeed.stepwise));
     if (const std::optional<double> z = infeedFor(job, job.material.yieldStrength, in.settings.scaleStep))
@@ -1021,8 +1026,8 @@ QString FrmRueck::jobKey(const calc::BendJob &job)
 {
     // Only to tell jobs apart in this window; the numbers as read, in full.
     QString key = QString::number(int(job.section.shape));
-    for (const double v : {job.section.height, job.section.width, job.section.wall, job.rollRadius,
-                           job.shaftDistance, job.desiredOuterRadius})
+    for (const double v : {job.section.height, job.section.width, job.section.wall, job.rollRadius, job.shaftDistance,
+                           job.desiredOuterRadius})
         key += QLatin1Char(' ') + QString::number(v, 'g', 17);
     return key;
 }

@@ -112,6 +112,11 @@ public:
     // The job as the window reads it; none while an input is missing.
     std::optional<SpringbackJob> job() const;
 
+    // Where the window stands on a screen with this available area: beside
+    // the laid-out main window, covering none of its controls; with or
+    // without "Einzelheiten".
+    static QRect place(const QRect &available, bool details);
+
     // The infeed scale in mm that the window works to.
     double scaleStep() const;
 
@@ -140,6 +145,7 @@ private:
     void buildDetails();
     // Shows or hides "Einzelheiten", the window growing or shrinking by them.
     void showDetails(bool shown);
+    static QRect screenPlace(bool details);
     // Reads every input again and shows what follows from it, step by step.
     void recompute();
     void showJobLines();

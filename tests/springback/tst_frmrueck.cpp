@@ -10,7 +10,9 @@
 #include "tests/programfixture.h"
 #include "ui/kit/twips.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QSettings>
 #include <QTableView>
@@ -219,7 +221,9 @@ private slots:
         QCOMPARE(text("txtskalawert"), format(calc::InfeedOnScale(*z, 0.1), 1));
     }
 
-    // The band: the grade's minimum to 1,3 times it, or the certificate ± 5 %.
+    // The band: the grade's minimum to 1,3 times it, or the certificate ± 5 %;
+    // it starts at the plan's first pass for the lowest yield strength, so
+    // that the infeed to set lies inside it.
     void band_data()
     {
         QTest::addColumn<QString>("certificate");
@@ -227,8 +231,8 @@ private slots:
         QTest::addColumn<double>("high");
         QTest::addColumn<QString>("line");
         // clang-format off
-        QTest::newRow("minimum") << "" << 235.0 << 305.5 << "für eine Streckgrenze von 235 bis 305,5 N/mm² (Mindestwert bis 1,3 × Mindestwert)";
-        QTest::newRow("certificate 300") << "300" << 285.0 << 315.0 << "für eine Streckgrenze von 285 bis 315 N/mm² (Zeugnis ± 5 %)";
+        QTest::newRow("minimum") << "" << 235.0 << 305.5 << "für eine Streckgrenze von 235 bis 305,5 N/mm² (Mindestwert bis 1,3 × Mindestwert)" + texts::kBandFrom;
+        QTest::newRow("certificate 300") << "300" << 285.0 << 315.0 << "für eine Streckgrenze von 285 bis 315 N/mm² (Zeugnis ± 5 %)" + texts::kBandFrom;
         // clang-format on
     }
     void band()
@@ -240,15 +244,246 @@ private slots:
         QVERIFY(prepareSpringbackJob());
         if (!certificate.isEmpty())
             QVERIFY(f.typeOver(Window::frmrueck, "txtzeugnis", certificate));
-        const auto infeedFor = [&](double yield) {
-            const calc::BendJob j = job(yield);
-            const std::optional<double> loaded = calc::LoadedOuterRadius(j.section, j.material, 1000);
-            return format(calc::InfeedOnScale(*calc::DirectInfeedForOuterRadius(80, 400, *loaded), 0.1), 1);
-        };
-        QCOMPARE(text("txtbandvon"), infeedFor(low));
-        QCOMPARE(text("txtbandbis"), infeedFor(high));
+        const calc::BendJob j = job(high);
+        const std::optional<double> loaded = calc::LoadedOuterRadius(j.section, j.material, 1000);
+        QCOMPARE(text("txtbandvon"), format(calc::FirstPass(job(low), {})->infeed, 1));
+        QCOMPARE(text("txtbandbis"),
+                 format(calc::InfeedOnScale(*calc::DirectInfeedForOuterRadius(80, 400, *loaded), 0.1), 1));
         QVERIFY(text("txtbandvon") != text("txtbandbis"));
         QCOMPARE(text("lbband"), line);
+    }
+
+    // The window leads with the one infeed to set, and the band shown beside
+    // it contains it, before and after measurements.
+    void oneNumberToSet_data()
+    {
+        QTest::addColumn<QString>("certificate");
+        QTest::addColumn<QStringList>("reached");
+        // clang-format off
+        QTest::newRow("first pass")                  << ""    << QStringList{};
+        QTest::newRow("first pass, certificate 300") << "300" << QStringList{};
+        QTest::newRow("after 1030")                  << ""    << QStringList{"1030"};
+        QTest::newRow("after 1120 and 1040")         << ""    << QStringList{"1120", "1040"};
+        // clang-format on
+    }
+    void oneNumberToSet()
+    {
+        QFETCH(QString, certificate);
+        QFETCH(QStringList, reached);
+        QVERIFY(prepareSpringbackJob());
+        if (!certificate.isEmpty())
+            QVERIFY(f.typeOver(Window::frmrueck, "txtzeugnis", certificate));
+        for (const QString &radius : reached)
+            QVERIFY(measure(radius));
+        const QString lead = text("lbeinstellen");
+        QVERIFY2(lead.startsWith("Direkte Zustellung einstellen: ") && lead.endsWith(" mm"), qPrintable(lead));
+        const QString toSet = lead.section(": ", 1).chopped(3);
+        // The same as the plan's next pass and the field of the infeed set.
+        QCOMPARE(text("txteingestellt"), toSet);
+        QVERIFY(text("lbnaechstes").contains(QString("Zustellung %1 mm einstellen").arg(toSet)));
+        QVERIFY(text("lbschrittweise").startsWith("(schrittweise "));
+        QVERIFY(text("lberwartet").startsWith("erwartet: Radius "));
+        const double z = *calc::ParseReal(toSet.toStdString(), german);
+        const double from = *calc::ParseReal(text("txtbandvon").toStdString(), german);
+        const double to = *calc::ParseReal(text("txtbandbis").toStdString(), german);
+        QVERIFY2(from <= z && z <= to,
+                 qPrintable(QString("%1 outside %2 to %3").arg(toSet, text("txtbandvon"), text("txtbandbis"))));
+        // The stepwise infeed of the same setting, by the infeed dialog's own
+        // computation for the radius that setting bends to.
+        const std::optional<double> r = calc::OuterRadiusForInfeed(80, 400, z);
+        QVERIFY(r);
+        const std::string stepwise = calc::ComputeInfeed("80", format(*r, 2).toStdString(), "400", german).stepwise;
+        const double s = *calc::ParseReal(text("lbschrittweise").section(' ', 1, 1).toStdString(), german);
+        QVERIFY2(std::abs(s - *calc::ParseReal(stepwise, german)) <= 0.1, qPrintable(text("lbschrittweise")));
+        // The loaded radius and the band stand below, under "Einzelheiten".
+        QWidget *details = f.control(Window::frmrueck, "details");
+        QVERIFY(details && details->isAncestorOf(f.control(Window::frmrueck, "txtlast")));
+        QVERIFY(details->isAncestorOf(f.control(Window::frmrueck, "txtbandvon")));
+        QVERIFY(details->isHidden());
+        QVERIFY(f.click(Window::frmrueck, "einzelheiten"));
+        QVERIFY(details->isVisible());
+        QVERIFY(f.control(Window::frmrueck, "lbeinstellen")->y() < details->y());
+    }
+
+    // After a measurement, "eingestellte Zustellung" shows the infeed of the
+    // pass measured, beside its radius; the next pass's infeed stands apart.
+    void measuredPassBesideItsRadius()
+    {
+        QVERIFY(prepareSpringbackJob());
+        const QString set = text("txteingestellt");
+        QVERIFY(measure("1030"));
+        QCOMPARE(text("txtgemessen"), f.main("txtar")->text());
+        QCOMPARE(text("lbgemesseneszustellung"), QString("eingestellte Zustellung mm.:"));
+        QCOMPARE(text("txtgemesseneszustellung"), set);
+        QWidget *radius = f.control(Window::frmrueck, "txtgemessen");
+        QWidget *infeed = f.control(Window::frmrueck, "txtgemesseneszustellung");
+        QCOMPARE(infeed->y(), radius->y());
+        // The next pass's infeed is another one, in the lead.
+        QVERIFY(text("txteingestellt") != set);
+        QVERIFY(text("lbeinstellen").endsWith(text("txteingestellt") + " mm"));
+        QVERIFY(f.control(Window::frmrueck, "txteingestellt")->y() < radius->y() - 60);
+    }
+
+    // Values the operator cannot type into are text, not fields, and take
+    // no focus: what is typed after a click on one lands in no field.
+    void readOnlyValuesTakeNoFocus_data()
+    {
+        QTest::addColumn<QString>("value");
+        // clang-format off
+        QTest::newRow("grade")            << "txtwerkstoff";
+        QTest::newRow("minimum yield")    << "txtstreckgrenze";
+        QTest::newRow("modulus")          << "txtemodul";
+        QTest::newRow("hardening")        << "txtverfestigung";
+        QTest::newRow("radius measured")  << "txtgemessen";
+        QTest::newRow("effective yield")  << "txtwirksam";
+        QTest::newRow("next part")        << "txtnaechstesteil";
+        QTest::newRow("loaded radius")    << "txtlast";
+        QTest::newRow("infeed on scale")  << "txtskalawert";
+        QTest::newRow("band from")        << "txtbandvon";
+        // clang-format on
+    }
+    void readOnlyValuesTakeNoFocus()
+    {
+        QFETCH(QString, value);
+        QVERIFY(prepareSpringbackJob());
+        QVERIFY(measure("1030"));
+        QWidget *w = f.window(Window::frmrueck);
+        if (auto *toggle = qobject_cast<QAbstractButton *>(f.control(Window::frmrueck, "einzelheiten")))
+            toggle->setChecked(true);
+        QWidget *shown = f.control(Window::frmrueck, value);
+        QVERIFY(shown && shown->isVisible());
+        QVERIFY2(!qobject_cast<QLineEdit *>(shown), "shaped like a field");
+        QCOMPARE(shown->focusPolicy(), Qt::NoFocus);
+        // The wall was typed last: the focus is there.
+        auto *wall = f.control<QLineEdit>(Window::frmrueck, "txtwand");
+        QVERIFY(f.typeOver(wall, "2,6"));
+        QCOMPARE(QApplication::focusWidget(), wall);
+        QTest::mouseClick(shown, Qt::LeftButton, {}, shown->rect().center());
+        QVERIFY(QApplication::focusWidget() != shown);
+        QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : w, "9");
+        QCOMPARE(wall->text(), QString("2,6"));
+    }
+
+    // A change of the section shows the plan of the new one; typed back, the
+    // old section's measurements come back.
+    void sectionKeepsItsMeasurements()
+    {
+        QVERIFY(prepareSpringbackJob());
+        QVERIFY(measure("1030"));
+        const QStringList measured = passes();
+        const QString radius = text("txtgemessen"), yield = text("txtwirksam");
+        QCOMPARE(measured.size(), 3);
+        QVERIFY(f.typeOver(Window::frmrueck, "txtwand", "3"));
+        QCOMPARE(passes().size(), 1);
+        QVERIFY(text("txtgemessen").isEmpty());
+        QVERIFY(text("txtwirksam").isEmpty());
+        combo("querschnitt")->setCurrentIndex(1);
+        QCOMPARE(passes().size(), 1);
+        combo("querschnitt")->setCurrentIndex(0);
+        QVERIFY(f.typeOver(Window::frmrueck, "txtwand", "2,6"));
+        QCOMPARE(passes(), measured);
+        QCOMPARE(text("txtgemessen"), radius);
+        QCOMPARE(text("txtwirksam"), yield);
+    }
+
+    // What the journal knows of the machine: one line, and the plan reckons
+    // with it; a plain line for a machine it does not know.
+    void machineLine_data()
+    {
+        QTest::addColumn<double>("knownShaft");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("scatter");
+        QTest::addColumn<int>("bends");
+        QTest::addColumn<QString>("line");
+        const QString unknown = "Maschine 400: noch keine Messungen im Auftragsbuch; der Plan rechnet vorsichtig.";
+        // clang-format off
+        QTest::newRow("not known")          << 0.0   << 1.0   << 0.0   << 0  << unknown;
+        QTest::newRow("another machine")    << 300.0 << 1.018 << 0.003 << 23 << unknown;
+        QTest::newRow("1,8 % tighter")      << 400.0 << 1.018 << 0.003 << 23 << "Maschine 400: aus 23 Biegungen bekannt, biegt 1,8 % enger als ihre Geometrie, streut ±0,3 %";
+        QTest::newRow("2,5 % flatter")      << 400.0 << 0.975 << 0.007 << 9  << "Maschine 400: aus 9 Biegungen bekannt, biegt 2,5 % flacher als ihre Geometrie, streut ±0,7 %";
+        QTest::newRow("as its geometry")    << 400.0 << 1.0   << 0.002 << 40 << "Maschine 400: aus 40 Biegungen bekannt, biegt wie ihre Geometrie, streut ±0,2 %";
+        // clang-format on
+    }
+    void machineLine()
+    {
+        QFETCH(double, knownShaft);
+        QFETCH(double, factor);
+        QFETCH(double, scatter);
+        QFETCH(int, bends);
+        QFETCH(QString, line);
+        QVERIFY(prepareSpringbackJob());
+        std::optional<calc::MachineKnowledge> known;
+        if (bends > 0)
+            known = calc::MachineKnowledge{factor, 0.005, scatter, bends};
+        window()->setMachineKnowledge(knownShaft, known);
+        QCOMPARE(text("lbmaschine"), line);
+        const std::optional<kalmero::SpringbackJob> j = window()->job();
+        QVERIFY(j);
+        const calc::MachineKnowledge used
+            = knownShaft == 400 ? known.value_or(calc::MachineKnowledge{}) : calc::MachineKnowledge{};
+        QCOMPARE(j->settings.machine.curvatureFactor, used.curvatureFactor);
+        QCOMPARE(j->settings.machine.bends, used.bends);
+        // The plan is worked with it.
+        QCOMPARE(text("txteingestellt"), format(calc::FirstPass(job(), j->settings)->infeed, 1));
+
+        // Where the machine cannot hold the band asked for, the window says so
+        // and names the band it holds.
+        QVERIFY(f.typeOver(Window::frmrueck, "txttoleranz", "0,2"));
+        const std::optional<kalmero::SpringbackJob> tight = window()->job();
+        QVERIFY(tight);
+        const std::optional<double> holdable = calc::HoldableTolerance(tight->job, tight->settings);
+        QVERIFY(holdable);
+        if (*holdable > 0.002 * (1 + 1e-9))
+            QCOMPARE(text("lbhaltbar"),
+                     QString("Diese Maschine streut von Biegung zu Biegung um etwa ±%1 %: ±0,2 % ist nicht sicher zu "
+                             "treffen, ±%2 % schon.")
+                         .arg(format(tight->settings.machine.scatter * 100, 1),
+                              format(std::ceil(*holdable * 1000 - 1e-9) / 10, 1)));
+        else
+            QCOMPARE(text("lbhaltbar"), QString());
+    }
+
+    // At 1280 × 800 and 1920 × 1080 the window, with its frame, stands on the
+    // screen beside the laid-out main window and covers none of its controls,
+    // with "Einzelheiten" closed and open.
+    void placeBesideTheMainWindow_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<bool>("details");
+        // clang-format off
+        QTest::newRow("1280 × 800")                    << QSize(1280, 800)  << false;
+        QTest::newRow("1280 × 800, Einzelheiten")      << QSize(1280, 800)  << true;
+        QTest::newRow("1920 × 1080")                   << QSize(1920, 1080) << false;
+        QTest::newRow("1920 × 1080, Einzelheiten")     << QSize(1920, 1080) << true;
+        // clang-format on
+    }
+    void placeBesideTheMainWindow()
+    {
+        QFETCH(QSize, screen);
+        QFETCH(bool, details);
+        const QRect available(QPoint(0, 0), screen);
+        const QRect inside = kalmero::FrmRueck::place(available, details);
+        // The place is the frame's; the window manager's title bar and border
+        // add to the inside.
+        const QRect frame(inside.topLeft(), inside.size() + QSize(8, 34));
+        QVERIFY2(
+            available.contains(frame),
+            qPrintable(QString("%1,%2 %3x%4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())));
+        // The main window is maximised: its controls stand where it lays them out.
+        int controls = 0;
+        QWidget &main = f.eingang();
+        for (QWidget *c : main.findChildren<QWidget *>()) {
+            const QWidget *top = c;
+            while (top->parentWidget() != &main)
+                top = top->parentWidget();
+            if (top->objectName() == "Skizze" || top->objectName() == "erfahrung" || c->isWindow())
+                continue;
+            ++controls;
+            QVERIFY2(!frame.intersects(QRect(c->mapTo(&main, QPoint(0, 0)), c->size())), qPrintable(c->objectName()));
+        }
+        QVERIFY(controls > 20);
+        for (const char *name : {"Command1", "Command2", "ende", "wendel", "rueckfederung", "auftragsbuch"})
+            QVERIFY2(f.eingang().findChild<QWidget *>(name), name);
     }
 
     // Missing inputs are named in one line, and no result is shown then.
@@ -594,6 +829,12 @@ private slots:
         QCOMPARE(m->infeedSet, set);
         QCOMPARE(m->reachedOuterRadius, radius);
         QCOMPARE(m->effectiveYield, yield);
+        // The batch's one owner gives the window's next part and the measurement's.
+        const calc::BatchAdvice batch = calc::AdviseBatch(j, settings, {{set, radius, 1}});
+        QCOMPARE(m->effectiveYield, batch.effectiveYield);
+        QVERIFY(m->nextPartInfeed && batch.nextPart);
+        QCOMPARE(*m->nextPartInfeed, batch.nextPart->infeed);
+        QCOMPARE(text("txtnaechstesteil"), format(batch.nextPart->infeed, 1));
     }
 
     // A part that reached the band ends the plan.
