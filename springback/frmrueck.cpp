@@ -32,8 +32,8 @@ namespace {
 // The window's width and its two columns of captions and values, pixels;
 // its height follows from the rows, with or without "Einzelheiten".
 constexpr int kWidth = 472;
-constexpr int kLabelA = 8, kLabelAWidth = 172, kFieldA = 182, kFieldWidth = 64;
-constexpr int kLabelB = 254, kLabelBWidth = 130, kFieldB = 386, kFieldBWidth = 78;
+constexpr int kLabelA = 8, kLabelAWidth = 190, kFieldA = 198, kFieldWidth = 50;
+constexpr int kLabelB = 256, kLabelBWidth = 128, kFieldB = 386, kFieldBWidth = 78;
 constexpr int kRowHeight = 23, kRowPitch = 26;
 constexpr int kFullWidth = kWidth - 2 * kLabelA;
 // The tops of the groups: inputs, what to do, the measured pass, the buttons;
@@ -322,6 +322,15 @@ QRect fieldB(int top)
 {
     return QRect(kFieldB, top, kFieldBWidth, kRowHeight);
 }
+// A longer caption on the right, for a result, and its narrower value.
+QRect captionB(int top)
+{
+    return QRect(kLabelB - 4, top, 166, kRowHeight);
+}
+QRect valueB(int top)
+{
+    return QRect(kLabelB + 162, top, kWidth - kLabelA - kLabelB - 162, kRowHeight);
+}
 
 } // namespace
 
@@ -380,7 +389,7 @@ void FrmRueck::buildInputs()
     ui.lbskala = addLabel(this, "lbskala", QStringLiteral("Skala der Zustellung:"), rowA(row(5)));
     ui.skala = new QComboBox(this);
     ui.skala->setObjectName("skala");
-    ui.skala->setGeometry(fieldA(row(5)).adjusted(0, 0, 8, 0));
+    ui.skala->setGeometry(fieldA(row(5)).adjusted(-12, 0, 6, 0));
     for (const Scale &scale : kScales)
         ui.skala->addItem(QString::fromUtf8(scale.caption));
     ui.skala->setToolTip(QStringLiteral("wie fein die Zustellung an dieser Maschine eingestellt werden kann; "
@@ -401,9 +410,9 @@ void FrmRueck::buildPlan()
 {
     ui.heading2 = addHeading(this, "heading2", QStringLiteral("Zustellung mit Rückfederung"), kTopPlan);
     int top = kTopPlan + 22;
-    ui.lbeinstellen = addLabel(this, "lbeinstellen", QString(), QRect(kLabelA, top, 300, 26));
+    ui.lbeinstellen = addLabel(this, "lbeinstellen", QString(), QRect(kLabelA, top, 336, 26));
     ui.lbeinstellen->setFont(look::boldFont(ui.lbeinstellen, 11));
-    ui.lbschrittweise = addLabel(this, "lbschrittweise", QString(), QRect(kLabelA + 304, top, kFullWidth - 304, 26));
+    ui.lbschrittweise = addLabel(this, "lbschrittweise", QString(), QRect(kLabelA + 338, top, kFullWidth - 338, 26));
     top += 26;
     ui.lberwartet = addLabel(this, "lberwartet", QString(), QRect(kLabelA, top, kFullWidth, 20));
     top += 22;
@@ -437,15 +446,13 @@ void FrmRueck::buildMeasured()
     ui.lbgemesseneszustellung
         = addLabel(this, "lbgemesseneszustellung", texts::kInfeedSetField + QStringLiteral(" mm.:"), rowA(top));
     ui.txtgemesseneszustellung = addValue(this, "txtgemesseneszustellung", fieldA(top), true);
-    ui.lbgemessen = addLabel(this, "lbgemessen", QStringLiteral("gemessener Radius mm.:"), rowB(top));
-    ui.txtgemessen = addValue(this, "txtgemessen", fieldB(top), true);
+    ui.lbgemessen = addLabel(this, "lbgemessen", QStringLiteral("gemessener Radius mm.:"), captionB(top));
+    ui.txtgemessen = addValue(this, "txtgemessen", valueB(top), true);
     ui.lbwirksam = addLabel(this, "lbwirksam", QStringLiteral("wirksame Streckgrenze N/mm²:"), rowA(top + kRowPitch));
     ui.txtwirksam = addValue(this, "txtwirksam", fieldA(top + kRowPitch), true);
     ui.lbnaechstesteil
-        = addLabel(this, "lbnaechstesteil", QStringLiteral("Zustellung nächstes Teil mm.:"), rowB(top + kRowPitch));
-    ui.txtnaechstesteil = addValue(this, "txtnaechstesteil", fieldB(top + kRowPitch), true);
-    for (QLabel *l : {ui.lbnaechstesteil, ui.lbgemessen})
-        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        = addLabel(this, "lbnaechstesteil", QStringLiteral("Zustellung nächstes Teil mm.:"), captionB(top + kRowPitch));
+    ui.txtnaechstesteil = addValue(this, "txtnaechstesteil", valueB(top + kRowPitch), true);
 
     ui.einzelheiten = addButton(this, "einzelheiten", QStringLiteral("Einzelheiten ▸"),
                                 QRect(kLabelA, kTopButtons, 140, 28), look::white);
@@ -467,19 +474,18 @@ void FrmRueck::buildDetails()
     constexpr int t0 = 0, t1 = kRowPitch, t3 = 2 * kRowPitch + 30, t4 = 3 * kRowPitch + 30;
     ui.lblast = addLabel(d, "lblast", QStringLiteral("Radius unter Last (aussen) mm.:"), rowA(t0));
     ui.txtlast = addValue(d, "txtlast", fieldA(t0));
-    ui.lbskalawert = addLabel(d, "lbskalawert", QStringLiteral("auf der Skala mm.:"), rowB(t0));
-    ui.lbskalawert->setToolTip(QStringLiteral("Zustellung für die Streckgrenze, auf die Skala der Maschine gerundet"));
-    ui.txtskalawert = addValue(d, "txtskalawert", fieldB(t0));
+    ui.lbskalawert = addLabel(d, "lbskalawert", QStringLiteral("Zustellung auf der Skala mm.:"), captionB(t0));
+    ui.txtskalawert = addValue(d, "txtskalawert", valueB(t0));
     ui.lbdzlast = addLabel(d, "lbdzlast", QStringLiteral("Direkte Zustellung mm.:"), rowA(t1));
     ui.txtdzlast = addValue(d, "txtdzlast", fieldA(t1));
-    ui.lbslast = addLabel(d, "lbslast", QStringLiteral("Schrittweise Zustellung mm.:"), rowB(t1));
-    ui.txtslast = addValue(d, "txtslast", fieldB(t1));
+    ui.lbslast = addLabel(d, "lbslast", QStringLiteral("Schrittweise Zustellung mm.:"), captionB(t1));
+    ui.txtslast = addValue(d, "txtslast", valueB(t1));
     ui.lbgeometrisch
         = addLabel(d, "lbgeometrisch", QString(), QRect(kLabelA, 2 * kRowPitch, kFullWidth, 28), LabelLines::Wrapped);
     ui.lbbandvon = addLabel(d, "lbbandvon", QStringLiteral("Zustellung von mm.:"), rowA(t3));
     ui.txtbandvon = addValue(d, "txtbandvon", fieldA(t3));
-    ui.lbbandbis = addLabel(d, "lbbandbis", QStringLiteral("bis mm.:"), rowB(t3));
-    ui.txtbandbis = addValue(d, "txtbandbis", fieldB(t3));
+    ui.lbbandbis = addLabel(d, "lbbandbis", QStringLiteral("bis mm.:"), captionB(t3));
+    ui.txtbandbis = addValue(d, "txtbandbis", valueB(t3));
     ui.lbband = addLabel(d, "lbband", QString(), QRect(kLabelA, t4, kFullWidth, 30), LabelLines::Wrapped);
 }
 
@@ -713,6 +719,7 @@ void FrmRueck::clearResults()
                       ui.lbeinstellen, ui.lbschrittweise, ui.lberwartet, ui.lbhaltbar, ui.lbnaechstes})
         l->clear();
     ui.txtwirksam->setToolTip(QString());
+    ui.txtbandvon->setToolTip(QString());
     ui.durchgaenge->clear();
 }
 
@@ -914,8 +921,8 @@ void FrmRueck::showBand(const Inputs &in, const PlanState &plan)
             from = first->infeed;
         to = infeedFor(job, high, step);
         why = texts::kBand.arg(format(low, 1), format(high, 1),
-                               in.certificate ? texts::kBandOfCertificate : texts::kBandOfMinimum)
-            + texts::kBandFrom;
+                               in.certificate ? texts::kBandOfCertificate : texts::kBandOfMinimum);
+        ui.txtbandvon->setToolTip(texts::kBandFrom);
     }
     if (!from || !to)
         return;

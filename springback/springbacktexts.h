@@ -59,10 +59,10 @@ inline const QString kGeometricMissing = QStringLiteral("ohne Rückfederung: im 
 inline const QString kBand = QStringLiteral("für eine Streckgrenze von %1 bis %2 N/mm² (%3)");
 inline const QString kBandOfMinimum = QStringLiteral("Mindestwert bis 1,3 × Mindestwert");
 inline const QString kBandOfCertificate = QStringLiteral("Zeugnis ± 5 %");
-// Why the band starts where it does: the plan's first pass lies at its lower end.
-inline const QString kBandFrom
-    = QStringLiteral("; „von“ ist der erste Durchgang für die kleinste, vorsichtig für eine Maschine, die enger "
-                     "biegen kann als ihre Geometrie");
+// Why the band starts where it does (the tip of its lower end): the plan's
+// first pass lies there.
+inline const QString kBandFrom = QStringLiteral("der erste Durchgang für die kleinste Streckgrenze, vorsichtig für "
+                                                "eine Maschine, die enger biegt als ihre Geometrie");
 // After a measurement: the batch's effective yield strength.
 inline const QString kBandOfBatch
     = QStringLiteral("nach der Messung: vom nächsten Durchgang, der sich vorsichtig nähert, bis zur Zustellung für "

@@ -299,8 +299,8 @@ private slots:
         QTest::addColumn<double>("high");
         QTest::addColumn<QString>("line");
         // clang-format off
-        QTest::newRow("minimum") << "" << 235.0 << 305.5 << "für eine Streckgrenze von 235 bis 305,5 N/mm² (Mindestwert bis 1,3 × Mindestwert)" + texts::kBandFrom;
-        QTest::newRow("certificate 300") << "300" << 285.0 << 315.0 << "für eine Streckgrenze von 285 bis 315 N/mm² (Zeugnis ± 5 %)" + texts::kBandFrom;
+        QTest::newRow("minimum") << "" << 235.0 << 305.5 << "für eine Streckgrenze von 235 bis 305,5 N/mm² (Mindestwert bis 1,3 × Mindestwert)";
+        QTest::newRow("certificate 300") << "300" << 285.0 << 315.0 << "für eine Streckgrenze von 285 bis 315 N/mm² (Zeugnis ± 5 %)";
         // clang-format on
     }
     void band()
@@ -319,6 +319,7 @@ private slots:
                  format(calc::InfeedOnScale(*calc::DirectInfeedForOuterRadius(80, 400, *loaded), 0.1), 1));
         QVERIFY(text("txtbandvon") != text("txtbandbis"));
         QCOMPARE(text("lbband"), line);
+        QCOMPARE(f.control(Window::frmrueck, "txtbandvon")->toolTip(), texts::kBandFrom);
     }
 
     // The window leads with the one infeed to set, and the band shown beside
