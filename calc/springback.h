@@ -59,6 +59,11 @@ struct MaterialRange
 };
 inline constexpr MaterialRange kYieldStrengthRange{10, 3000};
 inline constexpr MaterialRange kModulusRange{10000, 500000};
+// The plastic (hardening) modulus: 0 for none, up to a fifth of the stiffest
+// metal's modulus of elasticity. Metals harden beyond their yield with some
+// hundreds to a few thousand N/mm² (a hundredth to a thirtieth of E); a value
+// above is a slip (the modulus of elasticity typed into the wrong field).
+inline constexpr MaterialRange kHardeningModulusRange{0, 100000};
 
 // Whether the dimensions describe a section: all positive and finite, a wall
 // no thicker than half the section (a round tube of wall D/2 is solid).

@@ -177,6 +177,19 @@ bool ServerTable::readStructure()
     for (const QString &field : m_layout.fields) {
         auto c = std::find_if(m_columns.begin(), m_columns.end(),
                               [&](const Column &c) { return c.name.compare(field, Qt::CaseInsensitive) == 0; });
+        if (c == m_columns.end() && m_layout.addedFields.contains(field)) {
+            // A table of an earlier version: completed with the field, 0 in
+            // every record; a second PC completing it at the same moment is
+            // no failure.
+            QSqlQuery add(database());
+            if (!add.exec(QStringLiteral("ALTER TABLE ") + quoted(m_layout.tableName)
+                          + QStringLiteral(" ADD COLUMN IF NOT EXISTS ") + quoted(field)
+                          + QStringLiteral(" double precision NOT NULL DEFAULT 0")))
+                return unusable(QStringLiteral("das Feld „") + field
+                                + QStringLiteral("“ fehlt und kann nicht ergänzt werden: ")
+                                + reasonOf(add.lastError()));
+            return readStructure();
+        }
         if (c == m_columns.end())
             return unusable(QStringLiteral("das Feld „") + field + QStringLiteral("“ fehlt"));
         // A field with a range must hold numbers, or the range checks nothing.

@@ -18,8 +18,8 @@ namespace kalmero {
 namespace {
 
 // The prompt labels in the order of a design.
-constexpr std::array<QLabel * TableDialog::Ui::*, 3> kPromptLabels{&TableDialog::Ui::Label1, &TableDialog::Ui::Label2,
-                                                                   &TableDialog::Ui::Label3};
+constexpr std::array<QLabel * TableDialog::Ui::*, 4> kPromptLabels{&TableDialog::Ui::Label1, &TableDialog::Ui::Label2,
+                                                                   &TableDialog::Ui::Label3, &TableDialog::Ui::Label4};
 
 // The machine and roll dialogs: one field, and "neu" and "löschen" beside
 // the grid at its right.
@@ -89,16 +89,16 @@ constexpr TableDialogPrompt kToolPrompts[]{
     {.text = "(nur erforderlich wenn Messung oberhalb von 0 beginnt !)", .place = QRect(8, 64, 350, 22)},
 };
 
-// The material dialog: three fields, the designation wider, and the
+// The material dialog: four fields, the designation wider, and the
 // buttons below the grid's left and right ends.
-constexpr TableDialogPlaces kThreeFieldsBelowGrid{
-    .size = QSize(480, 412),
-    .ok = QRect(284, 100, 72, 26),
+constexpr TableDialogPlaces kFourFieldsBelowGrid{
+    .size = QSize(480, 442),
+    .ok = QRect(284, 130, 72, 26),
     .sketch = QRect(364, 8, 108, 118),
-    .notice = QRect(8, 132, 464, 30),
-    .grid = QRect(8, 166, 464, 200),
-    .neu = QRect(8, 374, 104, 28),
-    .loeschen = QRect(368, 374, 104, 28),
+    .notice = QRect(8, 162, 464, 30),
+    .grid = QRect(8, 196, 464, 200),
+    .neu = QRect(8, 404, 104, 28),
+    .loeschen = QRect(368, 404, 104, 28),
 };
 
 constexpr TableDialogPrompt kGradePrompts[]{
@@ -121,6 +121,12 @@ constexpr TableDialogPrompt kGradePrompts[]{
      .fieldName = "emodul",
      .fieldPlace = QRect(276, 68, 80, 24),
      .column = "E-Modul"},
+    {.text = "Verfestigungsmodul in N/mm²:",
+     .place = QRect(8, 98, 260, 24),
+     .field = &TableDialog::Ui::verfestigung,
+     .fieldName = "verfestigung",
+     .fieldPlace = QRect(276, 98, 80, 24),
+     .column = "Verfestigungsmodul"},
 };
 
 } // namespace
@@ -132,7 +138,7 @@ const TableDialogDesign rollDialog{Window::frmrol,        "Walzen",          rol
 const TableDialogDesign toolDialog{Window::frmwkz,        "Werkzeug",       toolTable, kToolPrompts,
                                    ":/sketches/tool.svg", kButtonsBelowGrid};
 const TableDialogDesign gradeDialog{Window::frmwst, "Werkstoffe",           gradeTable,
-                                    kGradePrompts,  ":/sketches/grade.svg", kThreeFieldsBelowGrid};
+                                    kGradePrompts,  ":/sketches/grade.svg", kFourFieldsBelowGrid};
 
 TableDialog::TableDialog(const TableDialogDesign &design, Eingang &eingang, Forms &forms)
     : DialogWindow(design.name, design.caption, dialogPlace(design.places.size), look::dialogBlue)

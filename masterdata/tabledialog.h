@@ -40,9 +40,9 @@ public:
     struct Ui
     {
         QPushButton *Command1 = nullptr;
-        QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr;
+        QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
         TextBox *maschine = nullptr, *rolle = nullptr, *bruecke = nullptr, *abzug = nullptr;
-        TextBox *werkstoff = nullptr, *streckgrenze = nullptr, *emodul = nullptr;
+        TextBox *werkstoff = nullptr, *streckgrenze = nullptr, *emodul = nullptr, *verfestigung = nullptr;
         QLabel *Image1 = nullptr, *lbmeldung = nullptr;
         QTableView *DataGrid1 = nullptr;
         QPushButton *neu = nullptr, *loeschen = nullptr;

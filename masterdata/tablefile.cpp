@@ -109,24 +109,29 @@ TableLayout toolTable()
 
 TableLayout gradeTable()
 {
-    const auto grade = [](const char *designation, int yield, int modulus) {
-        return QVariantList{QString::fromUtf8(designation), double(yield), double(modulus)};
+    const auto grade = [](const char *designation, int yield, int modulus, int hardening) {
+        return QVariantList{QString::fromUtf8(designation), double(yield), double(modulus), double(hardening)};
     };
-    // The minimum yield strengths of the grades' standards, for thin walls;
-    // the README names the standard and the form of each.
+    // The minimum yield strengths of the grades' standards, for thin walls,
+    // and typical hardening moduli; the README names the source of each.
     // The ranges are the springback model's (see calc/springback.h).
     const QString nPerMm2 = QStringLiteral("N/mm²");
+    const QString hardening = QStringLiteral("Verfestigungsmodul");
     return {QStringLiteral("werkstoffe.sqlite"),
             QStringLiteral("werkstoffe"),
-            {QStringLiteral("Bezeichnung"), QStringLiteral("Streckgrenze"), QStringLiteral("E-Modul")},
+            {QStringLiteral("Bezeichnung"), QStringLiteral("Streckgrenze"), QStringLiteral("E-Modul"), hardening},
             {},
             {QStringLiteral("Bezeichnung")},
-            {grade("S235JR", 235, 210000), grade("S355J2", 355, 210000), grade("E235+N", 235, 210000),
-             grade("1.4301", 230, 200000), grade("EN AW-6060 T66", 150, 70000), grade("EN AW-6082 T6", 260, 70000)},
+            {grade("S235JR", 235, 210000, 2100), grade("S355J2", 355, 210000, 2100), grade("E235+N", 235, 210000, 2100),
+             grade("1.4301", 230, 200000, 4000), grade("EN AW-6060 T66", 150, 70000, 1100),
+             grade("EN AW-6082 T6", 260, 70000, 1250)},
             {{QStringLiteral("Streckgrenze"), QStringLiteral("die Mindeststreckgrenze"), calc::kYieldStrengthRange.low,
               calc::kYieldStrengthRange.high, nPerMm2},
              {QStringLiteral("E-Modul"), QStringLiteral("der Elastizitätsmodul"), calc::kModulusRange.low,
-              calc::kModulusRange.high, nPerMm2}}};
+              calc::kModulusRange.high, nPerMm2},
+             {hardening, QStringLiteral("der Verfestigungsmodul"), calc::kHardeningModulusRange.low,
+              calc::kHardeningModulusRange.high, nPerMm2}},
+            {hardening}};
 }
 
 const FieldRange *TableLayout::range(const QString &field) const
@@ -213,6 +218,7 @@ TableFile::TableFile(TableLayout layout, OpenFor access)
     // of a newer SQLite may be read but not written.
     m_newerFormat = uchar(header->at(kWriteVersion)) > kNewestVersion;
     const bool writable = !m_newerFormat && target.isWritable() && QFileInfo(target.absolutePath()).isWritable();
+    m_completable = writable && access == OpenFor::Writing;
     if (!openConnection(!writable, !writable && readsAsItStands(*header, target)) || !readStructure())
         return;
     if (access == OpenFor::Reading) {
@@ -220,7 +226,7 @@ TableFile::TableFile(TableLayout layout, OpenFor access)
         m_open = true;
         return;
     }
-    if (!checkIntegrity())
+    if (!checkIntegrity() || !completeFields())
         return;
     if (!writable) {
         m_readOnly = true;
@@ -729,8 +735,15 @@ Column *TableFile::column(const QString &name)
 
 bool TableFile::findBoundFields()
 {
+    m_toComplete.clear();
     for (const QString &field : m_layout.fields) {
         Column *c = column(field);
+        if (!c && m_layout.addedFields.contains(field) && m_completable) {
+            // A table of an earlier version: completed once the file is
+            // known to be sound.
+            m_toComplete << field;
+            continue;
+        }
         if (!c) {
             fail(unchanged(QStringLiteral("In ") + m_layout.fileName + QStringLiteral(" fehlt der Tabelle „")
                            + m_layout.tableName + QStringLiteral("“ das Feld „") + field + QStringLiteral("“")));
@@ -747,6 +760,25 @@ bool TableFile::findBoundFields()
         c->numeric = !c->text;
     }
     return true;
+}
+
+bool TableFile::completeFields()
+{
+    for (const QString &field : std::as_const(m_toComplete)) {
+        // As a later version would have made it, 0 in every record.
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("ALTER TABLE ") + quoted(m_layout.tableName) + QStringLiteral(" ADD COLUMN ")
+                    + quoted(field) + QStringLiteral(" REAL NOT NULL DEFAULT 0"))) {
+            fail(unchanged(QStringLiteral("In ") + m_layout.fileName + QStringLiteral(" fehlt der Tabelle „")
+                           + m_layout.tableName + QStringLiteral("“ das Feld „") + field
+                           + QStringLiteral("“, und es kann nicht ergänzt werden (") + reason(q.lastError())
+                           + QLatin1Char(')')));
+            return false;
+        }
+    }
+    if (m_toComplete.isEmpty())
+        return true;
+    return readColumns() && findBoundFields();
 }
 
 bool TableFile::findKey()

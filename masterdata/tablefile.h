@@ -80,6 +80,8 @@ private:
     bool readStructure();
     bool findTable();
     bool readColumns();
+    // Adds the fields a later version added to a table made before it.
+    bool completeFields();
     bool findBoundFields();
     bool findKey();
     Column *column(const QString &name);
@@ -90,6 +92,10 @@ private:
 
     QString m_connection;
     bool m_newerFormat = false;
+    // The table may be completed with the fields a later version added, and
+    // those it lacks.
+    bool m_completable = false;
+    QStringList m_toComplete;
 };
 
 } // namespace kalmero

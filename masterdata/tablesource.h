@@ -48,6 +48,10 @@ struct TableLayout
     QList<QVariantList> seed = {};
     // The bound number fields with a range of their own.
     QList<FieldRange> ranges = {};
+    // Number fields a later version added: a table made before lacks them
+    // and is completed with the field, 0 in every record, when it is opened
+    // for writing.
+    QStringList addedFields = {};
 
     // The range of a field, or null.
     const FieldRange *range(const QString &field) const;
@@ -56,8 +60,8 @@ struct TableLayout
 TableLayout machineTable();
 TableLayout rollTable();
 TableLayout toolTable();
-// The materials: designation, minimum yield strength and modulus of
-// elasticity (N/mm²), made with a few common grades.
+// The materials: designation, minimum yield strength, modulus of elasticity
+// and hardening modulus (N/mm²), made with a few common grades.
 TableLayout gradeTable();
 
 // What a table, in a file or on a server, is opened for: one opened for

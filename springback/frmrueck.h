@@ -6,6 +6,7 @@
 #include "ui/kit/dialogwindow.h"
 #include "ui/kit/windownames.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -60,20 +61,32 @@ public:
 
     struct Ui
     {
-        QLabel *lbwerkstoff, *lbstreckgrenze, *lbemodul, *lbzeugnis, *lbcharge;
-        TextBox *txtwerkstoff, *txtstreckgrenze, *txtemodul, *txtzeugnis, *txtcharge;
+        QLabel *lbwerkstoff, *lbstreckgrenze, *lbemodul, *lbverfestigung, *lbzeugnis, *lbcharge;
+        // The grade's values as the material table hands them over: shown, not typed.
+        QLabel *txtwerkstoff, *txtstreckgrenze, *txtemodul, *txtverfestigung;
+        TextBox *txtzeugnis, *txtcharge;
         QPushButton *werkstoff;
         QLabel *lbquerschnitt, *lbwand, *lbbreite, *lbskala, *lbtoleranz;
         QComboBox *querschnitt, *skala;
         TextBox *txtwand, *txtbreite, *txttoleranz;
-        // The job of the main window, and what is missing for a result.
-        QLabel *lbauftrag, *lbfehlt;
-        QLabel *lblast, *lbdzlast, *lbslast, *lbgeometrisch, *lbskalawert, *lbbandvon, *lbbandbis, *lbband;
-        TextBox *txtlast, *txtdzlast, *txtslast, *txtskalawert, *txtbandvon, *txtbandbis;
+        // The job of the main window, what the journal knows of the machine,
+        // and what is missing for a result.
+        QLabel *lbauftrag, *lbmaschine, *lbfehlt;
+        // What to do: the one infeed to set, the radius to expect, the band
+        // this machine can hold where the one asked for is too narrow, the
+        // infeed actually set for this pass, and the next step.
+        QLabel *lbeinstellen, *lbschrittweise, *lberwartet, *lbhaltbar, *lbeingestellt, *lbnaechstes;
+        TextBox *txteingestellt;
         QListWidget *durchgaenge;
-        QLabel *lbnaechstes;
-        QLabel *lbeingestellt, *lbgemessen, *lbwirksam, *lbnaechstesteil;
-        TextBox *txteingestellt, *txtgemessen, *txtwirksam, *txtnaechstesteil;
+        // The pass measured last: the infeed it was bent with beside its
+        // radius; then the batch's yield strength and the next part.
+        QLabel *lbgemesseneszustellung, *txtgemesseneszustellung, *lbgemessen, *txtgemessen;
+        QLabel *lbwirksam, *txtwirksam, *lbnaechstesteil, *txtnaechstesteil;
+        // "Einzelheiten": the radius under load, the geometric infeed and the band.
+        QPushButton *einzelheiten;
+        QWidget *details;
+        QLabel *lblast, *lbdzlast, *lbslast, *lbgeometrisch, *lbskalawert, *lbbandvon, *lbbandbis, *lbband;
+        QLabel *txtlast, *txtdzlast, *txtslast, *txtskalawert, *txtbandvon, *txtbandbis;
         QPushButton *schliessen;
         QLabel *heading1, *heading2, *heading3, *heading4;
     } ui;
@@ -102,6 +115,11 @@ public:
     // while it or an input is missing.
     std::optional<double> infeedSet() const;
 
+    // Where the window stands on a screen with this available area: beside
+    // the laid-out main window, covering none of its controls; with or
+    // without "Einzelheiten".
+    static QRect place(const QRect &available, bool details);
+
     // The infeed scale in mm that the window works to.
     double scaleStep() const;
 
@@ -125,18 +143,35 @@ signals:
 
 private:
     void buildInputs();
-    void buildResults();
     void buildPlan();
-    // Reads every input again and shows what follows from it.
+    void buildMeasured();
+    void buildDetails();
+    // Shows or hides "Einzelheiten", the window growing or shrinking by them.
+    void showDetails(bool shown);
+    static QRect screenPlace(bool details);
+    // Reads every input again and shows what follows from it, step by step.
     void recompute();
-    // The job changed: a plan of the old job means nothing for it.
+    void showJobLines();
+    struct Inputs;
+    struct PlanState;
+    // The radius under load and its infeeds under "Einzelheiten"; false
+    // where the machine cannot bend it.
+    bool showLoaded(const Inputs &in);
+    // The passes of the plan so far and what to do next.
+    PlanState showPlan(const Inputs &in);
+    void showNextStep(const Inputs &in, const PlanState &plan);
+    // The band of infeeds beside the one to set, which it contains.
+    void showBand(const Inputs &in, const PlanState &plan);
+    void showMeasured(const PlanState &plan);
+    // The band this machine holds, where the one asked for is too narrow.
+    void showHoldable(const Inputs &in);
+    // The job changed: the plan of this job's own measurements.
     void jobChanged();
     void shapeChanged();
     void machineChanged();
     void scaleChosen();
     void clearResults();
 
-    struct Inputs;
     // The inputs, or the line that names what is missing.
     std::optional<Inputs> readInputs(QStringList &missing) const;
     // The infeed typed as set for the measured part, from the finest step of
@@ -151,6 +186,8 @@ private:
     QString format(double value, int decimals) const;
     QString sectionText(const calc::Section &section) const;
     int scaleDecimals() const;
+    // What the journal knows of the job's machine, or the default.
+    calc::MachineKnowledge machineFor(double shaftDistance) const;
 
     // The main window's job as last handed over.
     Job m_mainJob;
@@ -158,13 +195,20 @@ private:
     QString m_settingsFile;
     OpenGrades m_openGrades;
 
-    // The passes measured in this job, in their order.
+    // A pass measured on the part, in its order.
     struct Pass
     {
         double infeedSet = 0;
         double measuredOuterRadius = 0;
+        // The radius as the main window showed it.
+        QString shownRadius;
     };
-    QList<Pass> m_passes;
+    // The passes measured per job (section, machine, roll and desired
+    // radius): a measurement stays with the section it was made on, and a
+    // section typed back brings its passes back.
+    QHash<QString, QList<Pass>> m_passes;
+    static QString jobKey(const calc::BendJob &job);
+    QList<Pass> passesOf(const calc::BendJob &job) const { return m_passes.value(jobKey(job)); }
     std::optional<SpringbackMeasurement> m_last;
     // The operator typed the infeed set: the plan no longer writes it.
     bool m_infeedTyped = false;

@@ -30,6 +30,8 @@ inline const QString kNoGrade = QStringLiteral("Werkstoff fehlt");
 // window takes: designation, lowest, highest.
 inline const QString kGradeNoYield = QStringLiteral("Werkstoff %1 hat keine gültige Streckgrenze (%2 bis %3 N/mm²)");
 inline const QString kGradeNoModulus = QStringLiteral("Werkstoff %1 hat keinen gültigen E-Modul (%2 bis %3 N/mm²)");
+inline const QString kGradeNoHardening
+    = QStringLiteral("Werkstoff %1 hat keinen gültigen Verfestigungsmodul (%2 bis %3 N/mm²)");
 inline const QString kCertificateNoNumber = kNoNumber.arg(kCertificateField);
 inline const QString kNoWall = kMissing.arg(kWallField);
 inline const QString kNoWidth = kMissing.arg(kWidthField);
@@ -57,6 +59,37 @@ inline const QString kGeometricMissing = QStringLiteral("ohne Rückfederung: im 
 inline const QString kBand = QStringLiteral("für eine Streckgrenze von %1 bis %2 N/mm² (%3)");
 inline const QString kBandOfMinimum = QStringLiteral("Mindestwert bis 1,3 × Mindestwert");
 inline const QString kBandOfCertificate = QStringLiteral("Zeugnis ± 5 %");
+// Why the band starts where it does (the tip of its lower end): the plan's
+// first pass lies there.
+inline const QString kBandFrom = QStringLiteral("der erste Durchgang für die kleinste Streckgrenze, vorsichtig für "
+                                                "eine Maschine, die enger biegt als ihre Geometrie");
+// After a measurement: the batch's effective yield strength.
+inline const QString kBandOfBatch
+    = QStringLiteral("nach der Messung: vom nächsten Durchgang, der sich vorsichtig nähert, bis zur Zustellung für "
+                     "die wirksame Streckgrenze der Charge (%1 N/mm²)");
+
+// What to do, first in the window: the direct infeed to set, the stepwise one
+// of the same setting, the radius to expect.
+inline const QString kToSet = QStringLiteral("Direkte Zustellung einstellen: %1 mm");
+inline const QString kToSetStepwise = QStringLiteral("(schrittweise %1 mm)");
+inline const QString kExpectRadiusFirst = QStringLiteral("erwartet: Radius %1 mm oder flacher");
+inline const QString kExpectRadius = QStringLiteral("erwartet: Radius %1 mm");
+
+// What the journal knows of the machine: its shaft distance, the bends, how
+// much tighter or flatter than its geometry it bends, its scatter (per cent).
+inline const QString kMachineKnown
+    = QStringLiteral("Maschine %1: aus %2 Biegungen bekannt, biegt %3 % %4 als ihre Geometrie, streut ±%5 %");
+inline const QString kTighter = QStringLiteral("enger");
+inline const QString kFlatter = QStringLiteral("flacher");
+inline const QString kMachineKnownExact
+    = QStringLiteral("Maschine %1: aus %2 Biegungen bekannt, biegt wie ihre Geometrie, streut ±%3 %");
+inline const QString kMachineUnknown
+    = QStringLiteral("Maschine %1: noch keine Messungen im Auftragsbuch; der Plan rechnet vorsichtig.");
+// The band asked for is narrower than the machine's scatter allows: the
+// scatter, the band asked for and the band it holds, per cent.
+inline const QString kHoldable
+    = QStringLiteral("Diese Maschine streut von Biegung zu Biegung um etwa ±%1 %: ±%2 % ist nicht sicher zu "
+                     "treffen, ±%3 % schon.");
 
 // The lines of the plan: pass number, infeed, what is expected of it.
 inline const QString kPass = QStringLiteral("%1. Durchgang: Zustellung %2 mm einstellen, biegen und messen%3");

@@ -156,6 +156,29 @@ private:
                 .arg(w->width())
                 .arg(w->height());
         }
+        if (command == QLatin1String("covers") && words.size() == 2) {
+            // The main window's controls that the window, as the window
+            // manager framed it, lies over; "none" when it covers none.
+            QWidget *w = window(words[1]);
+            if (!w)
+                return QStringLiteral("<none>");
+            QWidget *main = &m_f.eingang();
+            QStringList covered;
+            for (QWidget *c : main->findChildren<QWidget *>()) {
+                const QWidget *top = c;
+                while (top->parentWidget() != main)
+                    top = top->parentWidget();
+                if (top->objectName() == "Skizze" || top->objectName() == "erfahrung" || c->isWindow()
+                    || !c->isVisible())
+                    continue;
+                if (w->frameGeometry().intersects(QRect(c->mapToGlobal(QPoint(0, 0)), c->size())))
+                    covered << c->objectName();
+            }
+            const QRect screen = w->screen()->availableGeometry();
+            if (!screen.contains(w->frameGeometry()))
+                covered << QStringLiteral("off the screen");
+            return covered.isEmpty() ? QStringLiteral("none") : covered.join(QLatin1Char(','));
+        }
         if (command == QLatin1String("rows") && words.size() == 3) {
             QWidget *w = window(words[1]);
             auto *view = w ? w->findChild<QAbstractItemView *>(words[2]) : nullptr;
@@ -342,6 +365,63 @@ class TestWindowManager : public QObject
         return {};
     }
 
+    // An X server of the size and a window manager on it; false when one
+    // cannot be started.
+    Result startScreen(const QString &size)
+    {
+        // The X server picks the first free display and names it on its output.
+        diesWithTheTest(m_server);
+        m_server.start("Xvfb", {"-displayfd", "1", "-screen", "0", size + "x24", "-nolisten", "tcp"});
+        KALMERO_REQUIRE2(m_server.waitForStarted(10000), "Xvfb (package xvfb) cannot be started");
+        KALMERO_REQUIRE2(
+            QTest::qWaitFor([this] { return m_server.canReadLine() || m_server.state() != QProcess::Running; }, 20000),
+            "Xvfb named no display");
+        const QByteArray number = m_server.readLine().trimmed();
+        KALMERO_REQUIRE2(!number.isEmpty(), "Xvfb named no display");
+        m_display = ":" + QString::fromLatin1(number);
+        m_manager.setProcessEnvironment(displayEnvironment());
+        m_manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        diesWithTheTest(m_manager);
+        m_manager.start("openbox", {"--sm-disable"});
+        KALMERO_REQUIRE2(m_manager.waitForStarted(10000), "openbox (package openbox) cannot be started");
+        KALMERO_REQUIRE2(
+            QTest::qWaitFor([this] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains('#'); }, 20000),
+            "openbox did not take the screen (or xprop, package x11-utils, is missing)");
+        return {};
+    }
+
+    // The program on the display, its main window managed.
+    Result startProgram()
+    {
+        QProcessEnvironment env = displayEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("KALMERO_PROGRAM_SIDE", "1");
+        m_program.setProcessEnvironment(env);
+        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        diesWithTheTest(m_program);
+        m_program.start(QCoreApplication::applicationFilePath(), {});
+        KALMERO_REQUIRE2(m_program.waitForStarted(10000), "the program did not start");
+        KALMERO_REQUIRE2(
+            QTest::qWaitFor([this] { return m_program.canReadLine() || m_program.state() != QProcess::Running; },
+                            60000),
+            "the program said nothing");
+        const QString ready = QString::fromUtf8(m_program.readLine()).trimmed();
+        KALMERO_REQUIRE2(ready.startsWith("ready "), ready);
+        m_main = ready.section(' ', 1).toULongLong();
+        quint64 main = 0;
+        if (Result r = managed("Eingang", main); !r)
+            return r;
+        KALMERO_REQUIRE2(main == m_main, "another main window");
+        return {};
+    }
+
+    void stopProgram()
+    {
+        m_program.closeWriteChannel();
+        if (!m_program.waitForFinished(10000))
+            stop(m_program);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -515,6 +595,36 @@ private slots:
         QVERIFY(tool("xdotool", {"key", "--delay", "50", "End", "7"}));
         QVERIFY2(QTest::qWaitFor([&] { return ask("text Eingang txtdz").endsWith('7'); }, 10000),
                  qPrintable(ask("text Eingang txtdz")));
+    }
+
+    // On the screens of the workshop's PCs, the springback window stands
+    // where the window manager lets it, and covers no control of the main
+    // window, with "Einzelheiten" closed and open.
+    void springbackCoversNoControl_data()
+    {
+        QTest::addColumn<QString>("size");
+        QTest::newRow("1280 × 800") << "1280x800";
+        QTest::newRow("1920 × 1080") << "1920x1080";
+    }
+    void springbackCoversNoControl()
+    {
+        QFETCH(QString, size);
+        // This row's own screen instead of the suite's.
+        stopProgram();
+        stop(m_manager);
+        stop(m_server);
+        KALMERO_VERIFY(startScreen(size));
+        KALMERO_VERIFY(startProgram());
+        QCOMPARE(ask("fill"), QString("filled"));
+        KALMERO_VERIFY(click("Eingang", "rueckfederung"));
+        quint64 window = 0;
+        KALMERO_VERIFY(managed("frmrueck", window));
+        QString covers;
+        QVERIFY2(QTest::qWaitFor([&] { return (covers = ask("covers frmrueck")) == "none"; }, 5000),
+                 qPrintable(covers));
+        KALMERO_VERIFY(click("frmrueck", "einzelheiten"));
+        QVERIFY2(QTest::qWaitFor([&] { return (covers = ask("covers frmrueck")) == "none"; }, 5000),
+                 qPrintable(covers));
     }
 };
 

@@ -573,6 +573,8 @@ private slots:
             QTest::addRow("%s: modulus 10000", n)         << b << "emodul"       << "10000"   << 10000.0;
             QTest::addRow("%s: modulus 500000", n)        << b << "emodul"       << "500000"  << 500000.0;
             QTest::addRow("%s: modulus 70000,5", n)       << b << "emodul"       << "70000,5" << 70000.5;
+            QTest::addRow("%s: hardening 0", n)           << b << "verfestigung" << "0"       << 0.0;
+            QTest::addRow("%s: hardening 100000", n)      << b << "verfestigung" << "100000"  << 100000.0;
         }
         // clang-format on
     }
@@ -585,7 +587,7 @@ private slots:
         QVERIFY(openGrades());
         QList<QVariantList> expected = rows("werkstoffe.sqlite", "werkstoffe");
         QVERIFY(!expected.isEmpty());
-        expected[0][field == "streckgrenze" ? 1 : 2] = stored;
+        expected[0][field == "streckgrenze" ? 1 : field == "emodul" ? 2 : 3] = stored;
         QVERIFY(f.typeOver(Window::frmwst, field, typed));
         QVERIFY(chooseRow(Window::frmwst, 1));
         QVERIFY(settled());
@@ -604,6 +606,7 @@ private slots:
         QTest::addColumn<QString>("reason");
         const QString yield = "die Mindeststreckgrenze „%1“ liegt nicht zwischen 10 und 3000 N/mm²";
         const QString modulus = "der Elastizitätsmodul „%1“ liegt nicht zwischen 10000 und 500000 N/mm²";
+        const QString hardening = "der Verfestigungsmodul „%1“ liegt nicht zwischen 0 und 100000 N/mm²";
         for (const Backend b : {Backend::Files, Backend::Server}) {
             const char *n = backendName(b);
             QTest::addRow("%s: yield strength -235", n)  << b << "streckgrenze" << "-235"    << yield.arg("-235");
@@ -615,6 +618,8 @@ private slots:
             QTest::addRow("%s: modulus -210000", n)      << b << "emodul"       << "-210000" << modulus.arg("-210000");
             QTest::addRow("%s: modulus 9999", n)         << b << "emodul"       << "9999"    << modulus.arg("9999");
             QTest::addRow("%s: modulus 1e308", n)        << b << "emodul"       << "1e308"   << modulus.arg("1e308");
+            QTest::addRow("%s: hardening -1", n)         << b << "verfestigung" << "-1"      << hardening.arg("-1");
+            QTest::addRow("%s: hardening 100001", n)     << b << "verfestigung" << "100001"  << hardening.arg("100001");
         }
         // clang-format on
     }
@@ -637,7 +642,7 @@ private slots:
         QCOMPARE(f.text(Window::frmwst, field), shown);
         // The grid cell takes the same way.
         QVERIFY(editCell(Window::frmwst, 2, "S355 neu"));
-        QVERIFY(openCell(Window::frmwst, 2, field == "streckgrenze" ? 1 : 2));
+        QVERIFY(openCell(Window::frmwst, 2, field == "streckgrenze" ? 1 : field == "emodul" ? 2 : 3));
         QWidget *editor = QApplication::focusWidget();
         QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor, typed);

@@ -278,20 +278,22 @@ private slots:
         // clang-format off
         const QString ours = ".werkstoffe.sqlite.kalmero-neu.a1B2c3";
         const QStringList table{
-            "CREATE TABLE \"werkstoffe\" (\"Bezeichnung\" TEXT, \"Streckgrenze\" REAL, \"E-Modul\" REAL) STRICT"};
+            "CREATE TABLE \"werkstoffe\" (\"Bezeichnung\" TEXT, \"Streckgrenze\" REAL, \"E-Modul\" REAL, "
+            "\"Verfestigungsmodul\" REAL) STRICT"};
         QStringList seeded = table;
         for (const QVariantList &grade : kalmero::gradeTable().seed)
-            seeded << QString("INSERT INTO \"werkstoffe\" VALUES ('%1', %2, %3)")
+            seeded << QString("INSERT INTO \"werkstoffe\" VALUES ('%1', %2, %3, %4)")
                           .arg(grade.at(0).toString())
                           .arg(grade.at(1).toDouble())
-                          .arg(grade.at(2).toDouble());
+                          .arg(grade.at(2).toDouble())
+                          .arg(grade.at(3).toDouble());
         QStringList changed = seeded;
         changed.last().replace("260", "250");
         QTest::addColumn<QStringList>("statements");
         QTest::addColumn<bool>("removed");
         QTest::newRow("the table and its grades") << seeded << true;
         QTest::newRow("the table, no grade yet") << table << true;
-        QTest::newRow("the grades and one more") << seeded + QStringList{"INSERT INTO \"werkstoffe\" VALUES ('S275JR', 275, 210000)"} << false;
+        QTest::newRow("the grades and one more") << seeded + QStringList{"INSERT INTO \"werkstoffe\" VALUES ('S275JR', 275, 210000, 0)"} << false;
         QTest::newRow("a grade changed") << changed << false;
         // clang-format on
     }

@@ -196,6 +196,9 @@ int main(int argc, char *argv[])
     t.type(Window::Eingang, "txtmw", "12,5");
     t.click(Window::Eingang, "radius");
     t.picture(Window::frmrueck, "19-springback-after-measurement");
+    t.click(Window::frmrueck, "einzelheiten");
+    t.picture(Window::frmrueck, "20-springback-details");
+    t.click(Window::frmrueck, "einzelheiten");
 
     t.click(Window::Eingang, "ende");
     return 0;
