@@ -21,9 +21,12 @@ std::optional<double> finite(double v)
     return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
 }
 
+// A plastic modulus at or above the elastic one is no hardening a metal shows
+// (the part would spring back past straight).
 bool isValidMaterial(const Material &material)
 {
-    return positive(material.yieldStrength) && positive(material.modulus);
+    return positive(material.yieldStrength) && positive(material.modulus) && std::isfinite(material.hardeningModulus)
+        && material.hardeningModulus >= 0.0 && material.hardeningModulus < material.modulus;
 }
 
 // The depth of the elastic core on either side of the neutral axis at the
@@ -163,7 +166,19 @@ std::optional<double> BendingMoment(const Section &section, const Material &mate
     if (kappa == 0.0)
         return 0.0;
     // The stress is odd in y, so bending the other way turns the moment round.
-    const double m = momentForPositiveCurvature(section, material, std::abs(kappa));
+    // Linear hardening σ = σ_y + E_p·(ε − ε_y) is, fibre by fibre, the share
+    // (1 − E_p/E) of the elastic–perfectly plastic stress plus the share E_p/E
+    // of the purely elastic one (both give E·ε in the core, and beyond it
+    // (1 − E_p/E)·σ_y + E_p·ε = σ_y + E_p·(ε − ε_y)); so the moment is
+    // (1 − E_p/E)·M_ep(κ) + E_p·I·κ for every section, in closed form.
+    double m = momentForPositiveCurvature(section, material, std::abs(kappa));
+    if (material.hardeningModulus > 0.0) {
+        const std::optional<double> inertia = SecondMomentOfArea(section);
+        if (!inertia)
+            return std::nullopt;
+        m = (1 - material.hardeningModulus / material.modulus) * m
+            + material.hardeningModulus * *inertia * std::abs(kappa);
+    }
     return finite(kappa < 0.0 ? -m : m);
 }
 
@@ -212,11 +227,20 @@ std::optional<double> LoadedOuterRadius(const Section &section, const Material &
 std::optional<double> EffectiveYield(const Section &section, double modulus, double loadedOuterRadius,
                                      double reachedOuterRadius)
 {
-    if (!IsValidSection(section) || !positive(modulus))
+    return EffectiveYield(section, modulus, 0.0, loadedOuterRadius, reachedOuterRadius);
+}
+
+std::optional<double> EffectiveYield(const Section &section, double modulus, double hardeningModulus,
+                                     double loadedOuterRadius, double reachedOuterRadius)
+{
+    if (!IsValidSection(section) || !positive(modulus) || !std::isfinite(hardeningModulus) || hardeningModulus < 0.0
+        || hardeningModulus >= modulus)
         return std::nullopt;
     const std::optional<double> loaded = curvatureForOuterRadius(section, loadedOuterRadius);
     const std::optional<double> reached = curvatureForOuterRadius(section, reachedOuterRadius);
-    if (!loaded || !reached || *reached >= *loaded)
+    // As the yield strength goes to 0 the hardening alone springs the part
+    // back to (1 − E_p/E)·κ: a part that kept more needs no yield strength.
+    if (!loaded || !reached || *reached >= (1 - hardeningModulus / modulus) * *loaded)
         return std::nullopt;
     // The unloaded curvature falls from the loaded one (no yield strength: no
     // springback) to 0 (a yield strength at which the bend stays elastic); it
@@ -224,14 +248,14 @@ std::optional<double> EffectiveYield(const Section &section, double modulus, dou
     // curvature reached.
     // A yield strength whose springback leaves the range of reals counts as too high.
     const auto shortfall = [&](double yield) {
-        const std::optional<double> unloaded = UnloadedCurvature(section, {yield, modulus}, *loaded);
+        const std::optional<double> unloaded = UnloadedCurvature(section, {yield, modulus, hardeningModulus}, *loaded);
         return unloaded ? *reached - *unloaded : std::numeric_limits<double>::infinity();
     };
     const double elasticLimit = modulus * *loaded * section.height / 2;
     if (!std::isfinite(elasticLimit))
         return std::nullopt;
     const double yield = bisect(shortfall, 0.0, elasticLimit);
-    if (!positive(yield) || !UnloadedCurvature(section, {yield, modulus}, *loaded))
+    if (!positive(yield) || !UnloadedCurvature(section, {yield, modulus, hardeningModulus}, *loaded))
         return std::nullopt;
     return yield;
 }

@@ -68,10 +68,11 @@ bool IsValidSection(const Section &section);
 std::optional<double> SecondMomentOfArea(const Section &section);
 
 // The moment that holds the section at the curvature kappa of its neutral
-// axis: the stress E·κ·y, capped at ±σ_y, integrated over the section. Up to
-// the first yield (the outer fibre at σ_y) it is E·I·κ. Empty when the section
-// or the material is no such thing, kappa is not finite, or the moment leaves
-// the range of reals.
+// axis: the stress E·κ·y, capped at ±σ_y, integrated over the section; with
+// linear hardening the stress beyond the yield grows on as σ_y + E_p·(ε − ε_y).
+// Up to the first yield (the outer fibre at σ_y) it is E·I·κ. Empty when the
+// section or the material is no such thing (a plastic modulus negative or not
+// below E), kappa is not finite, or the moment leaves the range of reals.
 std::optional<double> BendingMoment(const Section &section, const Material &material, double kappa);
 
 // The curvature left when the load is taken off the part bent to kappa: the
@@ -91,6 +92,11 @@ std::optional<double> LoadedOuterRadius(const Section &section, const Material &
 // loaded radius or a tighter one) or the inputs are no section or radii.
 std::optional<double> EffectiveYield(const Section &section, double modulus, double loadedOuterRadius,
                                      double reachedOuterRadius);
+// The same for a grade that hardens with the plastic modulus given: the
+// yield strength that, with that hardening, explains the pair. Empty also
+// where the hardening alone springs back further than the part did.
+std::optional<double> EffectiveYield(const Section &section, double modulus, double hardeningModulus,
+                                     double loadedOuterRadius, double reachedOuterRadius);
 
 // The outer radius under load that a direct infeed bends to: the exact
 // inverse, in reals, of the infeed's geometry (the outer arc resting on both

@@ -27,10 +27,14 @@ Section tube(double D, double t)
     return Section::roundTube(D, t);
 }
 
-// The stress of an elastic–perfectly plastic fibre at the height y.
-double fibreStress(double E, double yield, double kappa, double y)
+// The stress of an elastic–perfectly plastic fibre at the height y; with a
+// plastic modulus, the strain beyond the yield strain adds E_p per unit.
+double fibreStress(double E, double yield, double kappa, double y, double hardening = 0.0)
 {
-    return std::clamp(E * kappa * y, -yield, yield);
+    const double strain = kappa * y, yieldStrain = yield / E;
+    if (std::abs(strain) <= yieldStrain)
+        return E * strain;
+    return std::copysign(yield + hardening * (std::abs(strain) - yieldStrain), strain);
 }
 
 // Composite Simpson rule with n (even) intervals.
@@ -49,9 +53,9 @@ double simpson(F f, double from, double to, int n)
 // coordinates over its annulus (ρ from the bore to the outside, θ round the
 // circle, y = ρ·sin θ, dA = ρ dρ dθ); a rectangular one over its walls, each
 // a plate of constant width (so the hole is never subtracted).
-double numericMoment(const Section &s, double E, double yield, double kappa)
+double numericMoment(const Section &s, double E, double yield, double kappa, double hardening = 0.0)
 {
-    const auto sigmaY = [&](double y) { return fibreStress(E, yield, kappa, y) * y; };
+    const auto sigmaY = [&](double y) { return fibreStress(E, yield, kappa, y, hardening) * y; };
     switch (s.shape) {
     case SectionShape::RoundTube:
     case SectionShape::SolidRound: {
@@ -297,6 +301,133 @@ private slots:
         const std::optional<double> moment = BendingMoment(section, {yield, steel}, kappa);
         QVERIFY(moment);
         QVERIFY2(near(*moment, numeric, 1e-6), qPrintable(QString("%1 against %2").arg(*moment).arg(numeric)));
+    }
+
+    // With linear hardening (plastic modulus E_p) the closed forms against the
+    // Simpson sum over the true section, whose fibres carry σ_y + E_p·(ε − ε_y).
+    void hardeningMomentAgainstIntegration_data()
+    {
+        QTest::addColumn<Section>("section");
+        QTest::addColumn<double>("yield");
+        QTest::addColumn<double>("hardening");
+        QTest::addColumn<double>("kappaOverYield");
+        // clang-format off
+        QTest::newRow("round tube 48,3 × 2,6, E/100, 20 κy")       << tube(48.3, 2.6)                          << 235.0 << 2100.0  << 20.0;
+        QTest::newRow("round tube 48,3 × 2,6, E/30, 1,3 κy")       << tube(48.3, 2.6)                          << 235.0 << 7000.0  << 1.3;
+        QTest::newRow("thick tube 40 × 10, E/30, 6 κy")            << tube(40.0, 10.0)                         << 355.0 << 7000.0  << 6.0;
+        QTest::newRow("solid round 30, 2 GPa, 3 κy")               << Section::solidRound(30.0)                << 235.0 << 2000.0  << 3.0;
+        QTest::newRow("flat bar 10 × 50, E/10, 4 κy")              << Section::rectangle(10.0, 50.0)           << 235.0 << 21000.0 << 4.0;
+        QTest::newRow("rectangular tube 60×40×3, 2 GPa, 8 κy")     << Section::rectangularTube(60.0, 40.0, 3.0) << 355.0 << 2000.0  << 8.0;
+        QTest::newRow("round tube 48,3 × 2,6, E/30, 0,8 κy elastic") << tube(48.3, 2.6)                        << 235.0 << 7000.0  << 0.8;
+        // clang-format on
+    }
+    void hardeningMomentAgainstIntegration()
+    {
+        QFETCH(Section, section);
+        QFETCH(double, yield);
+        QFETCH(double, hardening);
+        QFETCH(double, kappaOverYield);
+        const double kappa = kappaOverYield * firstYield(section, steel, yield);
+        const double numeric = numericMoment(section, steel, yield, kappa, hardening);
+        const std::optional<double> moment = BendingMoment(section, {yield, steel, hardening}, kappa);
+        QVERIFY(moment);
+        QVERIFY2(near(*moment, numeric, 1e-6), qPrintable(QString("%1 against %2").arg(*moment).arg(numeric)));
+        // Hardening only adds moment beyond the first yield.
+        const double plain = *BendingMoment(section, {yield, steel}, kappa);
+        QVERIFY(kappaOverYield > 1.0 ? *moment > plain : *moment == plain);
+    }
+
+    // The normalised springback offset (κ_l − κ_u) ÷ κ_y of 48,3 × 2,6, S235,
+    // with E_p = 2 GPa, bent under load to the centre radius R: the springback
+    // notes give 1,302 / 1,356 / 1,455 / 1,650 at 4000 / 2000 / 1000 / 500 mm
+    // (1,265 … 1,273 without hardening): hardening adds a part proportional to
+    // the curvature. The notes' values are the thin ring's; the true annulus
+    // lies some 0,003 below (its wall carries less than a ring at its mean
+    // radius, as without hardening: 1,2704 against 4/π at 500 mm).
+    void hardeningOffset_data()
+    {
+        QTest::addColumn<double>("loadedCentreRadius");
+        QTest::addColumn<double>("offset");
+        // clang-format off
+        QTest::newRow("4000") << 4000.0 << 1.302;
+        QTest::newRow("2000") << 2000.0 << 1.356;
+        QTest::newRow("1000") << 1000.0 << 1.455;
+        QTest::newRow("500")  << 500.0  << 1.650;
+        // clang-format on
+    }
+    void hardeningOffset()
+    {
+        QFETCH(double, loadedCentreRadius);
+        QFETCH(double, offset);
+        const double yield = 235.0;
+        const std::optional<double> unloaded
+            = UnloadedCurvature(tube(48.3, 2.6), {yield, steel, 2000.0}, 1 / loadedCentreRadius);
+        QVERIFY(unloaded);
+        const double kappaY = yield / (steel * (48.3 - 2.6) / 2);
+        const double found = (1 / loadedCentreRadius - *unloaded) / kappaY;
+        QVERIFY2(found < offset && found > offset - 0.005, qPrintable(QString::number(found, 'f', 4)));
+    }
+
+    // The thin tube far beyond the first yield: κ_u ≈ κ·(1 − E_p/E) − 4σ_y ÷
+    // (π·E·a) (the springback notes), to the order of κ_y·E_p/E that the
+    // approximation leaves out.
+    void hardeningThinTube_data()
+    {
+        QTest::addColumn<double>("hardening");
+        QTest::addColumn<double>("kappaOverYield");
+        // clang-format off
+        QTest::newRow("E/100, 50 κy")   << 2100.0  << 50.0;
+        QTest::newRow("E/30, 200 κy")   << 7000.0  << 200.0;
+        QTest::newRow("E/10, 1000 κy")  << 21000.0 << 1000.0;
+        // clang-format on
+    }
+    void hardeningThinTube()
+    {
+        QFETCH(double, hardening);
+        QFETCH(double, kappaOverYield);
+        const double D = 1000.0, t = 1.0, yield = 235.0, a = (D - t) / 2;
+        const double kappaY = yield / (steel * a), kappa = kappaOverYield * kappaY;
+        const double expected = kappa * (1 - hardening / steel) - 4 * yield / (pi * steel * a);
+        const std::optional<double> unloaded = UnloadedCurvature(tube(D, t), {yield, steel, hardening}, kappa);
+        QVERIFY(unloaded);
+        const double allowed = kappaY * (hardening / steel + 1 / (kappaOverYield * kappaOverYield)) * 2;
+        QVERIFY2(std::abs(*unloaded - expected) <= allowed,
+                 qPrintable(QString("%1 against %2").arg(*unloaded / kappaY).arg(expected / kappaY)));
+    }
+
+    // The effective yield with a given hardening gives back the yield that
+    // made the pair; calibrated without it, the same pair asks for more.
+    void effectiveYieldWithHardening_data()
+    {
+        QTest::addColumn<Section>("section");
+        QTest::addColumn<double>("yield");
+        QTest::addColumn<double>("hardening");
+        QTest::addColumn<double>("reached");
+        // clang-format off
+        QTest::newRow("48,3 × 2,6, 280, 2 GPa, 1000")       << tube(48.3, 2.6)                << 280.0 << 2000.0 << 1000.0;
+        QTest::newRow("42,4 × 2, 260, E/30, 3000")           << tube(42.4, 2.0)                << 260.0 << 6667.0 << 3000.0;
+        QTest::newRow("flat bar 10 × 40, 300, 4 GPa, 600")   << Section::rectangle(10.0, 40.0) << 300.0 << 4000.0 << 600.0;
+        // clang-format on
+    }
+    void effectiveYieldWithHardening()
+    {
+        QFETCH(Section, section);
+        QFETCH(double, yield);
+        QFETCH(double, hardening);
+        QFETCH(double, reached);
+        const std::optional<double> loaded = LoadedOuterRadius(section, {yield, steel, hardening}, reached);
+        QVERIFY(loaded);
+        const std::optional<double> found = EffectiveYield(section, steel, hardening, *loaded, reached);
+        QVERIFY(found);
+        QVERIFY2(near(*found, yield, 1e-9), qPrintable(QString::number(*found, 'g', 15)));
+        const std::optional<double> plain = EffectiveYield(section, steel, *loaded, reached);
+        QVERIFY(plain && *plain > yield);
+        // A part that kept more than (1 − E_p/E) of its loaded curvature needs no yield strength.
+        const double half = section.height / 2;
+        const double kept = 1 / ((1 - hardening / steel) * 1.0001 / (*loaded - half)) + half;
+        QVERIFY(!EffectiveYield(section, steel, hardening, *loaded, kept));
+        QVERIFY(!EffectiveYield(section, steel, steel, *loaded, reached));
+        QVERIFY(!EffectiveYield(section, steel, -1.0, *loaded, reached));
     }
 
     // The check values of the springback notes, E = 210000 N/mm²: the loaded
