@@ -16,12 +16,13 @@
 // drawn for each (and in one family scattering from bend to bend), learned
 // from a journal of earlier batches on them by LearnMachine; strong work
 // hardening (a linear E/30, a power law, a stainless steel by Ramberg–Osgood);
-// and readings mistyped now and then, held against PlausibleOuterRadii before
-// they count.
+// and readings mistyped now and then, held against the program's check of a
+// reading before they count.
 #include "calc/infeed.h"
 #include "calc/measurement.h"
 #include "calc/numbers.h"
 #include "calc/springback.h"
+#include "core/readingcheck.h"
 
 #include <algorithm>
 #include <array>
@@ -466,9 +467,9 @@ void print(const char *name, const Tally &t)
 // them, of the family's grades at radii across the machine's range); the
 // plausible readings among them go to LearnMachine, whose answer the plan
 // takes from then on. The operator mistypes some readings; each typed
-// reading is held against PlausibleOuterRadii for the infeed set (the check
-// the program makes before a reading counts), and one it doubts is measured
-// again.
+// reading goes through the program's check (CheckReadingRadius: the radii
+// PlausibleOuterRadii gives for the infeed set, the grade and the machine),
+// and one it doubts is measured again.
 
 struct FamilyGrade
 {
@@ -622,9 +623,13 @@ std::string typo(std::string s, std::mt19937_64 &gen)
     }
 }
 
-bool plausible(double radius, const std::optional<RadiusRange> &range)
+// The program's check of a reading, as the springback window makes it: the
+// grade, the section and the machine known, the infeed set.
+bool plausible(std::optional<double> radius, const BendJob &job, const MachineKnowledge &machine, double infeedSet)
 {
-    return range && std::isfinite(radius) && radius >= range->tightest && radius <= range->flattest;
+    const kalmero::ReadingJob mainWindow{job.section.height, job.rollRadius, job.shaftDistance, std::nullopt};
+    const kalmero::ReadingKnowledge known{infeedSet, job, machine};
+    return kalmero::CheckReadingRadius(radius, mainWindow, known).doubt == kalmero::ReadingDoubt::None;
 }
 
 bool sameAdvice(const std::optional<PassAdvice> &a, const std::optional<PassAdvice> &b)
@@ -664,10 +669,9 @@ double planPart(const KnownBatch &b, const PassPlanSettings &settings, std::opti
         const std::optional<double> radius = shown ? radiusForReading(text(*shown), job.section, m) : std::nullopt;
         if (!radius)
             break;
-        const std::optional<RadiusRange> range = PlausibleOuterRadii(job, settings.machine, infeed);
         // A true reading the check doubts is measured again and confirmed:
         // it counts for the part, never for the machine's learning.
-        const bool doubted = !plausible(*radius, range);
+        const bool doubted = !plausible(radius, job, settings.machine, infeed);
         if (t) {
             ++t->readings;
             t->doubted += doubted;
@@ -678,7 +682,7 @@ double planPart(const KnownBatch &b, const PassPlanSettings &settings, std::opti
             const std::optional<double> typedRadius = radiusForReading(typed, job.section, m);
             if (t)
                 ++t->typos;
-            if (!typedRadius || !plausible(*typedRadius, range)) {
+            if (!plausible(typedRadius, job, settings.machine, infeed)) {
                 // Doubted: measured again, and the true reading counts.
                 if (t)
                     ++t->typosCaught;
