@@ -495,7 +495,7 @@ struct Family
 constexpr std::array<std::array<double, 2>, 4> radiusRanges{{{400, 800}, {800, 1600}, {1500, 3000}, {2500, 4000}}};
 
 constexpr int knownMachineCount = 48; // per family, of the four types in turn
-constexpr int pastBatchCount = 6;     // batches in each machine's journal
+constexpr int pastRadii = 3;          // radii in each machine's journal per grade
 constexpr int batchesPerMachine = 40; // batches bent once the machine is known
 constexpr double machineBias = 0.03;  // one standard deviation of the factor, drawn per machine
 constexpr double typoShare = 0.1;     // readings mistyped
@@ -555,9 +555,12 @@ struct KnownBatch
     std::uint64_t seed; // the bends', gauge's and typing's own, so that a batch is the same whatever came before
 };
 
-KnownBatch drawBatch(const Family &f, int type, double factor, const std::string &key, std::mt19937_64 &gen)
+// A batch on a machine of the type; of the grade given, or of one drawn.
+KnownBatch drawBatch(const Family &f, int type, double factor, const std::string &key, std::mt19937_64 &gen,
+                     std::optional<std::size_t> grade = std::nullopt)
 {
-    const FamilyGrade &g = f.grades[gen() % f.grades.size()];
+    const std::size_t drawn = gen() % f.grades.size();
+    const FamilyGrade &g = f.grades[grade.value_or(drawn)];
     const Section section = g.sections[gen() % g.sections.size()];
     const Machine &m = machines[type];
     const double radius = std::round(uniform(gen, radiusRanges[type][0], radiusRanges[type][1]));
@@ -582,7 +585,8 @@ struct KnownTally
 {
     std::vector<double> plainErrors, proposalErrors, planFirstErrors; // first bends, |R − R_d| ÷ R_d
     int batches = 0, parts = 0, passes = 0, overBentPasses = 0, secondInside = 0;
-    int readings = 0, doubted = 0; // true readings, and those the check doubted
+    std::array<int, 2> overBentByPart{}; // over-bent passes on the first part, on the second
+    int readings = 0, doubted = 0;       // true readings, and those the check doubted
     int typos = 0, typosCaught = 0, typosChangingInfeed = 0;
     int machines = 0, learned = 0;
     std::vector<double> factorErrors; // |learned − true| ÷ true, of the learned machines
@@ -664,6 +668,7 @@ double planPart(const KnownBatch &b, const PassPlanSettings &settings, std::opti
         if (t) {
             ++t->passes;
             t->overBentPasses += overBent(reached, job.desiredOuterRadius);
+            t->overBentByPart[std::min(partNumber, 2) - 1] += overBent(reached, job.desiredOuterRadius);
         }
         const std::optional<double> shown = gaugeReading(reached, job.section, m, gen);
         const std::optional<double> radius = shown ? radiusForReading(text(*shown), job.section, m) : std::nullopt;
@@ -761,9 +766,11 @@ KnownTally runFamily(const Family &f, double step)
         settings.tolerance = tolerance;
         settings.scaleStep = step;
         std::vector<PastBend> journal;
-        for (int k = 0; k < pastBatchCount; ++k)
-            planBatch(drawBatch(f, type, factor, "past " + std::to_string(k), gen), settings, 3, 0.0, nullptr,
-                      &journal);
+        // Every grade of the family at several radii, so that the part of
+        // springback proportional to the curvature can show.
+        for (int k = 0; k < pastRadii * int(f.grades.size()); ++k)
+            planBatch(drawBatch(f, type, factor, "past " + std::to_string(k), gen, k % f.grades.size()), settings, 3,
+                      0.0, nullptr, &journal);
         ++t.machines;
         if (const std::optional<MachineKnowledge> known = LearnMachine(journal)) {
             settings.machine = *known;
@@ -790,11 +797,12 @@ KnownTally runFamily(const Family &f, double step)
 
 void printKnown(const char *name, const KnownTally &t)
 {
-    std::printf("%-40s %6.2f %6.2f %6.2f %6.1f %6.2f %6.2f %5d/%-5d %5d %6.1f %3d/%-3d %6.2f\n", name,
+    std::printf("%-40s %6.2f %6.2f %6.2f %6.1f %6.2f %6.2f %4d/%-4d %5d/%-5d %5d %6.1f %3d/%-3d %6.2f\n", name,
                 KnownTally::median(t.plainErrors), KnownTally::median(t.proposalErrors),
                 KnownTally::median(t.planFirstErrors), t.secondInsideShare(), t.passesPerPart(), t.overBentShare(),
-                t.typosCaught, t.typos, t.typosChangingInfeed, t.readings ? 100.0 * t.doubted / t.readings : 0.0,
-                t.learned, t.machines, KnownTally::median(t.factorErrors));
+                t.overBentByPart[0], t.overBentByPart[1], t.typosCaught, t.typos, t.typosChangingInfeed,
+                t.readings ? 100.0 * t.doubted / t.readings : 0.0, t.learned, t.machines,
+                KnownTally::median(t.factorErrors));
 }
 
 } // namespace
@@ -896,11 +904,13 @@ int main()
     // The second workshop, family by family, on both scales.
     const std::vector<Family> shop = families();
     std::vector<std::pair<bool, std::string>> results;
-    std::printf("\nMachines known from their journals: %d machines per family (factor 1 ± %.0f %% drawn per machine), "
-                "%d journal batches and %d batches of two parts each per machine, %.0f %% of the readings mistyped\n",
-                knownMachineCount, 100 * machineBias, pastBatchCount, batchesPerMachine, 100 * typoShare);
-    std::printf("%-40s %6s %6s %6s %6s %6s %6s %11s %5s %6s %7s %6s\n", "", "plain1", "prop1", "plan1", "part2",
-                "passes", "tight%", "typos seen", "moved", "doubt%", "learned", "f err%");
+    std::printf(
+        "\nMachines known from their journals: %d machines per family (factor 1 ± %.0f %% drawn per machine), "
+        "a journal of %d batches of three parts per grade and machine, each at a radius of its own, %d batches of two\n"
+        "parts each per machine, %.0f %% of the readings mistyped\n",
+        knownMachineCount, 100 * machineBias, pastRadii, batchesPerMachine, 100 * typoShare);
+    std::printf("%-40s %6s %6s %6s %6s %6s %6s %9s %11s %5s %6s %7s %6s\n", "", "plain1", "prop1", "plan1", "part2",
+                "passes", "tight%", "tight 1/2", "typos seen", "moved", "doubt%", "learned", "f err%");
     for (int sc = 0; sc < 2; ++sc) {
         std::printf("-- infeed set to %s mm\n", scales[sc].name);
         for (const Family &f : shop) {
@@ -924,7 +934,8 @@ int main()
     std::printf(
         "plain1/prop1/plan1: median radius error of the first bend, by the infeed field, by the springback "
         "proposal with the learned machine, by the pass plan;\npart2: second part of the batch inside after "
-        "its first bend; passes: per part; tight%%: over-bent passes of all;\ntypos seen: mistyped readings the "
+        "its first bend; passes: per part; tight%%: over-bent passes of all;\ntight 1/2: over-bent passes on first and "
+        "on second parts;\ntypos seen: mistyped readings the "
         "check doubted, of all; moved: mistyped readings taken that changed an infeed;\ndoubt%%: true readings "
         "the check doubted; learned: machines LearnMachine knew, of all; f err%%: median error of their factor.\n");
     for (const auto &[met, what] : results)
