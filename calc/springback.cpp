@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
 #include <numbers>
 
 namespace calc {
@@ -308,52 +309,159 @@ double InfeedOnScale(double infeed, double scaleStep)
 
 namespace {
 
+bool isValidKnowledge(const MachineKnowledge &m)
+{
+    const auto share = [](double v) { return std::isfinite(v) && v >= 0.0 && v < 1.0; };
+    return positive(m.curvatureFactor) && share(m.factorUncertainty) && share(m.scatter);
+}
+
 bool isValidSettings(const PassPlanSettings &s)
 {
     return positive(s.tolerance) && s.tolerance < 1.0 && positive(s.scaleStep) && positive(s.approachFraction)
-        && s.approachFraction <= 1.0 && std::isfinite(s.machineMargin) && s.machineMargin > -1.0;
+        && s.approachFraction <= 1.0 && std::isfinite(s.machineMargin) && s.machineMargin >= 0.0
+        && s.machineMargin < 1.0 && isValidKnowledge(s.machine) && positive(s.overBendRisk) && s.overBendRisk < 0.5;
 }
 
+// A desired radius within half the section gives no bend, for every step of
+// the plan alike.
 bool isValidJob(const BendJob &job)
 {
     return IsValidSection(job.section) && isValidMaterial(job.material) && std::isfinite(job.rollRadius)
-        && job.rollRadius >= 0.0 && positive(job.shaftDistance) && positive(job.desiredOuterRadius);
+        && job.rollRadius >= 0.0 && positive(job.shaftDistance) && positive(job.desiredOuterRadius)
+        && curvatureForOuterRadius(job.section, job.desiredOuterRadius);
 }
 
-// The outer radius after springback, by the model with the given yield
-// strength, of a part bent with the infeed on a machine that bends its
-// geometry's curvature times the factor; infinite when it springs back straight.
-std::optional<double> modelOuterRadius(const BendJob &job, double yield, double curvatureFactor, double infeed)
+// What the plan takes of the machine: a machine the journal does not know
+// (no bends) has the settings' margin as its factor's uncertainty.
+MachineKnowledge knownMachine(const PassPlanSettings &settings)
 {
-    const std::optional<double> geometric = OuterRadiusForInfeed(job.rollRadius, job.shaftDistance, infeed);
-    if (!geometric)
-        return std::nullopt;
-    const std::optional<double> kappa = curvatureForOuterRadius(job.section, *geometric);
+    MachineKnowledge m = settings.machine;
+    if (m.bends <= 0)
+        m.factorUncertainty = settings.machineMargin;
+    return m;
+}
+
+// How far a pass must aim flatter than the tight edge, in standard
+// deviations: z with P(Z > z) = risk for a standard normal Z (2,33 for 1 %).
+double standardDeviationsForRisk(double risk)
+{
+    double lo = -40.0, hi = 40.0;
+    for (int i = 0; i < 200; ++i) {
+        const double mid = (lo + hi) / 2;
+        (0.5 * std::erfc(mid / std::numbers::sqrt2) > risk ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+}
+
+// The curvature of the circle through the three rolls' contacts for a direct
+// infeed, at the part's neutral axis.
+std::optional<double> geometricCurvature(const BendJob &job, double infeed)
+{
+    const std::optional<double> outer = OuterRadiusForInfeed(job.rollRadius, job.shaftDistance, infeed);
+    return outer ? curvatureForOuterRadius(job.section, *outer) : std::nullopt;
+}
+
+// The deepest direct infeed the geometry gives: the stepwise one at a/2.
+double deepestInfeed(const BendJob &job)
+{
+    const double halfA = job.shaftDistance / 2;
+    return halfA * halfA / (halfA + job.rollRadius);
+}
+
+// The model of a batch on a machine: the yield strength, the hardening and the
+// machine's curvature factor.
+struct Model
+{
+    double yield;
+    double hardening;
+    double factor;
+};
+
+Material materialOf(const BendJob &job, const Model &model)
+{
+    return {model.yield, job.material.modulus, model.hardening};
+}
+
+// The outer radius after springback of a part bent with the infeed, by the
+// model, with the loaded curvature scaled as well (1: as the model expects);
+// infinite when it springs back straight.
+std::optional<double> modelOuterRadius(const BendJob &job, const Model &model, double infeed, double scale = 1.0)
+{
+    const std::optional<double> kappa = geometricCurvature(job, infeed);
     if (!kappa)
         return std::nullopt;
     const std::optional<double> unloaded
-        = UnloadedCurvature(job.section, {yield, job.material.modulus}, *kappa * curvatureFactor);
+        = UnloadedCurvature(job.section, materialOf(job, model), *kappa * model.factor * scale);
     if (!unloaded)
         return std::nullopt;
     return outerRadiusForCurvature(job.section, *unloaded);
 }
 
-// The direct infeed, in reals, that gives the outer radius after springback
-// by the model with the given yield strength, on a machine that bends its
-// geometry's curvature times the factor.
-std::optional<double> modelInfeed(const BendJob &job, double yield, double curvatureFactor, double outerRadius)
+// The direct infeed, in reals, that gives the outer radius after springback by the model.
+std::optional<double> modelInfeed(const BendJob &job, const Model &model, double outerRadius)
 {
-    const std::optional<double> loaded = LoadedOuterRadius(job.section, {yield, job.material.modulus}, outerRadius);
+    const std::optional<double> loaded = LoadedOuterRadius(job.section, materialOf(job, model), outerRadius);
     if (!loaded)
         return std::nullopt;
     const std::optional<double> kappa = curvatureForOuterRadius(job.section, *loaded);
     if (!kappa)
         return std::nullopt;
-    const double geometric = outerRadiusForCurvature(job.section, *kappa / curvatureFactor);
+    const double geometric = outerRadiusForCurvature(job.section, *kappa / model.factor);
     return DirectInfeedForOuterRadius(job.rollRadius, job.shaftDistance, geometric);
 }
 
-using Predictor = std::function<std::optional<double>(double infeed)>;
+// What a pass is expected to reach: the outer radius for an infeed with its
+// loaded curvature scaled (1: as expected), and the standard deviation of
+// that loaded curvature as a share of it, for the infeed.
+using RadiusAt = std::function<std::optional<double>(double infeed, double curvatureScale)>;
+using Spread = std::function<double(double infeed)>;
+
+RadiusAt radiusByModel(const BendJob &job, const Model &model)
+{
+    return [&job, model](double z, double scale) { return modelOuterRadius(job, model, z, scale); };
+}
+
+// A part that reached its loaded radius or a tighter one, which no yield
+// strength explains (a machine that bends tighter than its geometry by more
+// than the springback): it is taken as if it kept the geometry's curvature of
+// an infeed smaller by the shortfall it showed.
+std::optional<RadiusAt> radiusByShortfall(const BendJob &job, double infeedSet, double measuredOuterRadius)
+{
+    const std::optional<double> reached
+        = DirectInfeedForOuterRadius(job.rollRadius, job.shaftDistance, measuredOuterRadius);
+    if (!reached)
+        return std::nullopt;
+    const double shortfall = infeedSet - *reached;
+    return RadiusAt([&job, shortfall](double z, double scale) -> std::optional<double> {
+        if (z - shortfall <= 0.0)
+            return std::numeric_limits<double>::infinity();
+        const std::optional<double> kappa = geometricCurvature(job, z - shortfall);
+        if (!kappa)
+            return std::nullopt;
+        return outerRadiusForCurvature(job.section, *kappa * scale);
+    });
+}
+
+// The largest infeed in [0, deepest] for which the test holds, the test
+// holding for the small ones and failing beyond one infeed (more infeed, a
+// tighter part); and the smallest found where it fails (the deepest when it
+// never fails).
+struct Bracket
+{
+    double holds, fails;
+};
+
+Bracket largestInfeed(const BendJob &job, const std::function<bool(double)> &holds)
+{
+    double lo = 0.0, hi = deepestInfeed(job);
+    if (holds(hi))
+        return {hi, hi};
+    for (int i = 0; i < 200 && hi - lo > 1e-12 * hi; ++i) {
+        const double mid = (lo + hi) / 2;
+        (holds(mid) ? lo : hi) = mid;
+    }
+    return {lo, hi};
+}
 
 // The band around the desired radius, judged on the deviation so that a
 // radius on an edge (1005 for 1000 ± 0,5 %) counts as inside.
@@ -373,24 +481,90 @@ Band bandOf(const BendJob &job, const PassPlanSettings &settings)
     return {job.desiredOuterRadius, job.desiredOuterRadius * settings.tolerance};
 }
 
+// Where a pass may aim: the infeed for the desired radius (none where the
+// machine does not reach it), and the deepest infeed whose chance of ending
+// tighter than the band is at most the risk: its loaded curvature raised by z
+// standard deviations still ends on the tight edge.
+struct Aim
+{
+    std::optional<double> centre;
+    double safe;
+};
+
+Aim aimFor(const BendJob &job, const PassPlanSettings &settings, const RadiusAt &radiusAt, const Spread &spread)
+{
+    const Band band = bandOf(job, settings);
+    const double z = standardDeviationsForRisk(settings.overBendRisk);
+    Aim aim;
+    // The desired radius is reached where an infeed just beyond the centre
+    // gives a tighter one, not where the geometry ends first.
+    const Bracket centre = largestInfeed(job, [&](double infeed) {
+        const std::optional<double> R = radiusAt(infeed, 1.0);
+        return R && *R >= band.desired;
+    });
+    if (const std::optional<double> beyond = radiusAt(centre.fails, 1.0); beyond && *beyond <= band.desired)
+        aim.centre = centre.holds;
+    aim.safe = largestInfeed(job, [&](double infeed) {
+                   const std::optional<double> R = radiusAt(infeed, 1 + z * spread(infeed));
+                   return R && !band.tightOutside(*R);
+               }).holds;
+    return aim;
+}
+
 // The step of the scale for an infeed aimed at: the flat one, unless it is
-// expected outside the band while the next one up is expected no tighter than
-// the tight half of the band.
-double chooseOnScale(double aimed, const Predictor &predict, const Band &band, const PassPlanSettings &settings)
+// expected outside the band while the next one up is safe and expected no
+// tighter than the tight half of the band.
+double chooseOnScale(double aimed, double safe, const RadiusAt &radiusAt, const Band &band,
+                     const PassPlanSettings &settings)
 {
     const double flat = InfeedOnScale(aimed, settings.scaleStep);
     const double tight = flat + settings.scaleStep;
-    const std::optional<double> flatRadius = predict(flat);
-    const std::optional<double> tightRadius = predict(tight);
-    if ((!flatRadius || band.flatOutside(*flatRadius)) && tightRadius && !band.beyondTightHalf(*tightRadius))
+    const std::optional<double> flatRadius = radiusAt(flat, 1.0);
+    const std::optional<double> tightRadius = radiusAt(tight, 1.0);
+    if ((!flatRadius || band.flatOutside(*flatRadius)) && tight <= safe * (1 + 1e-12) && tightRadius
+        && !band.beyondTightHalf(*tightRadius))
         return tight;
     return flat;
 }
 
-PassAdvice bendAdvice(double infeed, const Predictor &predict, std::optional<double> yield)
+PassAdvice bendAdvice(double infeed, const RadiusAt &radiusAt, std::optional<double> yield)
 {
-    const std::optional<double> expected = predict(infeed);
+    const std::optional<double> expected = radiusAt(infeed, 1.0);
     return {PassAdviceKind::Bend, infeed, expected ? *expected : std::numeric_limits<double>::infinity(), yield};
+}
+
+// A part's first pass from what is expected of it: aimed at the desired
+// radius, or flatter where the risk asks it. Empty where the machine does not
+// reach the desired radius.
+std::optional<PassAdvice> freshPart(const BendJob &job, const PassPlanSettings &settings, const RadiusAt &radiusAt,
+                                    const Spread &spread, std::optional<double> yield, bool flatStepOnly = false)
+{
+    const Aim aim = aimFor(job, settings, radiusAt, spread);
+    if (!aim.centre)
+        return std::nullopt;
+    const double aimed = std::min(*aim.centre, aim.safe);
+    const double infeed = flatStepOnly ? InfeedOnScale(aimed, settings.scaleStep)
+                                       : chooseOnScale(aimed, aim.safe, radiusAt, bandOf(job, settings), settings);
+    if (infeed <= 0.0)
+        return PassAdvice{PassAdviceKind::ScaleTooCoarse, 0.0, std::numeric_limits<double>::infinity(), yield};
+    return bendAdvice(infeed, radiusAt, yield);
+}
+
+// The uncertainty of the hardening taken from the table, as a share of E: half
+// its value. It acts, like the factor, in proportion to the curvature.
+constexpr double kHardeningDoubt = 0.5;
+
+// The standard deviation, as a share of the loaded curvature, of a bend at
+// the geometric curvature kappa predicted from a calibration on a bend at
+// kappaCalibrated (both scattering, the calibration's error carried over in
+// proportion): s·√(1 + ρ²) from the scatter, and the factor's (and the
+// hardening's) uncertainty on the step 1 − ρ that the calibration did not see.
+double spreadAfterCalibration(const MachineKnowledge &m, const BendJob &job, double kappaCalibrated, double kappa)
+{
+    const double rho = kappa > 0.0 ? std::clamp(kappaCalibrated / kappa, 0.0, 1.0) : 1.0;
+    const double hardening = kHardeningDoubt * job.material.hardeningModulus / job.material.modulus;
+    const double unknown = std::hypot(m.factorUncertainty, hardening) * (1 - rho);
+    return std::hypot(m.scatter * std::hypot(1.0, rho), unknown);
 }
 
 } // namespace
@@ -399,16 +573,16 @@ std::optional<PassAdvice> FirstPass(const BendJob &job, const PassPlanSettings &
 {
     if (!isValidJob(job) || !isValidSettings(settings))
         return std::nullopt;
-    const std::optional<double> aimed
-        = modelInfeed(job, job.material.yieldStrength, 1 + settings.machineMargin, job.desiredOuterRadius);
-    if (!aimed)
-        return std::nullopt;
-    const Predictor predict
-        = [&](double z) { return modelOuterRadius(job, job.material.yieldStrength, 1 + settings.machineMargin, z); };
-    const double infeed = InfeedOnScale(*aimed, settings.scaleStep);
-    if (infeed <= 0.0)
-        return PassAdvice{PassAdviceKind::ScaleTooCoarse, 0.0, std::numeric_limits<double>::infinity(), std::nullopt};
-    return bendAdvice(infeed, predict, std::nullopt);
+    // The minimum yield strength (a higher real one only leaves the part
+    // flatter) and no hardening (a softer real one than the table's would
+    // leave it tighter), on the machine's factor as far as it is known.
+    const MachineKnowledge m = knownMachine(settings);
+    const Model model{job.material.yieldStrength, 0.0, m.curvatureFactor};
+    const double spread = std::hypot(m.factorUncertainty, m.scatter);
+    // The flat step of the scale: the first pass always ends flat as far as
+    // the model knows.
+    return freshPart(
+        job, settings, radiusByModel(job, model), [spread](double) { return spread; }, std::nullopt, true);
 }
 
 std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &settings, double infeedSet,
@@ -417,120 +591,123 @@ std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &s
     if (!isValidJob(job) || !isValidSettings(settings) || !positive(infeedSet) || !positive(measuredOuterRadius))
         return std::nullopt;
     const Band band = bandOf(job, settings);
-    const double R = job.desiredOuterRadius;
+    const MachineKnowledge m = knownMachine(settings);
 
-    const std::optional<double> loaded = OuterRadiusForInfeed(job.rollRadius, job.shaftDistance, infeedSet);
-    const std::optional<double> yield
-        = loaded ? EffectiveYield(job.section, job.material.modulus, *loaded, measuredOuterRadius) : std::nullopt;
+    // The batch's effective yield, calibrated with the table's hardening on
+    // the machine's factor.
+    const std::optional<double> kappaSet = geometricCurvature(job, infeedSet);
+    std::optional<double> yield;
+    if (kappaSet)
+        yield
+            = EffectiveYield(job.section, job.material.modulus, job.material.hardeningModulus,
+                             outerRadiusForCurvature(job.section, *kappaSet * m.curvatureFactor), measuredOuterRadius);
 
     if (band.tightOutside(measuredOuterRadius))
         return PassAdvice{PassAdviceKind::OverBent, infeedSet, measuredOuterRadius, yield};
     if (!band.flatOutside(measuredOuterRadius))
         return PassAdvice{PassAdviceKind::Done, infeedSet, measuredOuterRadius, yield};
-
-    // The infeed the calibrated model asks for, for the desired radius and for
-    // a radius a quarter of the tolerance flatter; and what it expects of an infeed.
-    Predictor predict;
-    std::optional<double> full, nearlyFull;
-    if (yield) {
-        predict = [&job, y = *yield](double z) { return modelOuterRadius(job, y, 1.0, z); };
-        full = modelInfeed(job, *yield, 1.0, R);
-        nearlyFull = modelInfeed(job, *yield, 1.0, R * (1 + settings.tolerance / 4));
-    } else {
-        // The part reached its geometric loaded radius or a tighter one, which
-        // no yield strength explains (a machine that bends tighter than its
-        // geometry by more than the springback): the infeed is corrected by
-        // the geometry alone, as if the part kept the shortfall it showed.
-        const std::optional<double> geometricReached
-            = DirectInfeedForOuterRadius(job.rollRadius, job.shaftDistance, measuredOuterRadius);
-        if (!geometricReached)
-            return std::nullopt;
-        const double shortfall = infeedSet - *geometricReached;
-        predict = [&job, shortfall](double z) {
-            return OuterRadiusForInfeed(job.rollRadius, job.shaftDistance, z - shortfall);
-        };
-        const auto geometric = [&](double radius) -> std::optional<double> {
-            const std::optional<double> z = DirectInfeedForOuterRadius(job.rollRadius, job.shaftDistance, radius);
-            return z ? std::optional<double>(*z + shortfall) : std::nullopt;
-        };
-        full = geometric(R);
-        nearlyFull = geometric(R * (1 + settings.tolerance / 4));
-    }
-    if (!full || !nearlyFull)
+    if (!kappaSet)
         return std::nullopt;
 
-    // A share of the remaining difference, but at least as far as a quarter
-    // of the tolerance flat of the desired radius, and never beyond it: the
-    // calibration is good near the radius it was made at, and the share keeps
-    // what is left of its error on the flat side.
-    const double share = infeedSet + settings.approachFraction * (*full - infeedSet);
-    const double aimed = std::min(std::max(share, *nearlyFull), *full);
-    double infeed = chooseOnScale(aimed, predict, band, settings);
+    RadiusAt radiusAt;
+    if (yield) {
+        radiusAt = radiusByModel(job, {*yield, job.material.hardeningModulus, m.curvatureFactor});
+    } else if (const std::optional<RadiusAt> byShortfall = radiusByShortfall(job, infeedSet, measuredOuterRadius)) {
+        radiusAt = *byShortfall;
+    } else {
+        return std::nullopt;
+    }
+    const Spread spread = [&](double z) {
+        const std::optional<double> kappa = geometricCurvature(job, z);
+        return spreadAfterCalibration(m, job, *kappaSet, kappa ? *kappa : *kappaSet);
+    };
+    const Aim aim = aimFor(job, settings, radiusAt, spread);
+    // The machine does not reach the loaded radius the desired one needs: the
+    // part stays as it is, and the yield it showed is kept.
+    if (!aim.centre)
+        return PassAdvice{PassAdviceKind::ScaleTooCoarse, infeedSet, measuredOuterRadius, yield};
+
+    // The share of the way to where the pass may aim: the desired radius, or
+    // flatter where the risk asks it.
+    const double full = std::min(*aim.centre, aim.safe);
+    const double aimed = infeedSet + settings.approachFraction * (full - infeedSet);
+    double infeed = chooseOnScale(aimed, aim.safe, radiusAt, band, settings);
     if (infeed <= infeedSet + settings.scaleStep * 1e-6) {
-        // Within one step of the scale: the next step up, unless the model
-        // expects it tighter than the band's tight half.
+        // Within one step of the scale: the next step up, if it is safe and
+        // not expected tighter than the band's tight half.
         const double next = InfeedOnScale(infeedSet, settings.scaleStep) + settings.scaleStep;
-        const std::optional<double> expected = predict(next);
-        if (!expected || band.beyondTightHalf(*expected))
+        const std::optional<double> expected = radiusAt(next, 1.0);
+        if (next > aim.safe * (1 + 1e-12) || !expected || band.beyondTightHalf(*expected))
             return PassAdvice{PassAdviceKind::ScaleTooCoarse, infeedSet, measuredOuterRadius, yield};
         infeed = next;
     }
-    return bendAdvice(infeed, predict, yield);
+    return bendAdvice(infeed, radiusAt, yield);
 }
 
 std::optional<PassAdvice> InfeedForNextPart(const BendJob &job, const PassPlanSettings &settings, double effectiveYield)
 {
     if (!isValidJob(job) || !isValidSettings(settings) || !positive(effectiveYield))
         return std::nullopt;
-    const std::optional<double> aimed = modelInfeed(job, effectiveYield, 1.0, job.desiredOuterRadius);
-    if (!aimed)
-        return std::nullopt;
-    const Predictor predict = [&](double z) { return modelOuterRadius(job, effectiveYield, 1.0, z); };
-    const double infeed = chooseOnScale(*aimed, predict, bandOf(job, settings), settings);
-    if (infeed <= 0.0)
-        return PassAdvice{PassAdviceKind::ScaleTooCoarse, 0.0, std::numeric_limits<double>::infinity(), effectiveYield};
-    return bendAdvice(infeed, predict, effectiveYield);
+    // The yield was calibrated near the desired radius on one bend at least:
+    // the new bend scatters, and so did the one it was calibrated on.
+    const MachineKnowledge m = knownMachine(settings);
+    const double spread = m.scatter * std::numbers::sqrt2;
+    const Model model{effectiveYield, job.material.hardeningModulus, m.curvatureFactor};
+    return freshPart(
+        job, settings, radiusByModel(job, model), [spread](double) { return spread; }, effectiveYield);
 }
 
-// ---- Learning the machine, the band it holds, the batch ----
-// First forms, to be worked out: the machine is not learned yet, the band
-// asked for is taken as holdable, the batch is calibrated on its last pass.
-
-std::optional<MachineKnowledge> LearnMachine(const std::vector<PastBend> &bends)
-{
-    (void)bends;
-    return std::nullopt;
-}
+// ---- The band a machine holds, the plausible radii, the batch ----
 
 std::optional<double> HoldableTolerance(const BendJob &job, const PassPlanSettings &settings)
 {
     if (!isValidJob(job) || !isValidSettings(settings))
         return std::nullopt;
-    return settings.tolerance;
+    const MachineKnowledge m = knownMachine(settings);
+    const Model model{job.material.yieldStrength, job.material.hardeningModulus, m.curvatureFactor};
+    const double R = job.desiredOuterRadius;
+    const std::optional<double> centre = modelInfeed(job, model, R);
+    if (!centre)
+        return std::nullopt;
+    // A pass after a measurement close to the band (as NextPass aims it):
+    // its loaded curvature z standard deviations up must still end on the
+    // tight edge, while it aims no flatter than the flat edge, with room for
+    // one step of the scale between the two.
+    const double z = standardDeviationsForRisk(settings.overBendRisk);
+    const double spread = m.scatter * std::numbers::sqrt2;
+    const std::optional<double> tight = modelOuterRadius(job, model, *centre, 1 + z * spread);
+    const std::optional<double> flatByStep = modelOuterRadius(job, model, std::max(*centre - settings.scaleStep, 0.0));
+    if (!tight || !flatByStep)
+        return std::nullopt;
+    return finite((R - *tight + std::min(*flatByStep - R, R)) / (2 * R));
 }
 
 std::optional<RadiusRange> PlausibleOuterRadii(const BendJob &job, const MachineKnowledge &machine, double infeedSet,
                                                double lowYieldShare, double highYieldShare)
 {
-    if (!isValidJob(job) || !std::isfinite(lowYieldShare) || lowYieldShare < 0.0 || !positive(highYieldShare)
-        || highYieldShare < lowYieldShare)
+    if (!isValidJob(job) || !isValidKnowledge(machine) || !std::isfinite(lowYieldShare) || lowYieldShare < 0.0
+        || !positive(highYieldShare) || highYieldShare < lowYieldShare)
         return std::nullopt;
-    const double spread
-        = 3 * std::sqrt(machine.factorUncertainty * machine.factorUncertainty + machine.scatter * machine.scatter);
+    // Three standard deviations of the factor as known and of the bend's
+    // scatter either way.
+    const double spread = 3 * std::hypot(machine.factorUncertainty, machine.scatter);
     const double tightFactor = machine.curvatureFactor * (1 + spread);
     const double flatFactor = machine.curvatureFactor * (1 - spread);
     if (!positive(flatFactor))
         return std::nullopt;
+    // The tightest with no hardening at all, the flattest with a hardening
+    // twice the table's, or as strong as a stainless steel's (E/30) where the
+    // table has less.
+    const double strongHardening
+        = std::min(std::max(2 * job.material.hardeningModulus, job.material.modulus / 30), job.material.modulus / 2);
     std::optional<double> tightest;
     if (lowYieldShare > 0.0) {
-        tightest = modelOuterRadius(job, job.material.yieldStrength * lowYieldShare, tightFactor, infeedSet);
-    } else if (const std::optional<double> geometric
-               = OuterRadiusForInfeed(job.rollRadius, job.shaftDistance, infeedSet)) {
-        if (const std::optional<double> kappa = curvatureForOuterRadius(job.section, *geometric))
-            tightest = outerRadiusForCurvature(job.section, *kappa * tightFactor);
+        tightest = modelOuterRadius(job, {job.material.yieldStrength * lowYieldShare, 0.0, tightFactor}, infeedSet);
+    } else if (const std::optional<double> kappa = geometricCurvature(job, infeedSet)) {
+        tightest = outerRadiusForCurvature(job.section, *kappa * tightFactor);
     }
     const std::optional<double> flattest
-        = modelOuterRadius(job, job.material.yieldStrength * highYieldShare, flatFactor, infeedSet);
+        = modelOuterRadius(job, {job.material.yieldStrength * highYieldShare, strongHardening, flatFactor}, infeedSet);
     if (!tightest || !flattest)
         return std::nullopt;
     return RadiusRange{*tightest, *flattest};
@@ -539,13 +716,151 @@ std::optional<RadiusRange> PlausibleOuterRadii(const BendJob &job, const Machine
 BatchAdvice AdviseBatch(const BendJob &job, const PassPlanSettings &settings, const std::vector<MeasuredPass> &passes)
 {
     BatchAdvice advice;
-    if (passes.empty())
+    if (!isValidJob(job) || !isValidSettings(settings))
         return advice;
-    const MeasuredPass &last = passes.back();
-    if (const std::optional<double> loaded = OuterRadiusForInfeed(job.rollRadius, job.shaftDistance, last.infeedSet))
-        advice.effectiveYield = EffectiveYield(job.section, job.material.modulus, *loaded, last.measuredOuterRadius);
-    if (advice.effectiveYield)
-        advice.nextPart = InfeedForNextPart(job, settings, *advice.effectiveYield);
+    const MachineKnowledge m = knownMachine(settings);
+    const Band band = bandOf(job, settings);
+    const double hardening = job.material.hardeningModulus;
+
+    // Each pass that bent its part further (more infeed than any before on
+    // that part: less bends it elastically, and it keeps its curvature) gives
+    // a yield strength, and how much one bend's scatter moves it: the change
+    // of yield strength per share of the loaded curvature.
+    struct Calibrated
+    {
+        double kappa, yield, perShare;
+    };
+    std::vector<Calibrated> calibrated;
+    std::map<int, double> bentTo;
+    struct Unexplained
+    {
+        double infeed, measured;
+    };
+    std::vector<Unexplained> unexplained;
+    const auto yieldAt = [&](double kappa, double measured) {
+        return EffectiveYield(job.section, job.material.modulus, hardening,
+                              outerRadiusForCurvature(job.section, kappa * m.curvatureFactor), measured);
+    };
+    for (const MeasuredPass &p : passes) {
+        if (!positive(p.infeedSet) || !positive(p.measuredOuterRadius))
+            continue;
+        const std::optional<double> kappa = geometricCurvature(job, p.infeedSet);
+        if (!kappa)
+            continue;
+        double &before = bentTo[p.part];
+        if (*kappa <= before)
+            continue;
+        before = *kappa;
+        const std::optional<double> yield = yieldAt(*kappa, p.measuredOuterRadius);
+        if (!yield) {
+            unexplained.push_back({p.infeedSet, p.measuredOuterRadius});
+            continue;
+        }
+        const std::optional<double> moved = yieldAt(*kappa * 1.001, p.measuredOuterRadius);
+        const double perShare = moved ? (*moved - *yield) / 0.001 : 0.0;
+        calibrated.push_back({*kappa, *yield, positive(perShare) ? perShare : 0.0});
+    }
+
+    // The batch's yield: the passes' yields weighted by how little a bend's
+    // scatter moves each (a pass at a large curvature moves its yield more),
+    // so that a wide bend of the first part counts less than one close to
+    // the desired radius. Passes whose yield no scatter moves count alike.
+    double weights = 0.0, sum = 0.0;
+    bool allWeighed = !calibrated.empty();
+    for (const Calibrated &c : calibrated)
+        allWeighed = allWeighed && c.perShare > 0.0;
+    for (const Calibrated &c : calibrated) {
+        const double w = allWeighed ? 1 / (c.perShare * c.perShare) : 1.0;
+        weights += w;
+        sum += w * c.yield;
+    }
+    if (weights > 0.0)
+        advice.effectiveYield = sum / weights;
+
+    if (advice.effectiveYield) {
+        const Model model{*advice.effectiveYield, hardening, m.curvatureFactor};
+        const std::optional<double> centre = modelInfeed(job, model, job.desiredOuterRadius);
+        const std::optional<double> kappaCentre = centre ? geometricCurvature(job, *centre) : std::nullopt;
+        // The new bend's scatter and the calibration's, carried to the new
+        // bend; the factor's uncertainty on the step from where the batch was
+        // measured (its curvatures weighted as its yields) to the new one.
+        double calibration = 0.0, rho = 1.0;
+        if (kappaCentre && allWeighed) {
+            const std::optional<double> moved = yieldAt(*kappaCentre * 1.001, job.desiredOuterRadius);
+            const std::optional<double> here = yieldAt(*kappaCentre, job.desiredOuterRadius);
+            const double perShare = moved && here ? (*moved - *here) / 0.001 : 0.0;
+            double information = 0.0, rhoSum = 0.0;
+            for (const Calibrated &c : calibrated) {
+                information += 1 / (c.perShare * c.perShare);
+                rhoSum += std::min(c.kappa / *kappaCentre, 1.0) / (c.perShare * c.perShare);
+            }
+            calibration = positive(perShare) ? perShare * perShare / information : 1.0;
+            rho = rhoSum / information;
+        }
+        const double unknown
+            = std::hypot(m.factorUncertainty, kHardeningDoubt * hardening / job.material.modulus) * (1 - rho);
+        const double spread = std::hypot(m.scatter * std::sqrt(1 + calibration), unknown);
+        advice.nextPart = freshPart(
+            job, settings, radiusByModel(job, model), [spread](double) { return spread; }, advice.effectiveYield);
+    } else if (!unexplained.empty()) {
+        // No yield explains the batch: the geometry with the largest shortfall it showed.
+        std::optional<RadiusAt> worst;
+        double worstRadius = std::numeric_limits<double>::infinity();
+        for (const Unexplained &u : unexplained) {
+            const std::optional<RadiusAt> r = radiusByShortfall(job, u.infeed, u.measured);
+            const std::optional<double> at = r ? (*r)(u.infeed, 1.0) : std::nullopt;
+            if (at && *at < worstRadius) {
+                worst = r;
+                worstRadius = *at;
+            }
+        }
+        if (worst) {
+            const double spread = m.scatter * std::numbers::sqrt2;
+            advice.nextPart = freshPart(
+                job, settings, *worst, [spread](double) { return spread; }, std::nullopt);
+        }
+    }
+
+    // After an over-bend the next part starts flatter by what that bend
+    // showed: no deeper than that bend's own calibration allows at the risk
+    // (its scatter and the new bend's), and at least one step of the scale
+    // below its infeed, whatever the rest of the batch says.
+    if (advice.nextPart && advice.nextPart->kind == PassAdviceKind::Bend) {
+        double limit = std::numeric_limits<double>::infinity();
+        for (const MeasuredPass &p : passes) {
+            if (!positive(p.infeedSet) || !positive(p.measuredOuterRadius) || !band.tightOutside(p.measuredOuterRadius))
+                continue;
+            const std::optional<double> kappa = geometricCurvature(job, p.infeedSet);
+            limit = std::min(limit, InfeedOnScale(p.infeedSet, settings.scaleStep) - settings.scaleStep);
+            if (!kappa)
+                continue;
+            const std::optional<double> yield = yieldAt(*kappa, p.measuredOuterRadius);
+            const std::optional<RadiusAt> radiusAt = yield
+                ? std::optional<RadiusAt>(radiusByModel(job, {*yield, hardening, m.curvatureFactor}))
+                : radiusByShortfall(job, p.infeedSet, p.measuredOuterRadius);
+            if (!radiusAt)
+                continue;
+            const Spread spread = [&](double z) {
+                const std::optional<double> k = geometricCurvature(job, z);
+                return spreadAfterCalibration(m, job, *kappa, k ? *k : *kappa);
+            };
+            limit = std::min(limit, aimFor(job, settings, *radiusAt, spread).safe);
+        }
+        if (advice.nextPart->infeed > limit) {
+            const double infeed = InfeedOnScale(limit, settings.scaleStep);
+            if (infeed <= 0.0)
+                advice.nextPart = PassAdvice{PassAdviceKind::ScaleTooCoarse, 0.0,
+                                             std::numeric_limits<double>::infinity(), advice.effectiveYield};
+            else
+                advice.nextPart = bendAdvice(
+                    infeed,
+                    advice.effectiveYield ? radiusByModel(job, {*advice.effectiveYield, hardening, m.curvatureFactor})
+                                          : RadiusAt([&](double z, double) {
+                                                return OuterRadiusForInfeed(job.rollRadius, job.shaftDistance, z);
+                                            }),
+                    advice.effectiveYield);
+        }
+    }
     return advice;
 }
 

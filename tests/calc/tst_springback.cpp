@@ -84,6 +84,13 @@ double firstYield(const Section &s, double E, double yield)
     return yield / (E * s.height / 2);
 }
 
+// A machine the journal knows well: its factor, barely uncertain, and a
+// scatter at the gauge's resolution, so that a ±0,5 % band is held.
+MachineKnowledge repeating(double factor = 1.0)
+{
+    return {factor, 0.001, 0.0005, 60};
+}
+
 bool near(double actual, double expected, double relative)
 {
     return std::abs(actual - expected) <= relative * std::abs(expected);
@@ -815,6 +822,7 @@ private slots:
         const BendJob job{section, {minimumYield, modulus}, roll, shaft, desired};
         PassPlanSettings settings;
         settings.scaleStep = step;
+        settings.machine = repeating(machineFactor);
         const Material truth{minimumYield * trueYieldFactor, modulus};
         const double half = section.height / 2;
         const auto bend = [&](double infeed) {
@@ -871,6 +879,7 @@ private slots:
         const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 1000.0};
         PassPlanSettings settings;
         settings.scaleStep = 0.01;
+        settings.machine = repeating();
         const std::optional<PassAdvice> advice = NextPass(job, settings, 14.0, measured);
         QVERIFY(advice);
         QCOMPARE(advice->kind, kind);
@@ -882,30 +891,31 @@ private slots:
         }
     }
 
-    // One pass after a measurement closes its share of the remaining infeed
-    // difference, not all of it: the calibration is good near the radius it was
-    // made at. The workshop is the model with a known yield strength on a
-    // machine that bends its geometry, so the calibration finds that yield and
-    // the infeed that closes the whole difference is the one at which the
-    // workshop reaches the desired radius, found here by bisection. The rule
-    // (the pass plan's comment): the set infeed plus 85 % of the difference to
-    // it, at least the infeed that reaches a quarter of the tolerance flat of
-    // the desired radius, at most the whole; then on the scale, the flat step
-    // or the next one up. Rows where the share governs fail on a plan that
-    // closes the whole difference; the row where the floor governs holds it
-    // to the floor. The part measured lies flat of the band by the given
-    // multiple of the tolerance.
+    // One pass after a measurement closes its share of the way to the infeed
+    // that reaches the desired radius, and no more: the calibration is good
+    // near the radius it was made at. The workshop is the model with a known
+    // yield strength on a machine that bends its geometry (and the plan knows
+    // it repeats), so the calibration finds that yield and the whole way ends
+    // at the infeed where the workshop reaches the desired radius, found here
+    // by bisection. The rule (the settings' comment): the set infeed plus the
+    // share of the difference, then on the scale, the flat step or the next
+    // one up. Shares of 0,3, 0,5 and 0,85 give three different infeeds (an
+    // earlier floor of a quarter of the tolerance made them one); a share of
+    // 1 goes the whole way. The part measured lies flat of the band by the
+    // given multiple of the tolerance.
     void nextPassClosesItsShare_data()
     {
         QTest::addColumn<double>("tolerance");
         QTest::addColumn<double>("step");
         QTest::addColumn<double>("flatByTolerances");
-        QTest::addColumn<bool>("shareGoverns");
+        QTest::addColumn<double>("fraction");
         // clang-format off
-        QTest::newRow("±2 %, 0,01 mm, 1,3 tolerances flat: the share")  << 0.02  << 0.01 << 1.3 << true;
-        QTest::newRow("±1 %, 0,01 mm, 1,3 tolerances flat: the share")  << 0.01  << 0.01 << 1.3 << true;
-        QTest::newRow("±5 %, 0,05 mm, 1,3 tolerances flat: the share")  << 0.05  << 0.05 << 1.3 << true;
-        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat: the floor")  << 0.005 << 0.01 << 6.0 << false;
+        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat, share 0,3")  << 0.005 << 0.01 << 6.0 << 0.3;
+        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat, share 0,5")  << 0.005 << 0.01 << 6.0 << 0.5;
+        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat, share 0,85") << 0.005 << 0.01 << 6.0 << 0.85;
+        QTest::newRow("±0,5 %, 0,01 mm, 6 tolerances flat, share 1")    << 0.005 << 0.01 << 6.0 << 1.0;
+        QTest::newRow("±2 %, 0,01 mm, 1,3 tolerances flat, share 0,85") << 0.02  << 0.01 << 1.3 << 0.85;
+        QTest::newRow("±5 %, 0,05 mm, 1,3 tolerances flat, share 0,5")  << 0.05  << 0.05 << 1.3 << 0.5;
         // clang-format on
     }
     void nextPassClosesItsShare()
@@ -913,12 +923,14 @@ private slots:
         QFETCH(double, tolerance);
         QFETCH(double, step);
         QFETCH(double, flatByTolerances);
-        QFETCH(bool, shareGoverns);
+        QFETCH(double, fraction);
         const double desired = 1000.0, half = 48.3 / 2;
         const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, desired};
         PassPlanSettings settings;
         settings.tolerance = tolerance;
         settings.scaleStep = step;
+        settings.approachFraction = fraction;
+        settings.machine = repeating();
         const Material truth{235.0 * 1.2, steel};
         const auto bend = [&](double infeed) {
             const double geometric = *OuterRadiusForInfeed(80.0, 400.0, infeed);
@@ -934,29 +946,21 @@ private slots:
             return (lo + hi) / 2;
         };
         const double full = infeedFor(desired);
-        const double floor = infeedFor(desired * (1 + tolerance / 4));
         const double set = InfeedOnScale(infeedFor(desired * (1 + flatByTolerances * tolerance)), step);
         const double measured = bend(set);
         QVERIFY(measured > desired * (1 + tolerance));
-        const double share = set + settings.approachFraction * (full - set);
-        QCOMPARE(share > floor, shareGoverns);
 
         const std::optional<PassAdvice> advice = NextPass(job, settings, set, measured);
         QVERIFY(advice);
         QCOMPARE(advice->kind, PassAdviceKind::Bend);
         QVERIFY(advice->effectiveYield && near(*advice->effectiveYield, truth.yieldStrength, 1e-6));
-        const double aimed = std::clamp(share, floor, full);
-        const QString why = QString("set %1, share %2, floor %3, full %4, advised %5")
-                                .arg(set)
-                                .arg(share)
-                                .arg(floor)
-                                .arg(full)
-                                .arg(advice->infeed);
-        // A row of the share tells it from the whole difference on the scale.
-        if (shareGoverns)
-            QVERIFY2(InfeedOnScale(aimed, step) + step < InfeedOnScale(full, step) - 1e-9, qPrintable(why));
+        const double aimed = set + fraction * (full - set);
+        const QString why
+            = QString("set %1, aimed %2, full %3, advised %4").arg(set).arg(aimed).arg(full).arg(advice->infeed);
         QVERIFY2(advice->infeed >= InfeedOnScale(aimed, step) - 1e-9, qPrintable(why));
         QVERIFY2(advice->infeed <= InfeedOnScale(aimed, step) + step + 1e-9, qPrintable(why));
+        // Never beyond the whole way by more than the scale's step.
+        QVERIFY2(advice->infeed <= full + step, qPrintable(why));
     }
 
     // A part that came out tighter than the radius its infeed bends to under
@@ -969,6 +973,7 @@ private slots:
         const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 1000.0};
         PassPlanSettings settings;
         settings.scaleStep = 0.01;
+        settings.machine = repeating();
         const double infeed = 13.0;
         const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
         const double measured = loaded - 8.0;
