@@ -590,6 +590,7 @@ struct KnownTally
     int typos = 0, typosCaught = 0, typosChangingInfeed = 0;
     int machines = 0, learned = 0;
     std::vector<double> factorErrors; // |learned − true| ÷ true, of the learned machines
+    std::vector<double> learnedScatter, learnedUncertainty;
 
     static double median(std::vector<double> v)
     {
@@ -597,6 +598,10 @@ struct KnownTally
             return 0.0;
         std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
         return 100.0 * v[v.size() / 2];
+    }
+    static double largest(const std::vector<double> &v)
+    {
+        return v.empty() ? 0.0 : 100.0 * *std::max_element(v.begin(), v.end());
     }
     double overBentShare() const { return passes ? 100.0 * overBentPasses / passes : 0.0; }
     double passesPerPart() const { return parts ? double(passes) / parts : 0.0; }
@@ -717,7 +722,7 @@ double planPart(const KnownBatch &b, const PassPlanSettings &settings, std::opti
 }
 
 // A batch of parts bent by the plan, the first from FirstPass, each further
-// one from the batch's advice (a first pass again where it has none).
+// one from the batch's advice (a first pass again where it gives no infeed).
 void planBatch(const KnownBatch &b, const PassPlanSettings &settings, int parts, double typoRate, KnownTally *t,
                std::vector<PastBend> *journal)
 {
@@ -728,7 +733,9 @@ void planBatch(const KnownBatch &b, const PassPlanSettings &settings, int parts,
         std::optional<PassAdvice> advice;
         if (p > 1)
             advice = AdviseBatch(b.job, settings, passes).nextPart;
-        if (!advice)
+        // A part is never left straight: without an infeed from the batch it
+        // starts as a first part.
+        if (!advice || advice->kind != PassAdviceKind::Bend)
             advice = FirstPass(b.job, settings);
         const double first = planPart(b, settings, advice, p, passes, gen, typoRate, t, journal);
         if (!t)
@@ -776,6 +783,8 @@ KnownTally runFamily(const Family &f, double step)
             settings.machine = *known;
             ++t.learned;
             t.factorErrors.push_back(std::abs(known->curvatureFactor - factor) / factor);
+            t.learnedScatter.push_back(known->scatter);
+            t.learnedUncertainty.push_back(known->factorUncertainty);
         }
         for (int k = 0; k < batchesPerMachine; ++k) {
             const KnownBatch b = drawBatch(f, type, factor, std::to_string(k), gen);
@@ -797,12 +806,14 @@ KnownTally runFamily(const Family &f, double step)
 
 void printKnown(const char *name, const KnownTally &t)
 {
-    std::printf("%-40s %6.2f %6.2f %6.2f %6.1f %6.2f %6.2f %4d/%-4d %5d/%-5d %5d %6.1f %3d/%-3d %6.2f\n", name,
-                KnownTally::median(t.plainErrors), KnownTally::median(t.proposalErrors),
-                KnownTally::median(t.planFirstErrors), t.secondInsideShare(), t.passesPerPart(), t.overBentShare(),
-                t.overBentByPart[0], t.overBentByPart[1], t.typosCaught, t.typos, t.typosChangingInfeed,
-                t.readings ? 100.0 * t.doubted / t.readings : 0.0, t.learned, t.machines,
-                KnownTally::median(t.factorErrors));
+    std::printf(
+        "%-40s %6.2f %6.2f %6.2f %6.1f %6.2f %6.2f %4d/%-4d %5d/%-5d %5d %6.1f %3d/%-3d %6.2f %6.2f %6.2f %6.2f\n",
+        name, KnownTally::median(t.plainErrors), KnownTally::median(t.proposalErrors),
+        KnownTally::median(t.planFirstErrors), t.secondInsideShare(), t.passesPerPart(), t.overBentShare(),
+        t.overBentByPart[0], t.overBentByPart[1], t.typosCaught, t.typos, t.typosChangingInfeed,
+        t.readings ? 100.0 * t.doubted / t.readings : 0.0, t.learned, t.machines, KnownTally::median(t.factorErrors),
+        KnownTally::median(t.learnedScatter), KnownTally::median(t.learnedUncertainty),
+        KnownTally::largest(t.learnedUncertainty));
 }
 
 } // namespace
@@ -909,8 +920,9 @@ int main()
         "a journal of %d batches of three parts per grade and machine, each at a radius of its own, %d batches of two\n"
         "parts each per machine, %.0f %% of the readings mistyped\n",
         knownMachineCount, 100 * machineBias, pastRadii, batchesPerMachine, 100 * typoShare);
-    std::printf("%-40s %6s %6s %6s %6s %6s %6s %9s %11s %5s %6s %7s %6s\n", "", "plain1", "prop1", "plan1", "part2",
-                "passes", "tight%", "tight 1/2", "typos seen", "moved", "doubt%", "learned", "f err%");
+    std::printf("%-40s %6s %6s %6s %6s %6s %6s %9s %11s %5s %6s %7s %6s %6s %6s %6s\n", "", "plain1", "prop1", "plan1",
+                "part2", "passes", "tight%", "tight 1/2", "typos seen", "moved", "doubt%", "learned", "f err%", "s %",
+                "u %", "u max");
     for (int sc = 0; sc < 2; ++sc) {
         std::printf("-- infeed set to %s mm\n", scales[sc].name);
         for (const Family &f : shop) {
@@ -937,7 +949,10 @@ int main()
         "its first bend; passes: per part; tight%%: over-bent passes of all;\ntight 1/2: over-bent passes on first and "
         "on second parts;\ntypos seen: mistyped readings the "
         "check doubted, of all; moved: mistyped readings taken that changed an infeed;\ndoubt%%: true readings "
-        "the check doubted; learned: machines LearnMachine knew, of all; f err%%: median error of their factor.\n");
+        "the check doubted; learned: machines LearnMachine knew, of all; f err%%: median error of their factor against "
+        "the\n"
+        "machine's own (with strong hardening the learned factor takes the hardening's proportional part too);\n"
+        "s %%, u %%: median scatter and factor uncertainty learned; u max: the largest uncertainty learned.\n");
     for (const auto &[met, what] : results)
         goal(met, what.c_str());
     return ok ? 0 : 1;
