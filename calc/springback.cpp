@@ -289,10 +289,15 @@ std::optional<double> DirectInfeedForOuterRadius(double rollRadius, double shaft
     const double c = outerRadius + rollRadius;
     if (c < halfA)
         return std::nullopt;
-    const double h = std::sqrt((c - halfA) * (c + halfA));
-    // s = c − h, written without the difference of two large numbers.
-    const double s = halfA * halfA / (c + h);
-    return finite(s * halfA / (halfA + rollRadius));
+    // The product of the two roots, not the root of the product, whose
+    // square leaves the range of reals beyond some 1e154 mm.
+    const double h = std::sqrt(c - halfA) * std::sqrt(c + halfA);
+    // s = c − h, written without the difference of two large numbers, and
+    // without their sum, which leaves the range near the largest reals.
+    const double s = halfA * (halfA / c) / (1 + h / c);
+    const double z = s * halfA / (halfA + rollRadius);
+    // A radius so large that its infeed is no representable depth has none.
+    return positive(z) ? std::optional<double>(z) : std::nullopt;
 }
 
 // ---- The pass plan ----
@@ -794,7 +799,7 @@ BatchAdvice AdviseBatch(const BendJob &job, const PassPlanSettings &settings, co
                 information += 1 / (c.perShare * c.perShare);
                 rhoSum += std::min(c.kappa / *kappaCentre, 1.0) / (c.perShare * c.perShare);
             }
-            calibration = positive(perShare) ? perShare * perShare / information : 1.0;
+            calibration = positive(perShare) ? 1 / (information * perShare * perShare) : 1.0;
             rho = rhoSum / information;
         }
         const double unknown

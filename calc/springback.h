@@ -161,8 +161,18 @@ struct PastBend
 
 // The machine as its journal shows it: from plausible measurements on it
 // (all of one machine), its curvature factor, scatter and their certainty.
-// Empty where they do not say enough (no batch measured at two infeeds,
-// fewer bends than a factor can rest on).
+// Each batch has a yield of its own (a constant springback offset); the
+// factor is what the passes of a part, or the parts of a batch, at different
+// infeeds share (an offset proportional to the curvature). Least squares over
+// both; the scatter is the spread of the passes around their batch's fit as a
+// share of the loaded curvature (at least 0,1 %, the gauge's own), the
+// factor's uncertainty its standard error. A grade's hardening error also
+// acts in proportion to the curvature: the factor learned absorbs it, which
+// the plan, working with the same table, wants. A pass that bent its part no
+// further (no more infeed than before) is left out. Empty where the bends do
+// not say enough: no batch measured at two curvatures, fewer than two bends
+// beyond the batches' yields and the factor, a best factor outside 0,7 … 1,4.
+// The hardening itself is not refined.
 std::optional<MachineKnowledge> LearnMachine(const std::vector<PastBend> &bends);
 
 struct PassPlanSettings
@@ -172,25 +182,35 @@ struct PassPlanSettings
     double tolerance = 0.005;
     // The resolution of the machine's infeed scale, mm (0,1 / 0,05 / 0,01).
     double scaleStep = 0.1;
-    // How much tighter than its geometry (as a share of the curvature) the
-    // machine may bend, as long as it is not known better: the first pass
-    // assumes it, so a machine that does bend tighter still leaves it flat.
+    // The standard deviation of the curvature factor, as a share, of a
+    // machine the journal does not know yet (machine.bends 0): it stands in
+    // for machine.factorUncertainty until bends are known, so that the first
+    // pass on such a machine is safe against one that bends tighter than its
+    // geometry by some per cent.
     double machineMargin = 0.03;
-    // The share of the remaining infeed difference closed by one pass after a
-    // measurement; a pass always goes at least far enough to aim at a radius a
-    // quarter of the tolerance flatter than the desired one.
-    double approachFraction = 0.85;
+    // The share of the way from the infeed set to the infeed the calibrated
+    // model asks for (the desired radius, or flatter where the risk asks it)
+    // that one pass after a measurement closes: 1 the whole way; less creeps
+    // up more slowly where the model is not trusted. The risk alone keeps a
+    // pass safe; the share can only leave it flatter.
+    double approachFraction = 1.0;
     // What is known of the machine.
     MachineKnowledge machine;
-    // The accepted chance that a pass ends tighter than the band.
+    // The accepted chance that a pass ends tighter than the band: a pass aims
+    // its loaded curvature z standard deviations (2,33 for 1 %) below the one
+    // that ends on the band's tight edge, the deviation made of the machine's
+    // scatter and its factor's uncertainty, as far as they bear on the pass.
     double overBendRisk = 0.01;
 };
 
 // The narrowest band (a share of the desired radius on either side) that a
 // pass on this machine reaches with no more than the settings' risk of
-// ending tighter than it, for the job; empty when the job gives no bend.
-// Where it is wider than the settings' tolerance, the band asked for is not
-// safely reachable on this machine.
+// ending tighter than it, for the job: a pass calibrated on a measurement
+// close to the band (two bends' scatter, √2·s) aimed flat enough for the
+// risk must still aim inside the band, one step of the scale from its flat
+// edge. Empty when the job gives no bend or the settings are none. Where it
+// is wider than the settings' tolerance, the band asked for is not safely
+// reachable on this machine: the plan then aims flat of the band.
 std::optional<double> HoldableTolerance(const BendJob &job, const PassPlanSettings &settings);
 
 // The infeed on the machine's scale: the largest step at or below the value
@@ -215,25 +235,38 @@ struct PassAdvice
     std::optional<double> effectiveYield; // calibrated from the measurement, when there was one
 };
 
-// The first pass: the infeed for the minimum yield strength and a machine that
-// bends tighter by the margin, on the scale, so that the part comes out flat
-// rather than tight when the real yield is higher. Empty when the job gives no
-// bend (no section, no radius the machine reaches) or the settings are none
-// (a tolerance, scale step or share that is not positive, a share above 1).
+// The first pass: the infeed for the minimum yield strength and no hardening
+// (a higher real yield and any hardening only leave the part flatter), on the
+// machine's factor, aimed at the desired radius or flatter, so far that the
+// factor's uncertainty and the bend's scatter end it tighter than the band
+// with at most the settings' risk; the flat step of the scale. Its expected
+// radius is the model's for those values. Empty when the job gives no bend
+// (no section, a radius within half the section, no radius the machine
+// reaches) or the settings are none (a tolerance, scale step, share or risk
+// that is not positive, a share above 1, a risk of a half or more, a machine
+// knowledge that is none).
 std::optional<PassAdvice> FirstPass(const BendJob &job, const PassPlanSettings &settings);
 
 // After a pass: the infeed that was set and the outer radius measured on the
-// part. Calibrates the batch's effective yield on it and gives the next pass,
-// a safe share of the way to the infeed the calibrated model asks for, on the
-// scale; or says the part is done, over-bent, or as close as the scale allows.
-// Empty when the job gives no bend or the settings are none.
+// part. Calibrates the batch's effective yield on it (the table's hardening,
+// the machine's factor) and gives the next pass: the settings' share of the
+// way to the infeed for the desired radius, or flatter where the risk asks it
+// (the scatter of this bend and of the one calibrated on, the factor's
+// uncertainty on the step between them), on the scale; or says the part is
+// done, over-bent, or stays as it is (ScaleTooCoarse: the next step of the
+// scale is not safe, or the machine does not reach the loaded radius the
+// desired one needs; the yield calibrated is kept). Empty when the job gives
+// no bend or the settings are none.
 std::optional<PassAdvice> NextPass(const BendJob &job, const PassPlanSettings &settings, double infeedSet,
                                    double measuredOuterRadius);
 
 // The infeed for the next part of the batch, from the effective yield the
-// batch has shown: aimed at the desired radius, on the scale, the flat step
-// unless it would leave the part outside the band while the tight one stays
-// well within it. Empty when the job gives no bend or the settings are none.
+// batch has shown (calibrated near the desired radius): aimed at the desired
+// radius or flatter where the risk asks it (the scatter of the new bend and
+// of one bend calibrated on), on the scale, the flat step unless it would
+// leave the part outside the band while the tight one stays safe and well
+// within it. AdviseBatch uses all the batch's passes instead. Empty when the
+// job gives no bend or the settings are none.
 std::optional<PassAdvice> InfeedForNextPart(const BendJob &job, const PassPlanSettings &settings,
                                             double effectiveYield);
 
@@ -247,11 +280,12 @@ struct RadiusRange
 
 // The outer radii a part bent with the direct infeed set plausibly reaches
 // after springback: from the tightest (a yield strength of lowYieldShare ×
-// the job's, the machine bending tighter by its factor, its uncertainty and
-// scatter three standard deviations over) to the flattest (highYieldShare ×
-// the job's, as far flatter). A lowYieldShare of 0 takes the tightest as the
-// loaded radius itself (no springback). Empty where the infeed gives no bend
-// or the job is none.
+// the job's, no hardening, the machine bending tighter by its factor, its
+// uncertainty and scatter three standard deviations over) to the flattest
+// (highYieldShare × the job's, a hardening twice the table's or E/30 where
+// that is more, as far flatter). A lowYieldShare of 0 takes the tightest as
+// the loaded radius itself (no springback). Empty where the infeed gives no
+// bend or the job or the machine knowledge is none.
 std::optional<RadiusRange> PlausibleOuterRadii(const BendJob &job, const MachineKnowledge &machine, double infeedSet,
                                                double lowYieldShare = 0.7, double highYieldShare = 2.0);
 
@@ -280,6 +314,15 @@ struct BatchAdvice
 // What the batch's measured passes, in their order, say: the one place the
 // batch's effective yield and the next part's infeed are computed. The
 // window, the journal, the experience line and the job sheet show its answer.
+// Each pass that bent its part further gives a yield (the table's hardening,
+// the machine's factor); the batch's is their mean weighted by how little one
+// bend's scatter moves each (a pass close to the desired radius counts more
+// than a wide first one). The next part aims by it at the risk (its bend's
+// scatter, the calibration's, the factor's uncertainty on the step from the
+// curvatures measured). After an over-bend it starts no deeper than that
+// bend's own calibration allows at the risk, and at least one step of the
+// scale below the infeed that over-bent: never with the same infeed. A batch
+// that no yield explains goes by the geometry and its largest shortfall.
 BatchAdvice AdviseBatch(const BendJob &job, const PassPlanSettings &settings, const std::vector<MeasuredPass> &passes);
 
 } // namespace calc

@@ -14,6 +14,7 @@ using namespace calc;
 
 Q_DECLARE_METATYPE(calc::Section)
 Q_DECLARE_METATYPE(calc::PassAdviceKind)
+Q_DECLARE_METATYPE(calc::MachineKnowledge)
 
 namespace {
 
@@ -90,6 +91,49 @@ MachineKnowledge repeating(double factor = 1.0)
 {
     return {factor, 0.001, 0.0005, 60};
 }
+
+// A standard normal number from the generator's bits (Box–Muller), the same
+// on every library.
+double standardNormal(std::mt19937_64 &gen)
+{
+    const auto unit = [&gen] { return (static_cast<double>(gen() >> 11) + 0.5) * 0x1.0p-53; };
+    const double u = unit(), v = unit();
+    return std::sqrt(-2 * std::log(u)) * std::cos(2 * pi * v);
+}
+
+// An independent workshop for the plan's risk and the machine's learning:
+// the springback notes' thin ring with linear hardening, sin φ = κ_y ÷ κ,
+// M = 4a²t[(σ_y/sin φ)(φ/2 − sin 2φ/4) + (σ_y − E_p·ε_y)·cos φ
+//      + E_p·κ·a·(π/4 − φ/2 + sin 2φ/4)], unloaded elastically over I = π·a³·t;
+// a machine that bends its geometry's curvature times a factor, scattering
+// from bend to bend; a part that keeps the tightest curvature it was bent to.
+struct RingWorkshop
+{
+    double D, t, E, yield, hardening;
+    double roll, shaft;
+    double factor, scatter;
+
+    double unloaded(double kappa) const
+    {
+        const double a = (D - t) / 2, kappaY = yield / (E * a);
+        if (kappa <= kappaY)
+            return 0.0;
+        const double phi = std::asin(kappaY / kappa);
+        const double M = 4 * a * a * t
+            * (yield / std::sin(phi) * (phi / 2 - std::sin(2 * phi) / 4)
+               + (yield - hardening * yield / E) * std::cos(phi)
+               + hardening * kappa * a * (pi / 4 - phi / 2 + std::sin(2 * phi) / 4));
+        return kappa - M / (E * pi * a * a * a * t);
+    }
+    // Bends the part (its tightest loaded curvature so far) with the infeed; the outer radius after it.
+    double bend(double &partCurvature, double infeed, std::mt19937_64 &gen) const
+    {
+        const double geometric = *OuterRadiusForInfeed(roll, shaft, infeed) - D / 2;
+        const double kappa = factor / geometric * (1 + scatter * standardNormal(gen));
+        partCurvature = std::max(partCurvature, kappa);
+        return 1 / unloaded(partCurvature) + D / 2;
+    }
+};
 
 bool near(double actual, double expected, double relative)
 {
@@ -1015,6 +1059,339 @@ private slots:
         QVERIFY(advice);
         QCOMPARE(advice->kind, PassAdviceKind::ScaleTooCoarse);
         QCOMPARE(advice->infeed, infeed);
+    }
+
+    // A radius so large that its square leaves the range of reals still has
+    // its infeed, the depth of a chord of the shaft distance on that circle:
+    // s ≈ (a/2)² ÷ (2c), z = s·(a/2) ÷ (a/2 + r), never a silent 0.
+    void directInfeedForHugeRadius_data()
+    {
+        QTest::addColumn<double>("radius");
+        // clang-format off
+        QTest::newRow("2e154 mm, the square beyond the reals") << 2e154;
+        QTest::newRow("1e200 mm")                               << 1e200;
+        QTest::newRow("1e300 mm")                               << 1e300;
+        QTest::newRow("1e308 mm, near the largest real")        << 1e308;
+        // clang-format on
+    }
+    void directInfeedForHugeRadius()
+    {
+        QFETCH(double, radius);
+        const double roll = 80.0, halfA = 200.0;
+        const std::optional<double> z = DirectInfeedForOuterRadius(roll, 2 * halfA, radius);
+        QVERIFY(z);
+        const double expected = halfA / (radius + roll) / 2 * halfA * halfA / (halfA + roll);
+        QVERIFY2(*z > 0.0 && near(*z, expected, 1e-9), qPrintable(QString::number(*z, 'g', 17)));
+    }
+
+    // A desired radius within half the section gives no next pass, as it
+    // gives no first one, whatever is measured (it used to say "done").
+    void nextPassWithinSection_data()
+    {
+        QTest::addColumn<double>("desired");
+        QTest::addColumn<double>("measured");
+        // clang-format off
+        QTest::newRow("desired 20, measured 20")        << 20.0  << 20.0;
+        QTest::newRow("desired 24,15, measured 24,2")   << 24.15 << 24.2;
+        QTest::newRow("desired 20, measured 1000")      << 20.0  << 1000.0;
+        // clang-format on
+    }
+    void nextPassWithinSection()
+    {
+        QFETCH(double, desired);
+        QFETCH(double, measured);
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, desired};
+        const PassPlanSettings settings;
+        QVERIFY(!FirstPass(job, settings));
+        QVERIFY(!NextPass(job, settings, 14.0, measured));
+    }
+
+    // A desired radius whose loaded radius the machine does not reach (its
+    // deepest infeed bends to a/2 − r = 120 mm, which springs back to some
+    // 120,6 mm): after a measurement the part
+    // stays as it is, and the yield calibrated on it is kept, not dropped.
+    void nextPassOutOfReachKeepsYield()
+    {
+        const double half = 48.3 / 2, trueYield = 280.0;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 120.3};
+        PassPlanSettings settings;
+        settings.machine = repeating();
+        QVERIFY(!FirstPass(job, settings));
+        const double infeed = 60.0;
+        const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
+        const double measured = 1 / *UnloadedCurvature(job.section, {trueYield, steel}, 1 / (loaded - half)) + half;
+        QVERIFY(measured > 120.3 * (1 + settings.tolerance));
+        const std::optional<PassAdvice> advice = NextPass(job, settings, infeed, measured);
+        QVERIFY(advice);
+        QCOMPARE(advice->kind, PassAdviceKind::ScaleTooCoarse);
+        QCOMPARE(advice->infeed, infeed);
+        QVERIFY(advice->effectiveYield && near(*advice->effectiveYield, trueYield, 1e-6));
+    }
+
+    // The first pass against a Monte Carlo of machines the plan knows only
+    // by its factor's uncertainty and scatter: the factor drawn per bend from
+    // N(f, u), the bend scattering by s, the real yield at the grade's
+    // minimum and no hardening (the worst the first pass allows for). The
+    // share of bends tighter than the band is the risk asked for, within the
+    // draws' own spread; a margin without the factor's uncertainty, or
+    // without the scatter, would over-bend several times as often.
+    void firstPassRisk_data()
+    {
+        QTest::addColumn<double>("desired");
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("uncertainty");
+        QTest::addColumn<double>("scatter");
+        QTest::addColumn<int>("bends"); // the journal's; 0 takes the settings' margin of 3 %
+        // clang-format off
+        QTest::newRow("unknown machine, 1000 mm")               << 1000.0 << 1.0  << 0.03  << 0.005 << 0;
+        QTest::newRow("known machine +2 %, ±0,8 %, 2000 mm")    << 2000.0 << 1.02 << 0.008 << 0.004 << 40;
+        QTest::newRow("known machine −1 %, ±0,2 %, 1 %, 600 mm") << 600.0 << 0.99 << 0.002 << 0.01  << 80;
+        // clang-format on
+    }
+    void firstPassRisk()
+    {
+        QFETCH(double, desired);
+        QFETCH(double, factor);
+        QFETCH(double, uncertainty);
+        QFETCH(double, scatter);
+        QFETCH(int, bends);
+        const double risk = 0.03;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel, 2000.0}, 80.0, 400.0, desired};
+        PassPlanSettings settings;
+        settings.scaleStep = 0.001;
+        settings.overBendRisk = risk;
+        settings.machine = {factor, bends > 0 ? uncertainty : 0.2, scatter, bends};
+        const std::optional<PassAdvice> first = FirstPass(job, settings);
+        QVERIFY(first && first->kind == PassAdviceKind::Bend);
+        std::mt19937_64 gen(27);
+        constexpr int draws = 6000;
+        int tight = 0;
+        for (int i = 0; i < draws; ++i) {
+            const double drawnFactor = factor * (1 + uncertainty * standardNormal(gen));
+            const RingWorkshop shop{48.3, 2.6, steel, 235.0, 0.0, 80.0, 400.0, drawnFactor, scatter};
+            double part = 0.0;
+            tight += shop.bend(part, first->infeed, gen) < desired * (1 - settings.tolerance);
+        }
+        const double rate = double(tight) / draws;
+        QVERIFY2(rate <= 1.4 * risk && rate >= 0.6 * risk, qPrintable(QString("%1 % tight").arg(100 * rate)));
+    }
+
+    // The narrowest band a machine holds, against a Monte Carlo of the pass
+    // that it is about: a part bent some way flat of the band on a machine
+    // that scatters by s (its factor known), measured, and bent again as
+    // NextPass advises. At the holdable band the plan aims inside it (no
+    // flatter than its flat edge) and the second bends end tighter than the
+    // band about as often as the risk allows; a band a fifth narrower is not
+    // held (the plan aims flat of it).
+    void holdableTolerance_data()
+    {
+        QTest::addColumn<double>("desired");
+        QTest::addColumn<double>("scatter");
+        // clang-format off
+        QTest::newRow("1000 mm, scatter 0,4 %")  << 1000.0 << 0.004;
+        QTest::newRow("3000 mm, scatter 0,25 %") << 3000.0 << 0.0025;
+        QTest::newRow("600 mm, scatter 0,8 %")   << 600.0  << 0.008;
+        // clang-format on
+    }
+    void holdableTolerance()
+    {
+        QFETCH(double, desired);
+        QFETCH(double, scatter);
+        const double risk = 0.03;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, desired};
+        PassPlanSettings settings;
+        settings.scaleStep = 0.001;
+        settings.overBendRisk = risk;
+        settings.machine = {1.0, 0.0, scatter, 100};
+        const std::optional<double> holdable = HoldableTolerance(job, settings);
+        QVERIFY(holdable && *holdable > 0.0 && *holdable < 0.1);
+        settings.tolerance = *holdable;
+        const RingWorkshop shop{48.3, 2.6, steel, 235.0, 0.0, 80.0, 400.0, 1.0, scatter};
+        // The first bend: the infeed at which the workshop, without scatter,
+        // is three bands flat (by bisection on the workshop's mean).
+        const auto mean = [&](double infeed) {
+            return 1 / shop.unloaded(1 / (*OuterRadiusForInfeed(80.0, 400.0, infeed) - 48.3 / 2)) + 48.3 / 2;
+        };
+        double lo = 0.1, hi = 100.0;
+        for (int i = 0; i < 100; ++i)
+            (mean((lo + hi) / 2) > desired * (1 + 3 * *holdable) ? lo : hi) = (lo + hi) / 2;
+        const double firstInfeed = InfeedOnScale(lo, settings.scaleStep);
+        std::mt19937_64 gen(1227);
+        constexpr int draws = 6000;
+        int tight = 0, counted = 0;
+        double flattestAim = 0.0;
+        for (int i = 0; i < draws; ++i) {
+            double part = 0.0;
+            const double measured = shop.bend(part, firstInfeed, gen);
+            const std::optional<PassAdvice> advice = NextPass(job, settings, firstInfeed, measured);
+            QVERIFY(advice);
+            if (advice->kind != PassAdviceKind::Bend)
+                continue;
+            ++counted;
+            flattestAim = std::max(flattestAim, advice->expectedOuterRadius);
+            tight += shop.bend(part, advice->infeed, gen) < desired * (1 - *holdable);
+        }
+        QVERIFY(counted > draws * 0.95);
+        const double rate = double(tight) / counted;
+        QVERIFY2(rate <= 1.4 * risk && rate >= 0.6 * risk, qPrintable(QString("%1 % tight").arg(100 * rate)));
+        // Inside the band, but for the yields the first bend's scatter gave
+        // the calibration, which move the ratio of loaded to unloaded
+        // curvature by a few per cent of the aim's distance.
+        QVERIFY2(flattestAim <= desired * (1 + *holdable) * (1 + 1e-3),
+                 qPrintable(QString("%1 against %2").arg(flattestAim).arg(desired * (1 + *holdable))));
+        // A band a fifth narrower: the plan, as safe, aims flat of it.
+        settings.tolerance = 0.8 * *holdable;
+        const double measured = mean(firstInfeed);
+        const std::optional<PassAdvice> narrower = NextPass(job, settings, firstInfeed, measured);
+        QVERIFY(narrower);
+        QVERIFY(narrower->kind != PassAdviceKind::Bend
+                || narrower->expectedOuterRadius > desired * (1 + settings.tolerance));
+    }
+
+    // The machine learned from bends made by the independent workshop: a known
+    // factor and scatter, batches of a grade with their own yields, parts bent
+    // in passes at several infeeds. The factor found lies within three of its
+    // standard errors of the truth, the scatter within a third of it, and over
+    // twenty machines the errors of the factor scatter as its standard errors
+    // say.
+    void learnMachine_data()
+    {
+        QTest::addColumn<double>("factor");
+        QTest::addColumn<double>("scatter");
+        QTest::addColumn<double>("hardening");
+        // clang-format off
+        QTest::newRow("2,5 % tight, scatter 0,4 %")           << 1.025 << 0.004 << 2000.0;
+        QTest::newRow("3 % flat, scatter 0,2 %")              << 0.97  << 0.002 << 2000.0;
+        QTest::newRow("1 % tight, scatter 0,8 %, E/30")       << 1.01  << 0.008 << 7000.0;
+        // clang-format on
+    }
+    void learnMachine()
+    {
+        QFETCH(double, factor);
+        QFETCH(double, scatter);
+        QFETCH(double, hardening);
+        std::mt19937_64 gen(2027);
+        const auto unit = [&gen] { return static_cast<double>(gen() >> 11) * 0x1.0p-53; };
+        double squaredErrors = 0.0;
+        constexpr int machines = 20;
+        for (int machine = 0; machine < machines; ++machine) {
+            std::vector<PastBend> bends;
+            for (int batch = 0; batch < 12; ++batch) {
+                const double desired = 800 + 2400 * unit();
+                const RingWorkshop shop{48.3,  2.6,    steel,  235 * (1 + 0.3 * unit()), hardening, 80.0,
+                                        400.0, factor, scatter};
+                const double zDesired = *DirectInfeedForOuterRadius(80.0, 400.0, desired);
+                const std::string key = "S235 " + std::to_string(batch);
+                // The first part in three passes creeping up, the second in one.
+                int part = 1, pass = 0;
+                double curvature = 0.0;
+                for (double share : {0.85, 0.93, 0.97}) {
+                    const double z = share * zDesired;
+                    bends.push_back({tube(48.3, 2.6), steel, 235.0, hardening, 80.0, 400.0, z,
+                                     shop.bend(curvature, z, gen), key, part, ++pass});
+                }
+                curvature = 0.0;
+                part = 2;
+                bends.push_back({tube(48.3, 2.6), steel, 235.0, hardening, 80.0, 400.0, 0.97 * zDesired,
+                                 shop.bend(curvature, 0.97 * zDesired, gen), key, part, 1});
+            }
+            const std::optional<MachineKnowledge> known = LearnMachine(bends);
+            QVERIFY(known);
+            QCOMPARE(known->bends, 48);
+            const QString why = QString("factor %1 ± %2, scatter %3")
+                                    .arg(known->curvatureFactor)
+                                    .arg(known->factorUncertainty)
+                                    .arg(known->scatter);
+            QVERIFY2(std::abs(known->curvatureFactor - factor) <= 3.5 * known->factorUncertainty * factor,
+                     qPrintable(why));
+            QVERIFY2(near(known->scatter, scatter, 0.35), qPrintable(why));
+            const double error = (known->curvatureFactor / factor - 1) / known->factorUncertainty;
+            squaredErrors += error * error;
+        }
+        const double spread = std::sqrt(squaredErrors / machines);
+        QVERIFY2(spread > 0.5 && spread < 1.6, qPrintable(QString::number(spread)));
+    }
+
+    // Journals that say too little of the machine.
+    void learnMachineTooLittle_data()
+    {
+        QTest::addColumn<int>("batches");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<bool>("sameInfeed");
+        // clang-format off
+        QTest::newRow("no bends")                          << 0 << 0 << false;
+        QTest::newRow("one batch, two passes")             << 1 << 2 << false;
+        QTest::newRow("ten batches, each at one infeed")   << 10 << 3 << true;
+        // clang-format on
+    }
+    void learnMachineTooLittle()
+    {
+        QFETCH(int, batches);
+        QFETCH(int, passes);
+        QFETCH(bool, sameInfeed);
+        const RingWorkshop shop{48.3, 2.6, steel, 260.0, 0.0, 80.0, 400.0, 1.0, 0.003};
+        std::mt19937_64 gen(7);
+        std::vector<PastBend> bends;
+        for (int b = 0; b < batches; ++b)
+            for (int p = 1; p <= passes; ++p) {
+                double part = 0.0;
+                const double z = sameInfeed ? 13.0 : 12.0 + 0.5 * p;
+                bends.push_back({tube(48.3, 2.6), steel, 235.0, 0.0, 80.0, 400.0, z, shop.bend(part, z, gen),
+                                 std::to_string(b), p, 1});
+            }
+        QVERIFY(!LearnMachine(bends));
+        // Readings that are no radius are left out, not learned from.
+        std::vector<PastBend> garbage = bends;
+        garbage.push_back({tube(48.3, 2.6), steel, 235.0, 0.0, 80.0, 400.0, 13.0, -11210.5, "x", 1, 1});
+        garbage.push_back({tube(48.3, 2.6), steel, 235.0, 0.0, 80.0, 400.0, 14.0, qQNaN(), "x", 1, 2});
+        QVERIFY(!LearnMachine(garbage));
+    }
+
+    // After an over-bend the next part of the batch starts flatter than the
+    // infeed that over-bent, by at least one step of the scale, and no deeper
+    // than that bend's own calibration allows at the risk; also where no
+    // yield explains it (the machine bent tighter than its geometry), which
+    // once gave the next part the same first infeed.
+    void adviseBatchAfterOverBend_data()
+    {
+        QTest::addColumn<double>("infeed");
+        QTest::addColumn<double>("measured");
+        QTest::addColumn<bool>("explained");
+        QTest::addColumn<bool>("donePartBefore");
+        // clang-format off
+        QTest::newRow("tight by 1 %, a yield explains it")             << 14.3 << 990.0 << true  << false;
+        QTest::newRow("tighter than the loaded radius, none explains") << 14.3 << 920.0 << false << false;
+        QTest::newRow("part 1 done at 14,2, part 2 at 14,2 tight")      << 14.2 << 992.0 << true  << true;
+        // clang-format on
+    }
+    void adviseBatchAfterOverBend()
+    {
+        QFETCH(double, infeed);
+        QFETCH(double, measured);
+        QFETCH(bool, explained);
+        QFETCH(bool, donePartBefore);
+        const BendJob job{tube(48.3, 2.6), {235.0, steel}, 80.0, 400.0, 1000.0};
+        PassPlanSettings settings;
+        settings.scaleStep = 0.01;
+        const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
+        QCOMPARE(bool(EffectiveYield(job.section, steel, loaded, measured)), explained);
+        std::vector<MeasuredPass> passes;
+        if (donePartBefore)
+            passes.push_back({infeed, 1001.0, 1});
+        passes.push_back({infeed, measured, donePartBefore ? 2 : 1});
+        const BatchAdvice advice = AdviseBatch(job, settings, passes);
+        QVERIFY(advice.nextPart);
+        QCOMPARE(advice.nextPart->kind, PassAdviceKind::Bend);
+        QVERIFY2(advice.nextPart->infeed <= infeed - settings.scaleStep + 1e-9,
+                 qPrintable(QString::number(advice.nextPart->infeed)));
+        QVERIFY(advice.nextPart->infeed > 0.0);
+        QCOMPARE(bool(advice.effectiveYield), explained || donePartBefore);
+        // By the over-bent bend's own showing, the next part ends flat of the
+        // desired radius: the geometry's infeed difference it overshot, at least.
+        const double overshot = *DirectInfeedForOuterRadius(80.0, 400.0, measured)
+            - *DirectInfeedForOuterRadius(80.0, 400.0, 1000.0 * (1 - settings.tolerance));
+        QVERIFY2(advice.nextPart->infeed <= infeed - overshot,
+                 qPrintable(QString("%1 against %2").arg(advice.nextPart->infeed).arg(infeed - overshot)));
     }
 
     void passPlanErrors_data()
