@@ -127,7 +127,10 @@ struct BendJob
 // a loaded curvature of its geometry's times the factor, and scatters around
 // that from bend to bend (hand-set scale, backlash, the stock's own
 // variation). Default constructed it is what is assumed of a machine the
-// journal does not know: its geometry, with a conservative uncertainty.
+// journal does not know: its geometry, with a conservative uncertainty (the
+// pass plan takes PassPlanSettings::machineMargin for it while bends is 0)
+// and a scatter at which a band of ±0,5 % is not held at 1 % risk: until the
+// journal shows the machine repeats better, the plan stays flat of such a band.
 struct MachineKnowledge
 {
     // The machine's loaded curvature against its geometry's (1: as the

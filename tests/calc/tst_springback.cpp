@@ -1394,6 +1394,56 @@ private slots:
                  qPrintable(QString("%1 against %2").arg(advice.nextPart->infeed).arg(infeed - overshot)));
     }
 
+    // The radii a reading may plausibly give hold every part the independent
+    // workshop bends within the grade's plausible yields (0,7 … 2 × the
+    // minimum), a hardening from none to twice the table's, and the machine's
+    // factor within two of its uncertainties and scatters; a typo's radius
+    // (1,17 read for 11,7: some 9310 mm for a part near 1000) lies outside.
+    void plausibleOuterRadii_data()
+    {
+        QTest::addColumn<double>("yieldShare");
+        QTest::addColumn<double>("hardeningShare"); // of the table's 2 GPa
+        QTest::addColumn<double>("factorDeviations");
+        // clang-format off
+        QTest::newRow("minimum yield, table hardening, factor as known") << 1.0  << 1.0 << 0.0;
+        QTest::newRow("0,7 × yield, no hardening, 2 deviations tight")   << 0.7  << 0.0 << 2.0;
+        QTest::newRow("1,95 × yield, twice the hardening, 2 flat")       << 1.95 << 2.0 << -2.0;
+        QTest::newRow("1,3 × yield, table hardening, 1 tight")           << 1.3  << 1.0 << 1.0;
+        // clang-format on
+    }
+    void plausibleOuterRadii()
+    {
+        QFETCH(double, yieldShare);
+        QFETCH(double, hardeningShare);
+        QFETCH(double, factorDeviations);
+        const BendJob job{tube(48.3, 2.6), {235.0, steel, 2000.0}, 80.0, 400.0, 1000.0};
+        const MachineKnowledge machine{1.02, 0.005, 0.003, 30};
+        const double infeed = 13.6;
+        const std::optional<RadiusRange> range = PlausibleOuterRadii(job, machine, infeed);
+        QVERIFY(range && range->tightest < range->flattest);
+        const double spread = std::hypot(machine.factorUncertainty, machine.scatter);
+        const RingWorkshop shop{48.3,
+                                2.6,
+                                steel,
+                                235.0 * yieldShare,
+                                2000.0 * hardeningShare,
+                                80.0,
+                                400.0,
+                                machine.curvatureFactor * (1 + factorDeviations * spread),
+                                0.0};
+        std::mt19937_64 gen(1);
+        double part = 0.0;
+        const double reached = shop.bend(part, infeed, gen);
+        QVERIFY2(reached >= range->tightest && reached <= range->flattest,
+                 qPrintable(QString("%1 outside %2 … %3").arg(reached).arg(range->tightest).arg(range->flattest)));
+        QVERIFY(!(9310.0 >= range->tightest && 9310.0 <= range->flattest));
+        // A part tighter than the loaded radius by more than the machine's scatter is no plausible part.
+        const double loaded = *OuterRadiusForInfeed(80.0, 400.0, infeed);
+        QVERIFY(range->tightest > loaded * (1 - 4 * spread));
+        QVERIFY(!PlausibleOuterRadii(job, machine, 0.0));
+        QVERIFY(!PlausibleOuterRadii(job, MachineKnowledge{qQNaN(), 0.01, 0.01, 3}, infeed));
+    }
+
     void passPlanErrors_data()
     {
         QTest::addColumn<double>("desired");
