@@ -1176,6 +1176,68 @@ private slots:
         QVERIFY2(rate <= 1.4 * risk && rate >= 0.6 * risk, qPrintable(QString("%1 % tight").arg(100 * rate)));
     }
 
+    // The whole plan against a Monte Carlo of a scattering machine whose
+    // factor the journal knows to its uncertainty (the true one drawn per
+    // batch from it): each batch's first part bent pass by pass as NextPass
+    // advises, the second part from AdviseBatch and on by NextPass, the real
+    // yield 0–30 % above the minimum, the table's hardening. Over all passes,
+    // no more end tighter than the band than the risk allows; most parts end
+    // inside it.
+    void passPlanRisk_data()
+    {
+        QTest::addColumn<double>("desired");
+        QTest::addColumn<double>("scatter");
+        QTest::addColumn<double>("tolerance");
+        // clang-format off
+        QTest::newRow("1000 mm, scatter 0,4 %, ±1 %")    << 1000.0 << 0.004 << 0.01;
+        QTest::newRow("2500 mm, scatter 0,2 %, ±0,7 %")  << 2500.0 << 0.002 << 0.007;
+        QTest::newRow("600 mm, scatter 0,1 %, ±0,5 %")   << 600.0  << 0.001 << 0.005;
+        // clang-format on
+    }
+    void passPlanRisk()
+    {
+        QFETCH(double, desired);
+        QFETCH(double, scatter);
+        QFETCH(double, tolerance);
+        const double risk = 0.02, factor = 1.015, uncertainty = 0.004;
+        const BendJob job{tube(48.3, 2.6), {235.0, steel, 2000.0}, 80.0, 400.0, desired};
+        PassPlanSettings settings;
+        settings.tolerance = tolerance;
+        settings.scaleStep = 0.01;
+        settings.overBendRisk = risk;
+        settings.machine = {factor, uncertainty, scatter, 60};
+        std::mt19937_64 gen(314);
+        const auto unit = [&gen] { return static_cast<double>(gen() >> 11) * 0x1.0p-53; };
+        int passes = 0, tight = 0, parts = 0, inside = 0;
+        for (int batch = 0; batch < 600; ++batch) {
+            const RingWorkshop shop{48.3,   2.6,  steel, 235.0 * (1 + 0.3 * unit()),
+                                    2000.0, 80.0, 400.0, factor * (1 + uncertainty * standardNormal(gen)),
+                                    scatter};
+            std::vector<MeasuredPass> measured;
+            for (int part = 1; part <= 2; ++part) {
+                std::optional<PassAdvice> advice
+                    = part == 1 ? FirstPass(job, settings) : AdviseBatch(job, settings, measured).nextPart;
+                double curvature = 0.0, reached = 0.0;
+                for (int pass = 0; pass < 8 && advice && advice->kind == PassAdviceKind::Bend; ++pass) {
+                    reached = shop.bend(curvature, advice->infeed, gen);
+                    ++passes;
+                    tight += reached < desired * (1 - tolerance);
+                    measured.push_back({advice->infeed, reached, part});
+                    advice = NextPass(job, settings, advice->infeed, reached);
+                }
+                ++parts;
+                inside += std::abs(reached - desired) <= desired * tolerance;
+            }
+        }
+        const double rate = double(tight) / passes;
+        const QString why = QString("%1 % of %2 passes tight, %3 % of parts inside")
+                                .arg(100 * rate)
+                                .arg(passes)
+                                .arg(100.0 * inside / parts);
+        QVERIFY2(rate <= risk, qPrintable(why));
+        QVERIFY2(inside >= 0.8 * parts, qPrintable(why));
+    }
+
     // The narrowest band a machine holds, against a Monte Carlo of the pass
     // that it is about: a part bent some way flat of the band on a machine
     // that scatters by s (its factor known), measured, and bent again as
