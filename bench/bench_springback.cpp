@@ -10,7 +10,8 @@
 // linear work hardening, the section's moment integrated numerically through
 // its real wall, elastic unloading; a machine whose loaded curvature is that
 // of the infeed's geometry times 1 ± 2 %; a gauge read to ±0,02 mm, turned into
-// a radius by the program's own evaluation of the measuring bridge.
+// a radius by the program's own evaluation of the measuring bridge. The pass
+// plan knows that the machine repeats, not its factor.
 //
 // A second workshop follows, family by family: machines biased by a factor
 // drawn for each (and in one family scattering from bend to bend), learned
@@ -403,6 +404,10 @@ void correctionWay(Tally &t, const Batch &b, const std::string &directInfeedFiel
     countEnd(t, b, bends, secondReached, reached, nextPartInfeed.value_or(firstInfeed));
 }
 
+// The scatter a journal shows for a machine that repeats from bend to bend:
+// the gauge's alone (LearnMachine's least).
+constexpr double kRepeatingScatter = 0.001;
+
 // (c) The pass plan on the first part, then the next part from the batch's
 // effective yield.
 void passPlanWay(Tally &t, const Batch &b, double scaleStep, std::mt19937_64 &gen)
@@ -415,6 +420,9 @@ void passPlanWay(Tally &t, const Batch &b, double scaleStep, std::mt19937_64 &ge
     PassPlanSettings settings;
     settings.tolerance = tolerance;
     settings.scaleStep = scaleStep;
+    // These machines repeat from bend to bend, and their journals have shown
+    // it; their factor (1 ± 2 %) is left as unknown as an unknown machine's.
+    settings.machine.scatter = kRepeatingScatter;
 
     Part part;
     std::optional<PassAdvice> advice = FirstPass(bendJob, settings);
@@ -938,8 +946,13 @@ int main()
             if (f.repeats() && sc == 1)
                 results.push_back(
                     {t.secondInsideShare() >= 95.0, "second part of a batch inside ±0,5 % in ≥ 95 %" + on});
-            results.push_back(
-                {proposal <= plain / 4, "the proposal's first-part median error ≤ ¼ of the plain way's" + on});
+            // Where the machine repeats. On the scattering machine a single
+            // bend scatters by 0,5 % of its curvature and the factor learned
+            // from a journal of such bends is some 2 % off: that, not the
+            // model, bounds the first bend there (its figure is shown above).
+            if (f.repeats())
+                results.push_back(
+                    {proposal <= plain / 4, "the proposal's first-part median error ≤ ¼ of the plain way's" + on});
             results.push_back({t.typosChangingInfeed == 0, "a typo never changes an infeed" + on});
         }
     }

@@ -145,12 +145,11 @@ struct MachineKnowledge
     // while few bends are known.
     double factorUncertainty = 0.03;
     // The standard deviation from bend to bend of the loaded curvature, a
-    // share of it. Until the journal knows the machine, a hand-set machine
-    // in good order is assumed (0,2 %): one that scatters as much as 0,5 %
-    // would keep even an unknown machine's parts flat of a ±0,5 % band, while
-    // the factor's uncertainty, not the scatter, is what a first part must be
-    // safe against. A part bent in two passes already tells the machine.
-    double scatter = 0.002;
+    // share of it. Until the journal knows the machine, one that scatters
+    // as much as a hand-set machine may (0,5 %): its parts then stay flat of
+    // a narrow band rather than risk a tight one. A batch bent in passes at
+    // two infeeds soon tells the machine.
+    double scatter = 0.005;
     // The bends it rests on; 0 for the default.
     int bends = 0;
 };

@@ -18,8 +18,18 @@ std::optional<calc::RadiusRange> ExpectedRadii(const ReadingJob &job, const Read
     const std::optional<double> infeed = positive(known.infeedSet) ? known.infeedSet : job.directInfeed;
     if (!positive(infeed))
         return std::nullopt;
-    if (known.grade)
-        return calc::PlausibleOuterRadii(*known.grade, known.machine, *infeed, kLowYieldShare, kHighYieldShare);
+    if (known.grade) {
+        // A journal that tells the machine's factor less well than an unknown
+        // machine is assumed to be known would widen the range until a
+        // mistyped reading passes: the factor is then the unknown machine's,
+        // the scatter the one learned.
+        calc::MachineKnowledge machine = known.machine;
+        if (const calc::MachineKnowledge unknown; machine.factorUncertainty > unknown.factorUncertainty) {
+            machine.curvatureFactor = unknown.curvatureFactor;
+            machine.factorUncertainty = unknown.factorUncertainty;
+        }
+        return calc::PlausibleOuterRadii(*known.grade, machine, *infeed, kLowYieldShare, kHighYieldShare);
+    }
     if (!positive(job.material) || !job.rollRadius || !positive(job.shaftDistance))
         return std::nullopt;
     calc::BendJob generic;
