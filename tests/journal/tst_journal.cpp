@@ -506,7 +506,8 @@ private slots:
         // The yield the radius reached gives for the infeed set, as the window
         // shows it.
         const double reached = *calc::ParseReal(mainText("txtar").toStdString(), {",", "."});
-        const std::optional<double> yield = calc::EffectiveYield(calc::Section::roundTube(40, 2.6), 210000,
+        // S235JR's hardening as the material table gives it.
+        const std::optional<double> yield = calc::EffectiveYield(calc::Section::roundTube(40, 2.6), 210000, 2100,
                                                                  *calc::OuterRadiusForInfeed(80, 400, infeed), reached);
         QVERIFY(yield);
         QCOMPARE(e["streckgrenze_wirksam_text"].toString(), german(*yield, 1));
@@ -654,7 +655,7 @@ private slots:
         QVERIFY(openSpringback(batch));
         // The line comes with the next infeed computed.
         QVERIFY(f.runInfeed("1000"));
-        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000, 2100}, 80, 400, 1000};
         const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, calc::PassPlanSettings{}, mean);
         QVERIFY(part && part->kind == calc::PassAdviceKind::Bend);
         QStringList restParts = rest.split("; ");
@@ -689,7 +690,7 @@ private slots:
         KALMERO_FETCH_BACKEND_WITH(journaltest::useJournalBackend);
         QFETCH(QString, radius);
         QFETCH(bool, stored);
-        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000, 2100}, 80, 400, 1000};
         std::vector<calc::MeasuredPass> passes;
         {
             journal::JournalStore store;
@@ -803,7 +804,7 @@ private slots:
         QVERIFY(rows.first()["streckgrenze_wirksam"].isNull());
         QVERIFY(!rows.last()["streckgrenze_wirksam"].isNull());
         const double yield = rows.last()["streckgrenze_wirksam"].toDouble();
-        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000, 2100}, 80, 400, 1000};
         const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, calc::PassPlanSettings{}, yield);
         QVERIFY(part && part->kind == calc::PassAdviceKind::Bend);
         QTRY_COMPARE(line->text(),
@@ -1465,7 +1466,7 @@ private slots:
         QVERIFY(f.prepareJob());
         QVERIFY(openSpringback("4711"));
         QVERIFY(f.runInfeed("1000"));
-        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000}, 80, 400, 1000};
+        const calc::BendJob job{calc::Section::roundTube(40, 2.6), {235, 210000, 2100}, 80, 400, 1000};
         const std::optional<calc::PassAdvice> part = calc::InfeedForNextPart(job, calc::PassPlanSettings{}, 285);
         QVERIFY(part && part->kind == calc::PassAdviceKind::Bend);
         QLabel *line = f.eingang().findChild<QLabel *>("erfahrung");
@@ -1553,7 +1554,7 @@ private slots:
         QFETCH(QString, entries);
         QFETCH(double, machine);
         QFETCH(QString, bends);
-        const calc::Material s235{235, 210000}, s355{355, 210000};
+        const calc::Material s235{235, 210000, 2100}, s355{355, 210000, 2100};
         const calc::Section tube = calc::Section::roundTube(40, 2.6);
         QStringList written;
         {
