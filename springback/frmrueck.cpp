@@ -791,8 +791,9 @@ void FrmRueck::showHoldable(const Inputs &in)
     // band it does hold, rounded up to a tenth of a per cent so that it is.
     const std::optional<double> holdable = calc::HoldableTolerance(in.job, in.settings);
     if (holdable && *holdable > in.settings.tolerance * (1 + 1e-9))
-        ui.lbhaltbar->setText(texts::kHoldable.arg(format(m.scatter * 100, 1), format(in.settings.tolerance * 100, 2),
-                                                   format(std::ceil(*holdable * 1000 - 1e-9) / 10, 1)));
+        ui.lbhaltbar->setText((m.bends > 0 ? texts::kHoldable : texts::kHoldableUnknown)
+                                  .arg(format(m.scatter * 100, 1), format(in.settings.tolerance * 100, 2),
+                                       format(std::ceil(*holdable * 1000 - 1e-9) / 10, 1)));
 }
 
 bool FrmRueck::showLoaded(const Inputs &in)

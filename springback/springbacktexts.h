@@ -90,6 +90,11 @@ inline const QString kMachineUnknown
 inline const QString kHoldable
     = QStringLiteral("Diese Maschine streut von Biegung zu Biegung um etwa ±%1 %: ±%2 % ist nicht sicher zu "
                      "treffen, ±%3 % schon.");
+// The same for a machine the journal does not know: the scatter is the
+// plan's assumption, not the machine's.
+inline const QString kHoldableUnknown
+    = QStringLiteral("Solange die Maschine unbekannt ist, rechnet der Plan mit ±%1 % Streuung von Biegung zu "
+                     "Biegung: ±%2 % ist nicht sicher zu treffen, ±%3 % schon.");
 
 // The lines of the plan: pass number, infeed, what is expected of it.
 inline const QString kPass = QStringLiteral("%1. Durchgang: Zustellung %2 mm einstellen, biegen und messen%3");

@@ -504,11 +504,16 @@ private slots:
         QVERIFY(tight);
         const std::optional<double> holdable = calc::HoldableTolerance(tight->job, tight->settings);
         QVERIFY(holdable);
+        // A machine the journal does not know is not said to scatter: the
+        // plan assumes it.
+        const QString said = tight->settings.machine.bends > 0
+            ? "Diese Maschine streut von Biegung zu Biegung um etwa ±%1 %: ±0,2 % ist nicht sicher zu treffen, ±%2 % "
+              "schon."
+            : "Solange die Maschine unbekannt ist, rechnet der Plan mit ±%1 % Streuung von Biegung zu Biegung: ±0,2 % "
+              "ist nicht sicher zu treffen, ±%2 % schon.";
         if (*holdable > 0.002 * (1 + 1e-9))
             QCOMPARE(text("lbhaltbar"),
-                     QString("Diese Maschine streut von Biegung zu Biegung um etwa ±%1 %: ±0,2 % ist nicht sicher zu "
-                             "treffen, ±%2 % schon.")
-                         .arg(format(tight->settings.machine.scatter * 100, 1),
+                     said.arg(format(tight->settings.machine.scatter * 100, 1),
                               format(std::ceil(*holdable * 1000 - 1e-9) / 10, 1)));
         else
             QCOMPARE(text("lbhaltbar"), QString());
