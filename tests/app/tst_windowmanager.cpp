@@ -385,7 +385,7 @@ class TestWindowManager : public QObject
         m_manager.start("openbox", {"--sm-disable"});
         KALMERO_REQUIRE2(m_manager.waitForStarted(10000), "openbox (package openbox) cannot be started");
         KALMERO_REQUIRE2(
-            QTest::qWaitFor([this] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains('#'); }, 20000),
+            QTest::qWaitFor([this] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains('#'); }, 60000),
             "openbox did not take the screen (or xprop, package x11-utils, is missing)");
         return {};
     }
@@ -443,7 +443,7 @@ private slots:
         diesWithTheTest(m_manager);
         m_manager.start("openbox", {"--sm-disable"});
         QVERIFY2(m_manager.waitForStarted(10000), "openbox (package openbox) cannot be started");
-        QVERIFY2(QTest::qWaitFor([this] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains('#'); }, 20000),
+        QVERIFY2(QTest::qWaitFor([this] { return rootProperty("_NET_SUPPORTING_WM_CHECK").contains('#'); }, 60000),
                  "openbox did not take the screen (or xprop, package x11-utils, is missing)");
     }
 
